@@ -1,0 +1,76 @@
+# Shared settings, dependencies and helper functions of the tree.
+
+if(WIN32)
+  set(QV_WINDOWS ON)
+  add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006
+                          NOMINMAX WIN32_LEAN_AND_MEAN)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  set(QV_WINDOWS OFF)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+
+# Header-only Debian packages live under /usr/include, which a cross build must not search
+# as a whole: stage just their folders.
+set(QV_STAGED_INCLUDE "${CMAKE_BINARY_DIR}/_staged/include")
+file(MAKE_DIRECTORY "${QV_STAGED_INCLUDE}")
+if(NOT EXISTS "${QV_STAGED_INCLUDE}/nlohmann")
+  file(COPY /usr/include/nlohmann DESTINATION "${QV_STAGED_INCLUDE}")
+endif()
+if(NOT EXISTS "${QV_STAGED_INCLUDE}/stb")
+  file(COPY /usr/include/stb DESTINATION "${QV_STAGED_INCLUDE}")
+endif()
+add_library(qv_nlohmann_json INTERFACE)
+target_include_directories(qv_nlohmann_json SYSTEM INTERFACE "${QV_STAGED_INCLUDE}")
+add_library(qv_stb INTERFACE)
+target_include_directories(qv_stb SYSTEM INTERFACE "${QV_STAGED_INCLUDE}/stb")
+
+if(BUILD_TESTING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_googletest" EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+if(QV_WINDOWS AND BUILD_TESTING)
+  # Every Windows test runs in the build folder's own Wine prefix, made once by this fixture.
+  set(QV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  add_test(NAME wine_prefix COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" "${QV_WINEPREFIX}")
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+endif()
+
+# qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW])
+# One GoogleTest program, run by CTest (under Wine in the Windows build).
+function(qv_test name)
+  cmake_parse_arguments(arg "WINDOW" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  if(arg_WINDOW)
+    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh"
+             "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(QV_WINDOWS)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
+                         ENVIRONMENT "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
+  endif()
+endfunction()
+
+# qv_library(<name> SOURCES <files...> [LIBS <targets...>])
+function(qv_library name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${arg_LIBS})
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// UTF-8 inside, UTF-16 only at the Win32 call.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+bool is_valid_utf8(std::string_view text);
+
+// Strict: none when the text is not valid UTF-8.
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
+// Strict: none when the units hold an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8(std::u16string_view units);
+// Lossy: every unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8_lossy(std::u16string_view units);
+// Lossy: every invalid byte sequence becomes U+FFFD.
+std::u16string utf8_to_utf16_lossy(std::string_view text);
+
+char ascii_lower(char c);
+std::string ascii_lower(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+#ifdef _WIN32
+// wchar_t is a UTF-16 unit on Windows.
+std::wstring to_wide(std::string_view text);
+std::string from_wide(std::wstring_view text);
+inline std::u16string_view as_u16(std::wstring_view w) {
+  return {reinterpret_cast<const char16_t*>(w.data()), w.size()};
+}
+inline std::wstring_view as_wide(std::u16string_view u) {
+  return {reinterpret_cast<const wchar_t*>(u.data()), u.size()};
+}
+#endif
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds both presets and runs every test: the host build (portable code, with and without
+# sanitizers), the libFuzzer targets for a few seconds each, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+for preset in host host-debug; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+scripts/run-fuzzers.sh build/fuzz "${QV_FUZZ_SECONDS:-5}"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j 4

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix that reports Windows 10 build 19045, once; later calls return at once.
+# usage: wine-prefix.sh <prefix-folder>
+set -euo pipefail
+prefix=$(realpath -m "$1")
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+[ -f "$prefix/.qv-ready" ] && exit 0
+rm -rf "$prefix"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY
+wineboot -i >/dev/null 2>&1
+wine winecfg -v win10 >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber /t REG_SZ /d 19045 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wineserver -w
+touch "$prefix/.qv-ready"

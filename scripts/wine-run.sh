@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for CTest. The prefix comes from WINEPREFIX, else from
+# QV_DEFAULT_WINEPREFIX (the build folder's own). Wine's background processes would inherit
+# our output and keep CTest waiting, so they are started first with their output elsewhere.
+set -u
+: "${WINEPREFIX:=${QV_DEFAULT_WINEPREFIX:?no Wine prefix}}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+here=$(dirname "$(readlink -f "$0")")
+"$here/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1 || { echo "cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+exec wine "$@"

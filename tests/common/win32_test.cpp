@@ -1,0 +1,29 @@
+#include "common/win32.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OsError, MessageThenCode) {
+  const std::string text = qv::os_error_text(ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(text.ends_with(" (os error 5)")) << text;
+  EXPECT_GT(text.size(), std::string(" (os error 5)").size());
+  EXPECT_NE(text.front(), ' ');
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(qv::os_error(2).os_code, 2u);
+}
+
+TEST(UniqueHandle, ClosesOnce) {
+  HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(raw, nullptr);
+  {
+    qv::UniqueHandle owner(raw);
+    qv::UniqueHandle moved(std::move(owner));
+    EXPECT_FALSE(owner.valid());
+    EXPECT_TRUE(moved.valid());
+  }
+  DWORD flags = 0;
+  EXPECT_FALSE(::GetHandleInformation(raw, &flags));
+}
+
+}  // namespace
