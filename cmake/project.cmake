@@ -11,6 +11,12 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # libstdc++ 12 offers <expected> only when concepts report C++20's level, which clang 16
+  # implements without announcing it.
+  add_compile_options(-Wno-builtin-macro-redefined -D__cpp_concepts=202002L)
+endif()
+
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
