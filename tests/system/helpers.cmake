@@ -1,0 +1,7 @@
+if(QV_WINDOWS)
+  qv_test(system_helpers_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp
+    LIBS qv_system)
+endif()
