@@ -3,5 +3,6 @@ if(QV_WINDOWS)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
       ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
     LIBS qv_system)
 endif()
