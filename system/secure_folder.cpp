@@ -171,32 +171,40 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
     return std::unexpected(std::move(error));
   };
 
+  // What to do with an object opened at the path: true when it is secured now, false when it
+  // must be set aside.
+  const auto examine = [&](HANDLE handle) -> Result<bool> {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return std::unexpected(last_os_error());
+    const DWORD by_path = ::GetFileAttributesW(wide.c_str());
+    // Where opening follows a link anyway, the path still shows it.
+    const bool link_at_path = by_path != INVALID_FILE_ATTRIBUTES && (by_path & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool real_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !link_at_path;
+    if (!real_folder) return false;
+    if (!(created_identity && *created_identity == identity_of(info))) {
+      const Result<bool> open_to_others = check_folder_owner(handle, SECURE_FOLDER_EXTRA_RIGHTS, report);
+      // What cannot be judged is not trusted.
+      if (!open_to_others || *open_to_others) return false;
+    }
+    if (place_check) {
+      const Result<bool> canonical = check_canonical_path(handle, path);
+      if (!canonical) return std::unexpected(canonical.error());
+      if (!*canonical) return fail("it is not where it was chosen to be: a folder above it leads elsewhere");
+    }
+    if (Status applied = apply_descriptor(handle, sddl); !applied) return std::unexpected(applied.error());
+    return true;
+  };
+
   for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
     Result<UniqueFile> folder = open_for_metadata(path, SECURE_ACCESS);
-    bool set_aside = false;
     if (folder) {
-      BY_HANDLE_FILE_INFORMATION info{};
-      if (!::GetFileInformationByHandle(folder->get(), &info)) return failed(last_os_error());
-      const DWORD by_path = ::GetFileAttributesW(wide.c_str());
-      // Where opening follows a link anyway, the path still shows it.
-      const bool link_at_path = by_path != INVALID_FILE_ATTRIBUTES && (by_path & FILE_ATTRIBUTE_REPARSE_POINT);
-      const bool real_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                               !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !link_at_path;
-      if (!real_folder) {
-        set_aside = true;
-      } else if (!(created_identity && *created_identity == identity_of(info))) {
-        const Result<bool> open_to_others = check_folder_owner(folder->get(), SECURE_FOLDER_EXTRA_RIGHTS, report);
-        // What cannot be judged is not trusted.
-        set_aside = !open_to_others || *open_to_others;
-      }
-      if (!set_aside) {
-        if (place_check) {
-          const Result<bool> canonical = check_canonical_path(folder->get(), path);
-          if (!canonical) return failed(canonical.error());
-          if (!*canonical) return failed(Error("it is not where it was chosen to be: a folder above it leads elsewhere"));
-        }
-        if (Status applied = apply_descriptor(folder->get(), sddl); !applied) return failed(applied.error());
-        return outcome;
+      const Result<bool> secured = examine(folder->get());
+      if (secured && *secured) return outcome;
+      if (!secured) {
+        // The clean-up may remove and rename at the path: nothing of ours may hold it then.
+        folder->reset();
+        return failed(secured.error());
       }
     } else {
       const DWORD code = folder.error().os_code;
@@ -216,12 +224,15 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
         continue;
       }
       if (code != ERROR_ACCESS_DENIED) return failed(folder.error());
-      set_aside = true;
     }
 
     const std::string aside = aside_path(path);
     const std::wstring wide_aside = to_wide(aside);
-    if (!::MoveFileExW(wide.c_str(), wide_aside.c_str(), 0)) return failed(last_os_error());
+    if (!::MoveFileExW(wide.c_str(), wide_aside.c_str(), 0)) {
+      const Error error = last_os_error();
+      if (folder) folder->reset();
+      return failed(error);
+    }
     outcome.moved_aside.push_back(aside);
   }
   return failed(Error("someone else makes it again and again"));
