@@ -48,4 +48,9 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check,
                                           FolderSecurityReport& report);
 
+// The service's data folder, secured (each object set aside is logged); gives its "Driver
+// Update" folder, or "securing the service's folder: {}".
+Result<std::string> secure_service_folder();
+Result<std::string> secure_service_folder(FolderSecurityReport& report);
+
 }  // namespace qv
