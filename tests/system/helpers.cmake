@@ -4,6 +4,7 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
       ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/desktop_user_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/secure_folder_test.cpp
     LIBS qv_system)
 endif()
