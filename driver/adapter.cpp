@@ -39,8 +39,8 @@ class DeviceAdapter final : public ScsiAdapter {
   Status send_miniport_request(std::span<std::uint8_t> request) override {
     DWORD returned = 0;
     const DWORD size = static_cast<DWORD>(request.size());
-    if (!::DeviceIoControl(device_.get(), IOCTL_SCSI_MINIPORT_REQUEST, request.data(), size, request.data(), size,
-                           &returned, nullptr)) {
+    if (!::DeviceIoControl(device_.get(), IOCTL_SCSI_MINIPORT_REQUEST, request.data(), size, request.data(),
+                           size, &returned, nullptr)) {
       return std::unexpected(last_os_error());
     }
     return {};
@@ -54,8 +54,8 @@ class DevicePorts final : public ScsiPorts {
  public:
   std::unique_ptr<ScsiAdapter> open_port(unsigned number) override {
     const std::wstring path = to_wide(qv::fill("\\\\.\\Scsi{}:", number));
-    UniqueFile device(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile device(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) return nullptr;
     return std::make_unique<DeviceAdapter>(std::move(device));
   }
@@ -112,9 +112,11 @@ std::uint8_t query_driver_disks(ScsiPorts& ports) {
 
     const Result<SrbReply> list = srb_control(*adapter, CONTROL_DISK_LIST, DISK_LIST_ROOM);
     if (!list) return DRIVER_LIST_UNREADABLE;
-    if (list->return_code() < 0 && list->return_code() != STATUS_BUFFER_OVERFLOW_CODE) return DRIVER_LIST_UNREADABLE;
+    if (list->return_code() < 0 && list->return_code() != STATUS_BUFFER_OVERFLOW_CODE)
+      return DRIVER_LIST_UNREADABLE;
     const std::size_t length = list->data().size();
-    if (length < DISK_LIST_HEADER || (length - DISK_LIST_HEADER) % DISK_LIST_ENTRY != 0) return DRIVER_LIST_UNREADABLE;
+    if (length < DISK_LIST_HEADER || (length - DISK_LIST_HEADER) % DISK_LIST_ENTRY != 0)
+      return DRIVER_LIST_UNREADABLE;
     return length > DISK_LIST_HEADER ? DRIVER_HAS_DISKS : DRIVER_NO_DISKS;
   }
   return DRIVER_NOT_FOUND;

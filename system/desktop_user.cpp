@@ -31,8 +31,8 @@ std::optional<std::string> image_path(HANDLE process) {
 
 class ExplorerDesktopShell final : public DesktopShell {
  public:
-  HRESULT shell_execute(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                        const std::wstring& operation, int show) override {
+  HRESULT shell_execute(const std::wstring& program, const std::wstring& arguments,
+                        const std::wstring& folder, const std::wstring& operation, int show) override {
     ComPtr<IShellWindows> windows;
     HRESULT result = ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
                                         windows.put_void());
@@ -44,7 +44,8 @@ class ExplorerDesktopShell final : public DesktopShell {
     location->lVal = CSIDL_DESKTOP;
     LONG window = 0;
     ComPtr<IDispatch> desktop;
-    result = windows->FindWindowSW(location.get(), root.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.put());
+    result = windows->FindWindowSW(location.get(), root.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                   desktop.put());
     if (FAILED(result)) return result;
     // S_FALSE: no desktop window.
     if (result != S_OK || !desktop) return E_POINTER;
@@ -145,10 +146,12 @@ Status run_as_desktop_user(std::string_view program, std::string_view arguments,
   return run_as_desktop_user(program, arguments, show, explorer_desktop_shell());
 }
 
-Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show, DesktopShell& shell) {
+Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show,
+                           DesktopShell& shell) {
   // Whatever this gives (also "already initialised", or another apartment), the start goes on.
   (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const HRESULT result = shell.shell_execute(to_wide(program), to_wide(arguments), parent_folder_of(program), L"open", show);
+  const HRESULT result =
+      shell.shell_execute(to_wide(program), to_wide(arguments), parent_folder_of(program), L"open", show);
   if (FAILED(result)) return std::unexpected(com_error(result).context("starting the app"));
   return {};
 }

@@ -67,6 +67,7 @@ DesktopShell& explorer_desktop_shell();
 // Starts the program through the desktop shell, working folder its own folder; the error is
 // "starting the app: {}" with the COM error. COM stays initialised on this thread.
 Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show);
-Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show, DesktopShell& shell);
+Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show,
+                           DesktopShell& shell);
 
 }  // namespace qv

@@ -15,7 +15,7 @@ namespace qv {
 Result<UniqueFile> open_device_no_access(std::string_view path);
 
 // An empty input or output goes as a null pointer with size 0. Gives the bytes returned.
-Result<std::uint32_t> device_io_control(HANDLE device, std::uint32_t code,
-                                        std::span<const std::byte> input, std::span<std::byte> output);
+Result<std::uint32_t> device_io_control(HANDLE device, std::uint32_t code, std::span<const std::byte> input,
+                                        std::span<std::byte> output);
 
 }  // namespace qv

@@ -47,13 +47,15 @@ void remove_link(const std::wstring& link, std::string_view path) {
 void remove_tree_entries(std::string_view folder) {
   const std::wstring pattern = to_wide(join_path(folder, "*"));
   WIN32_FIND_DATAW entry{};
-  UniqueFind find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+  UniqueFind find(
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
   if (!find) return;
   do {
     const std::wstring_view name(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
     if (name == L"." || name == L"..") continue;
     const std::string child = join_path(folder, from_wide(name));
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || is_link(entry.dwFileAttributes, entry.dwReserved0)) {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        is_link(entry.dwFileAttributes, entry.dwReserved0)) {
       remove_folder_tree(child);
     } else {
       (void)remove_or_schedule(child);
@@ -66,8 +68,9 @@ void remove_tree_entries(std::string_view folder) {
 Result<bool> remove_or_schedule(std::string_view path) {
   const std::wstring wide = to_wide(path);
   {
-    UniqueFile through_links(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueFile through_links(::CreateFileW(wide.c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!through_links) {
       const DWORD code = ::GetLastError();
       if (not_there(code)) return true;
@@ -93,7 +96,8 @@ void remove_folder_tree(std::string_view folder) {
   const std::wstring wide = to_wide(folder);
   WIN32_FIND_DATAW self{};
   {
-    UniqueFind find(::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
+    UniqueFind find(
+        ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
     if (!find) {
       const DWORD attributes = ::GetFileAttributesW(wide.c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -118,11 +122,13 @@ std::optional<std::string> name_before_aside(std::string_view name) {
   if (name.ends_with(removing)) {
     const std::string_view base = name.substr(0, name.size() - removing.size());
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string_view::npos && all_digits(base.substr(dot + 1))) return std::string(base.substr(0, dot));
+    if (dot != std::string_view::npos && all_digits(base.substr(dot + 1)))
+      return std::string(base.substr(0, dot));
     return std::string(base);
   }
   const std::size_t old = name.rfind(".old");
-  if (old != std::string_view::npos && all_digits(name.substr(old + 4))) return std::string(name.substr(0, old));
+  if (old != std::string_view::npos && all_digits(name.substr(old + 4)))
+    return std::string(name.substr(0, old));
   return std::nullopt;
 }
 
@@ -143,7 +149,7 @@ void delete_self_after_exit(std::string_view program) {
   }
   const std::string system = system32_folder();
   const std::string command = qv::fill("\"{}\" -n 3 127.0.0.1 >nul & del /f /q \"{}\" & rmdir \"{}\"",
-                                   join_path(system, "PING.EXE"), program, *parent);
+                                       join_path(system, "PING.EXE"), program, *parent);
   const std::wstring interpreter = to_wide(join_path(system, "cmd.exe"));
   std::wstring line = L"\"" + interpreter + L"\" " + to_wide(qv::fill("/d /c \"{}\"", command));
   const std::wstring folder = to_wide(system);

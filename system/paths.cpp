@@ -95,9 +95,9 @@ bool paths_equal(std::string_view text, std::string_view path) {
 
 Result<UniqueFile> open_for_metadata(std::string_view path, DWORD access) {
   const std::wstring wide = to_wide(path);
-  UniqueFile handle(::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFile handle(
+      ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle) return std::unexpected(last_os_error());
   return handle;
 }

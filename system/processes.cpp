@@ -1,7 +1,9 @@
 #include "system/processes.h"
 
+// clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cwchar>
 

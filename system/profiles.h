@@ -9,7 +9,8 @@
 
 namespace qv {
 
-inline constexpr std::string_view PROFILE_LIST_KEY = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+inline constexpr std::string_view PROFILE_LIST_KEY =
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 struct UserProfile {
   std::string sid;     // "S-1-5-21-..."
@@ -33,7 +34,9 @@ class UserProfiles {
     using reference = const UserProfile&;
 
     iterator() = default;
-    iterator(const std::vector<std::string>* names, std::size_t next) : names_(names), next_(next) { advance(); }
+    iterator(const std::vector<std::string>* names, std::size_t next) : names_(names), next_(next) {
+      advance();
+    }
     const UserProfile& operator*() const { return *current_; }
     const UserProfile* operator->() const { return &*current_; }
     iterator& operator++() {
@@ -60,6 +63,8 @@ class UserProfiles {
   std::vector<std::string> names_;
 };
 
-inline UserProfiles user_profiles(std::vector<std::string> subkey_names) { return UserProfiles(std::move(subkey_names)); }
+inline UserProfiles user_profiles(std::vector<std::string> subkey_names) {
+  return UserProfiles(std::move(subkey_names));
+}
 
 }  // namespace qv

@@ -7,15 +7,16 @@
 
 #include "common/fill.h"
 #include "common/utf.h"
+#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/security.h"
-#include "setup/setup_log.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::string_view TRUSTED_INSTALLER_SID = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+constexpr std::string_view TRUSTED_INSTALLER_SID =
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 constexpr std::uint32_t CHANGE_RIGHTS = WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD;
 constexpr DWORD SECURE_ACCESS = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
 constexpr int MAX_ATTEMPTS = 4;
@@ -24,8 +25,9 @@ class RealReport final : public FolderSecurityReport {
  public:
   Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
     UniqueSecurityDescriptor descriptor;
-    const DWORD code = ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                         nullptr, nullptr, nullptr, nullptr, descriptor.put());
+    const DWORD code =
+        ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, nullptr, nullptr, descriptor.put());
     if (code != ERROR_SUCCESS) return std::unexpected(os_error(code));
     return descriptor;
   }
@@ -63,7 +65,8 @@ std::uint64_t seconds_since_1970() {
 
 std::string aside_path(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
-  const std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
   return std::string(folder) + qv::fill("{} (set aside, {})", last, seconds_since_1970());
 }
@@ -73,7 +76,8 @@ Status apply_descriptor(HANDLE folder, std::string_view sddl) {
   if (!descriptor) return std::unexpected(descriptor.error());
   PSID owner = nullptr;
   BOOL owner_defaulted = FALSE;
-  if (!::GetSecurityDescriptorOwner(descriptor->get(), &owner, &owner_defaulted)) return std::unexpected(last_os_error());
+  if (!::GetSecurityDescriptorOwner(descriptor->get(), &owner, &owner_defaulted))
+    return std::unexpected(last_os_error());
   BOOL dacl_present = FALSE, dacl_defaulted = FALSE;
   PACL dacl = nullptr;
   if (!::GetSecurityDescriptorDacl(descriptor->get(), &dacl_present, &dacl, &dacl_defaulted)) {
@@ -100,7 +104,8 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
   if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted)) owner = nullptr;
   BOOL present = FALSE;
   PACL dacl = nullptr;
-  if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return std::unexpected(last_os_error());
+  if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+    return std::unexpected(last_os_error());
   if (!present) dacl = nullptr;
   Result<UniqueSid> trusted_installer = sid_from_string(TRUSTED_INSTALLER_SID);
   if (!trusted_installer) return std::unexpected(trusted_installer.error());

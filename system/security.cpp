@@ -9,8 +9,8 @@ namespace qv {
 Result<UniqueSecurityDescriptor> security_descriptor_from_sddl(std::string_view sddl) {
   const std::wstring text = to_wide(sddl);
   UniqueSecurityDescriptor descriptor;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
-                                                              descriptor.put(), nullptr)) {
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, descriptor.put(),
+                                                              nullptr)) {
     return std::unexpected(last_os_error());
   }
   return descriptor;

@@ -1,9 +1,11 @@
 #include "system/signer.h"
 
+// clang-format off
 #include <windows.h>
-#include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+#include <softpub.h>
+// clang-format on
 
 #include <cwchar>
 
@@ -12,6 +14,13 @@
 namespace qv {
 
 namespace {
+
+// WINTRUST_DATA as Windows 8 and later define it, ending with the (unused) signature settings.
+struct TrustData {
+  WINTRUST_DATA data;
+  void* signature_settings;
+};
+static_assert(sizeof(TrustData) == 88);
 
 // The verification state lives until WinVerifyTrust is called again with the close action.
 class TrustState {
@@ -36,8 +45,9 @@ std::optional<std::string> signer_name(std::string_view path) {
   WINTRUST_FILE_INFO file_info{};
   file_info.cbStruct = sizeof file_info;
   file_info.pcwszFilePath = file.c_str();
-  WINTRUST_DATA data{};
-  data.cbStruct = sizeof data;
+  TrustData full{};
+  WINTRUST_DATA& data = full.data;
+  data.cbStruct = sizeof full;
   data.dwUIChoice = WTD_UI_NONE;
   data.fdwRevocationChecks = WTD_REVOKE_NONE;
   data.dwUnionChoice = WTD_CHOICE_FILE;
@@ -56,8 +66,8 @@ std::optional<std::string> signer_name(std::string_view path) {
   const CERT_CONTEXT* leaf = signer->pasCertChain[0].pCert;
   if (!leaf) return std::nullopt;
   wchar_t buffer[1024] = {};
-  const DWORD length = ::CertNameToStrW(X509_ASN_ENCODING, &leaf->pCertInfo->Subject,
-                                        CERT_X500_NAME_STR, buffer, 1024);
+  const DWORD length =
+      ::CertNameToStrW(X509_ASN_ENCODING, &leaf->pCertInfo->Subject, CERT_X500_NAME_STR, buffer, 1024);
   if (length < 2) return std::nullopt;
   return from_wide(std::wstring_view(buffer, ::wcsnlen(buffer, 1024)));
 }

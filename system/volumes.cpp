@@ -32,7 +32,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 std::optional<std::string> volume_path_name(std::string_view path) {
   const std::wstring wide = to_wide(path);
   std::array<wchar_t, 1024> buffer{};
-  if (!::GetVolumePathNameW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()))) return std::nullopt;
+  if (!::GetVolumePathNameW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size())))
+    return std::nullopt;
   return from_wide(std::wstring_view(buffer.data(), ::wcsnlen(buffer.data(), buffer.size())));
 }
 
@@ -76,8 +77,8 @@ bool is_ram_disk_path(std::string_view path) {
     const Result<std::uint32_t> returned =
         device_io_control(handle->get(), IOCTL_VOLUME_DISK_EXTENTS, {}, extents);
     if (!returned) return false;
-    const std::optional<std::uint32_t> number =
-        single_extent_disk_number(std::span<const std::byte>(extents).first(std::min<std::size_t>(*returned, 128)));
+    const std::optional<std::uint32_t> number = single_extent_disk_number(
+        std::span<const std::byte>(extents).first(std::min<std::size_t>(*returned, 128)));
     if (!number) return false;
     disk_number = *number;
   }
@@ -86,7 +87,8 @@ bool is_ram_disk_path(std::string_view path) {
   if (!disk) return false;
   const std::array<std::byte, 12> query{};  // StorageDeviceProperty, PropertyStandardQuery
   std::array<std::byte, 1024> descriptor{};
-  const Result<std::uint32_t> returned = device_io_control(disk->get(), IOCTL_STORAGE_PROPERTY_QUERY, query, descriptor);
+  const Result<std::uint32_t> returned =
+      device_io_control(disk->get(), IOCTL_STORAGE_PROPERTY_QUERY, query, descriptor);
   disk->reset();
   if (!returned) return false;
   const std::optional<std::string> vendor =

@@ -22,7 +22,7 @@ void put_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t va
 
 // How one scripted adapter answers one control code.
 struct Answer {
-  bool fails = false;            // DeviceIoControl fails
+  bool fails = false;  // DeviceIoControl fails
   std::uint32_t return_code = 0;
   std::uint32_t length = 0;      // the Length written back
   std::uint32_t first_word = 0;  // the first data bytes (the interface version)
@@ -36,7 +36,8 @@ struct Sent {
 
 class ScriptedAdapter final : public qv::ScsiAdapter {
  public:
-  ScriptedAdapter(std::map<std::uint32_t, Answer> answers, std::vector<Sent>& log) : answers_(std::move(answers)), log_(log) {}
+  ScriptedAdapter(std::map<std::uint32_t, Answer> answers, std::vector<Sent>& log)
+      : answers_(std::move(answers)), log_(log) {}
   Status send_miniport_request(std::span<std::uint8_t> request) override {
     const std::uint32_t code = get_u32(request, 16);
     log_.push_back({code, request.size()});
@@ -97,22 +98,26 @@ TEST(QueryDriverDisks, StatesFromScriptedAdapters) {
       {"interfaces 4 and 6 are ours", {{0, {{Q, interface(4)}, {L, disk_list(8)}}}}, 0},
       {"interface 6, 64 disks", {{0, {{Q, interface(6)}, {L, disk_list(8 + 64 * 56)}}}}, 1},
       {"interface 7 on port 0 wins over interface 5 on port 2",
-       {{0, {{Q, interface(7)}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}}, 5},
+       {{0, {{Q, interface(7)}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}},
+       5},
       {"interface 3", {{1, {{Q, interface(3)}}}}, 5},
       {"buffer overflow counts as success", {{2, {{Q, interface(5)}, {L, disk_list(64, 0x80000005)}}}}, 1},
       {"a failing return code", {{2, {{Q, interface(5)}, {L, disk_list(64, 0xC0000001)}}}}, 2},
       {"the list request fails", {{2, {{Q, interface(5)}, {L, Answer{.fails = true}}}}}, 2},
       {"fewer than 8 bytes", {{2, {{Q, interface(5)}, {L, disk_list(4)}}}}, 2},
-      {"the list comes back unsigned", {{2, {{Q, interface(5)}, {L, Answer{.length = 8, .signature = "QVRAMDSX"}}}}}, 2},
+      {"the list comes back unsigned",
+       {{2, {{Q, interface(5)}, {L, Answer{.length = 8, .signature = "QVRAMDSX"}}}}},
+       2},
       {"the list claims more than its room", {{2, {{Q, interface(5)}, {L, disk_list(3600)}}}}, 2},
       // Adapters that are not the product's are passed over.
       {"another driver first",
-       {{0, {}}, {1, {{Q, Answer{.fails = true}}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}}, 0},
+       {{0, {}}, {1, {{Q, Answer{.fails = true}}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}},
+       0},
       {"negative return code, then ours",
        {{0, {{Q, Answer{.return_code = 0xC0000010, .length = 24, .first_word = 7}}}},
-        {3, {{Q, interface(5)}, {L, disk_list(64)}}}}, 1},
-      {"short interface reply, then nothing",
-       {{0, {{Q, Answer{.length = 23, .first_word = 7}}}}}, 3},
+        {3, {{Q, interface(5)}, {L, disk_list(64)}}}},
+       1},
+      {"short interface reply, then nothing", {{0, {{Q, Answer{.length = 23, .first_word = 7}}}}}, 3},
       {"foreign signature", {{0, {{Q, Answer{.length = 24, .first_word = 5, .signature = "OTHERDRV"}}}}}, 3},
       {"interface reply longer than its room", {{0, {{Q, Answer{.length = 25, .first_word = 5}}}}}, 3},
   };
@@ -128,14 +133,16 @@ TEST(QueryDriverDisks, StatesFromScriptedAdapters) {
 
 TEST(QueryDriverDisks, AskedPortsInOrderAndStopsAtTheAnswer) {
   ScriptedPorts ports;
-  ports.adapters = {{2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(8)}}}};
+  ports.adapters = {
+      {2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(8)}}}};
   EXPECT_EQ(qv::query_driver_disks(ports), 0);
   EXPECT_EQ(ports.opened, (std::vector<unsigned>{0, 1, 2}));
 }
 
 TEST(SrbControl, SendsExactlyTheHeaderAndTheRoomNotThePage) {
   ScriptedPorts ports;
-  ports.adapters = {{2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(64)}}}};
+  ports.adapters = {
+      {2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(64)}}}};
   ASSERT_EQ(qv::query_driver_disks(ports), 1);
   ASSERT_EQ(ports.sent.size(), 2u);
   EXPECT_EQ(ports.sent[0].code, qv::CONTROL_INTERFACE_QUERY);
@@ -165,6 +172,8 @@ TEST(SrbControl, GivesTheReplyOrWhyNot) {
   EXPECT_EQ(too_long.error().message, "bad reply from the driver");
 }
 
-TEST(QueryDriverDisks, NoProductDriverOnThisMachine) { EXPECT_EQ(qv::query_driver_disks(), qv::DRIVER_NOT_FOUND); }
+TEST(QueryDriverDisks, NoProductDriverOnThisMachine) {
+  EXPECT_EQ(qv::query_driver_disks(), qv::DRIVER_NOT_FOUND);
+}
 
 }  // namespace

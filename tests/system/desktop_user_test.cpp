@@ -1,8 +1,7 @@
 #include "system/desktop_user.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <vector>
 
@@ -31,8 +30,8 @@ TEST(DesktopUserToken, OnlyTheWindowsFoldersExplorerIsTheShell) {
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
   std::wstring line = L"\"" + qv::to_wide(fake) + L"\"";
-  ASSERT_TRUE(::CreateProcessW(qv::to_wide(fake).c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                               nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(::CreateProcessW(qv::to_wide(fake).c_str(), line.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, nullptr, &startup, &process));
 
   EXPECT_FALSE(qv::shell_token(process.dwProcessId));
   EXPECT_FALSE(qv::shell_token(::GetCurrentProcessId()));
@@ -103,8 +102,8 @@ class RecordingShell final : public qv::DesktopShell {
  public:
   HRESULT answer = S_OK;
   std::vector<ShellCall> calls;
-  HRESULT shell_execute(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                        const std::wstring& operation, int show) override {
+  HRESULT shell_execute(const std::wstring& program, const std::wstring& arguments,
+                        const std::wstring& folder, const std::wstring& operation, int show) override {
     calls.push_back({program, arguments, folder, operation, show});
     return answer;
   }
@@ -119,7 +118,8 @@ TEST(RunAsDesktopUser, HandsTheShellProgramArgumentsFolderAndMode) {
   } cases[] = {
       {"C:\\Program Files\\Quolix RamDisk\\QuolixRamDisk.exe", "--background", qv::SHOW_NORMAL,
        L"C:\\Program Files\\Quolix RamDisk"},
-      {"C:\\Program Files\\Quolix RamDisk\\QuolixRamDisk.exe", "", qv::SHOW_HIDDEN, L"C:\\Program Files\\Quolix RamDisk"},
+      {"C:\\Program Files\\Quolix RamDisk\\QuolixRamDisk.exe", "", qv::SHOW_HIDDEN,
+       L"C:\\Program Files\\Quolix RamDisk"},
       {"C:\\QuolixRamDisk.exe", "--settings \"a b\"", qv::SHOW_HIDDEN, L"C:\\"},
       {"QuolixRamDisk.exe", "", qv::SHOW_NORMAL, L""},
   };
@@ -148,8 +148,8 @@ TEST(RunAsDesktopUser, TheShellStartsTheProgram) {
   if (!qv::test::running_on_wine()) GTEST_SKIP() << "the test would start a program on the desktop";
   ScratchFolder folder("desktop-start");
   const std::string marker = folder / "started.txt";
-  const qv::Status result =
-      qv::run_as_desktop_user(qv::system32_folder() + "\\cmd.exe", "/c echo started>\"" + marker + "\"", qv::SHOW_HIDDEN);
+  const qv::Status result = qv::run_as_desktop_user(qv::system32_folder() + "\\cmd.exe",
+                                                    "/c echo started>\"" + marker + "\"", qv::SHOW_HIDDEN);
   ASSERT_TRUE(result) << result.error().message;
   for (int i = 0; i < 200 && !qv::test::exists(marker); ++i) ::Sleep(50);
   EXPECT_TRUE(qv::test::exists(marker));

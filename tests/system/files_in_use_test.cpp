@@ -3,9 +3,8 @@
 
 #include "system/files_in_use.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 
@@ -47,8 +46,9 @@ std::vector<std::pair<std::string, std::string>> pending_renames() {
 
 bool scheduled_for_deletion(const std::string& path) {
   for (const auto& [source, destination] : pending_renames()) {
-    if (qv::paths_equal(qv::strip_verbatim_prefix("\\\\?\\" + source.substr(source.starts_with("\\??\\") ? 4 : 0)),
-                        path) &&
+    if (qv::paths_equal(
+            qv::strip_verbatim_prefix("\\\\?\\" + source.substr(source.starts_with("\\??\\") ? 4 : 0)),
+            path) &&
         destination.empty()) {
       return true;
     }
@@ -61,7 +61,8 @@ class HeldFile {
  public:
   explicit HeldFile(const std::string& path) {
     qv::test::write_file(path, "held");
-    handle_ = ::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    handle_ = ::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
   }
   ~HeldFile() { release(); }
   void release() {

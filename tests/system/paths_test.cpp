@@ -15,10 +15,14 @@ TEST(StripVerbatimPrefix, Table) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"\\\\?\\C:\\Data", "C:\\Data"},   {"\\\\?\\UNC\\srv\\share", "\\\\srv\\share"},
-      {"\\\\?\\", ""},                    {"C:\\Data", "C:\\Data"},
-      {"\\\\?\\unc\\srv", "unc\\srv"},    {"\\\\.\\C:\\Data", "\\\\.\\C:\\Data"},
-      {"\\\\?\\UNC", "UNC"},              {"", ""},
+      {"\\\\?\\C:\\Data", "C:\\Data"},
+      {"\\\\?\\UNC\\srv\\share", "\\\\srv\\share"},
+      {"\\\\?\\", ""},
+      {"C:\\Data", "C:\\Data"},
+      {"\\\\?\\unc\\srv", "unc\\srv"},
+      {"\\\\.\\C:\\Data", "\\\\.\\C:\\Data"},
+      {"\\\\?\\UNC", "UNC"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(qv::strip_verbatim_prefix(c.text), c.expected) << c.text;
 }
@@ -38,7 +42,8 @@ TEST(PathsEqual, Table) {
       {"C:\\A", "C:/A", false},
       {"", "\\", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(qv::paths_equal(c.text, c.path), c.equal) << c.text << " | " << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(qv::paths_equal(c.text, c.path), c.equal) << c.text << " | " << c.path;
 }
 
 TEST(FindBracedGuid, Table) {
@@ -165,12 +170,16 @@ TEST(Volumes, StorageDescriptorTable) {
   } cases[] = {
       {descriptor(40, "QVRAM", 64), "QVRAM"},
       {descriptor(40, "  QVRAM   ", 64), "QVRAM"},
-      {descriptor(60, "QVRAM", 64), "QVRA"},             // the end of the reply ends it
+      {descriptor(60, "QVRAM", 64), "QVRA"},  // the end of the reply ends it
       {descriptor(40, std::string("QV\0RAM", 6), 64), "QV"},
-      {descriptor(40, "\xff" "QVRAM", 64), "\xef\xbf\xbdQVRAM"},
+      {descriptor(40,
+                  "\xff"
+                  "QVRAM",
+                  64),
+       "\xef\xbf\xbdQVRAM"},
       {descriptor(0, "QVRAM", 64), std::nullopt},
-      {descriptor(64, "", 64), std::nullopt},            // beyond the reply
-      {descriptor(20, "QVRAM", 39), std::nullopt},       // shorter than the descriptor
+      {descriptor(64, "", 64), std::nullopt},       // beyond the reply
+      {descriptor(20, "QVRAM", 39), std::nullopt},  // shorter than the descriptor
   };
   for (const auto& c : cases) EXPECT_EQ(qv::storage_vendor_id(c.reply), c.vendor);
 }

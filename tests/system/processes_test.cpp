@@ -1,9 +1,7 @@
 #include "system/processes.h"
 
-#include <windows.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -62,13 +60,15 @@ TEST(ListProcesses, FindsAChildWhateverTheAsciiCase) {
     ::ProcessIdToSessionId(child.id(), &session);
     for (const char* name : {"quolixramdisk.exe", "QUOLIXRAMDISK.EXE", "QuolixRamDisk.exe"}) {
       const auto found = qv::list_processes(name);
-      EXPECT_NE(std::find(found.begin(), found.end(), qv::ProcessEntry{child.id(), session}), found.end()) << name;
+      EXPECT_NE(std::find(found.begin(), found.end(), qv::ProcessEntry{child.id(), session}), found.end())
+          << name;
     }
     // Same letters, other length: no match.
     for (const char* name : {"QuolixRamDisk.ex", "QuolixRamDisk.exe ", ""}) {
       const auto found = qv::list_processes(name);
-      EXPECT_TRUE(std::none_of(found.begin(), found.end(), [&](auto& e) { return e.process_id == child.id(); }))
-          << name;
+      EXPECT_TRUE(std::none_of(found.begin(), found.end(), [&](auto& e) {
+        return e.process_id == child.id();
+      })) << name;
     }
   }
 }
@@ -126,20 +126,24 @@ TEST(SignerName, NoneForUnsignedAndMissingFiles) {
 
 class UserProfilesTest : public ::testing::Test {
  protected:
-  static constexpr const char* EXTRA[] = {"S-1-5-21-9-9-9-4242", "S-1-5-21-9-9-9-4243", "S-1-5-18", "S-1-5-21"};
+  static constexpr const char* EXTRA[] = {"S-1-5-21-9-9-9-4242", "S-1-5-21-9-9-9-4243", "S-1-5-18",
+                                          "S-1-5-21"};
 
   void SetUp() override {
     for (const char* name : EXTRA) {
       auto key = qv::create_machine_key(std::string(qv::PROFILE_LIST_KEY) + "\\" + name);
       ASSERT_TRUE(key) << key.error().message;
     }
-    auto expandable = qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[0], KEY_ALL_ACCESS);
+    auto expandable =
+        qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[0], KEY_ALL_ACCESS);
     ASSERT_TRUE(expandable);
     ASSERT_TRUE(qv::set_registry_value(expandable->get(), "ProfileImagePath", REG_EXPAND_SZ,
                                        u"%SystemDrive%\\Users\\qv-profile"));
-    auto too_long = qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[1], KEY_ALL_ACCESS);
+    auto too_long =
+        qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[1], KEY_ALL_ACCESS);
     ASSERT_TRUE(too_long);
-    ASSERT_TRUE(qv::set_registry_string(too_long->get(), "ProfileImagePath", "C:\\" + std::string(1030, 'x')));
+    ASSERT_TRUE(
+        qv::set_registry_string(too_long->get(), "ProfileImagePath", "C:\\" + std::string(1030, 'x')));
     for (const char* name : {EXTRA[2], EXTRA[3]}) {
       auto key = qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + name, KEY_ALL_ACCESS);
       ASSERT_TRUE(key);
@@ -152,7 +156,8 @@ class UserProfilesTest : public ::testing::Test {
     auto list = qv::open_registry_key(0, qv::PROFILE_LIST_KEY, KEY_ALL_ACCESS);
     if (!list) return;
     // S-1-5-18 belongs to the prefix; only our own keys go.
-    for (const char* name : {EXTRA[0], EXTRA[1], EXTRA[3]}) ::RegDeleteKeyW(list->get(), qv::to_wide(name).c_str());
+    for (const char* name : {EXTRA[0], EXTRA[1], EXTRA[3]})
+      ::RegDeleteKeyW(list->get(), qv::to_wide(name).c_str());
   }
 };
 

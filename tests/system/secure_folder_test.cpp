@@ -1,8 +1,7 @@
 #include "system/secure_folder.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <ctime>
@@ -80,20 +79,20 @@ TEST(OthersCanChange, Table) {
       {std::string(qv::INSTALL_FOLDER_SDDL), 0x10116, false},
       {"O:SYD:(A;;FA;;;SY)", 0x10116, false},
       {"O:" + ti + "D:(A;;FA;;;" + ti + ")", 0x10116, false},
-      {std::string("O:") + USER + "D:(A;;FA;;;SY)", 0x10116, true},      // untrusted owner
-      {"O:BA", 0x10116, true},                                            // no DACL at all
-      {"O:BAD:(A;OICIIO;0x1301bf;;;BU)", 0x10116, true},                  // inherit-only modify
-      {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", 0x10116, false},                 // a denial
-      {"O:BAD:(A;;FR;;;BU)(A;;0x1200a9;;;WD)", 0x10116, false},           // read and execute
-      {"O:BAD:(A;;GW;;;BU)", 0x10116, true},                              // generic write, mapped
+      {std::string("O:") + USER + "D:(A;;FA;;;SY)", 0x10116, true},  // untrusted owner
+      {"O:BA", 0x10116, true},                                       // no DACL at all
+      {"O:BAD:(A;OICIIO;0x1301bf;;;BU)", 0x10116, true},             // inherit-only modify
+      {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", 0x10116, false},            // a denial
+      {"O:BAD:(A;;FR;;;BU)(A;;0x1200a9;;;WD)", 0x10116, false},      // read and execute
+      {"O:BAD:(A;;GW;;;BU)", 0x10116, true},                         // generic write, mapped
       {"O:BAD:(A;;GR;;;BU)", 0x10116, false},
-      {"O:BAD:(A;;GA;;;CO)(A;;FA;;;S-1-3-4)", 0x10116, false},            // creator owner, owner rights
-      {"O:BAD:(A;;0x4;;;BU)", 0x10116, true},                             // add subfolder: an extra right
+      {"O:BAD:(A;;GA;;;CO)(A;;FA;;;S-1-3-4)", 0x10116, false},  // creator owner, owner rights
+      {"O:BAD:(A;;0x4;;;BU)", 0x10116, true},                   // add subfolder: an extra right
       {"O:BAD:(A;;0x4;;;BU)", 0, false},
-      {"O:BAD:(A;;0x40;;;BU)", 0, true},                                  // delete child
-      {"O:BAD:(A;;WD;;;BU)", 0, true},                                    // write DAC
-      {"O:BAD:(A;;WO;;;AU)", 0, true},                                    // write owner
-      {"O:BAD:(AU;SA;FA;;;WD)", 0, false},                                // an audit entry
+      {"O:BAD:(A;;0x40;;;BU)", 0, true},    // delete child
+      {"O:BAD:(A;;WD;;;BU)", 0, true},      // write DAC
+      {"O:BAD:(A;;WO;;;AU)", 0, true},      // write owner
+      {"O:BAD:(AU;SA;FA;;;WD)", 0, false},  // an audit entry
   };
   for (const auto& c : cases) {
     auto descriptor = qv::security_descriptor_from_sddl(c.sddl);
@@ -245,7 +244,8 @@ TEST(SecureFolder, ALinkAtThePathIsSetAsideAndItsTargetLeftAlone) {
   EXPECT_TRUE(outcome->created);
   EXPECT_TRUE(exists(outside / "theirs.txt"));
   EXPECT_FALSE(exists(path + "\\theirs.txt"));
-  EXPECT_TRUE(::GetFileAttributesW(qv::to_wide(outcome->moved_aside[0]).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_TRUE(::GetFileAttributesW(qv::to_wide(outcome->moved_aside[0]).c_str()) &
+              FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 TEST(SecureFolder, APlaceThatLeadsElsewhereIsRefusedAndLeftAsItWas) {
@@ -263,7 +263,8 @@ TEST(SecureFolder, APlaceThatLeadsElsewhereIsRefusedAndLeftAsItWas) {
     const std::string path = folder / "link\\" + name;
     const auto outcome = qv::secure_folder(path, TRUSTED, true, report);
     ASSERT_FALSE(outcome) << name;
-    EXPECT_EQ(outcome.error().message, "it is not where it was chosen to be: a folder above it leads elsewhere");
+    EXPECT_EQ(outcome.error().message,
+              "it is not where it was chosen to be: a folder above it leads elsewhere");
   }
   // The folder this call made is gone again; what it set aside is back.
   EXPECT_FALSE(exists(folder / "real\\new"));
@@ -339,9 +340,11 @@ TEST(SecureServiceFolder, SetsAsideAndLogsAnUnsafeFolder) {
   HANDLE find = ::FindFirstFileW(qv::to_wide(folder + " (set aside, *").c_str(), &entry);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   ::FindClose(find);
-  const std::string aside = qv::join_path(qv::known_folder_path(FOLDERID_ProgramData).value(), qv::from_wide(entry.cFileName));
+  const std::string aside =
+      qv::join_path(qv::known_folder_path(FOLDERID_ProgramData).value(), qv::from_wide(entry.cFileName));
   made.push_back(aside);
-  EXPECT_NE(log.find("the service's folder was not safe to keep; moved it aside to " + aside), std::string::npos);
+  EXPECT_NE(log.find("the service's folder was not safe to keep; moved it aside to " + aside),
+            std::string::npos);
   for (const std::string& path : made) ::RemoveDirectoryW(qv::to_wide(path).c_str());
 }
 

@@ -31,10 +31,12 @@ void remove_all(const std::wstring& path) {
         ::HeapFree(::GetProcessHeap(), 0, name);
         STARTUPINFOW startup{sizeof startup};
         PROCESS_INFORMATION process{};
-        if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process)) {
           if (process.hProcess) ::CloseHandle(process.hProcess);
           if (process.hThread) ::CloseHandle(process.hThread);
-          for (int i = 0; i < 100 && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(20);
+          for (int i = 0; i < 100 && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+            ::Sleep(20);
         }
       }
     }
@@ -75,7 +77,9 @@ bool running_on_wine() {
   return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-bool exists(std::string_view path) { return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(std::string_view path) {
+  return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void make_folder(std::string_view path) { ::CreateDirectoryW(to_wide(path).c_str(), nullptr); }
 
@@ -109,7 +113,8 @@ bool make_folder_link(std::string_view link, std::string_view target) {
   ::HeapFree(::GetProcessHeap(), 0, unix_link);
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
     return false;
   }
   // A Unix child gives no handle to wait on: watch for the link instead.
