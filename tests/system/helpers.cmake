@@ -9,15 +9,20 @@ if(QV_WINDOWS)
     LIBS qv_system)
 endif()
 
-# Files in use schedule deletions for the restart: they run in a fresh copy of the prefix.
+# Tests that change the machine (deletions scheduled for the restart, the service's folder, the
+# setup log) run in a fresh copy of the prefix, with a simulated restart between two phases.
+function(qv_fresh_prefix_test name)
+  add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test_support.cpp)
+  target_link_libraries(${name} PRIVATE qv_system GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name}
+           COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/restart-test.sh" "${QV_WINEPREFIX}"
+                   "${CMAKE_BINARY_DIR}/wineprefix-${name}" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
+                   $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+endfunction()
+
 if(QV_WINDOWS)
-  add_executable(files_in_use_tests ${CMAKE_CURRENT_LIST_DIR}/files_in_use_test.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp)
-  target_link_libraries(files_in_use_tests PRIVATE qv_system GTest::gmock GTest::gtest_main)
-  target_include_directories(files_in_use_tests PRIVATE "${CMAKE_SOURCE_DIR}")
-  add_test(NAME files_in_use_tests
-           COMMAND "${CMAKE_CURRENT_LIST_DIR}/restart-test.sh" "${QV_WINEPREFIX}"
-                   "${CMAKE_BINARY_DIR}/wineprefix-restart" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
-                   $<TARGET_FILE:files_in_use_tests>)
-  set_tests_properties(files_in_use_tests PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+  qv_fresh_prefix_test(files_in_use_tests ${CMAKE_CURRENT_LIST_DIR}/files_in_use_test.cpp)
+  qv_fresh_prefix_test(service_folder_tests ${CMAKE_CURRENT_LIST_DIR}/service_folder_test.cpp)
 endif()

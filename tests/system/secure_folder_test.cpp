@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "common/utf.h"
-#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/security.h"
 #include "tests/system/test_support.h"
@@ -312,40 +311,3 @@ TEST(CheckFolderOwner, AsksTheReportForTheHandle) {
 
 }  // namespace
 
-namespace {
-
-std::string read_text(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 7, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text(1 << 20, '\0');
-  DWORD got = 0;
-  ::ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-  ::CloseHandle(file);
-  text.resize(got);
-  return text;
-}
-
-TEST(SecureServiceFolder, SetsAsideAndLogsAnUnsafeFolder) {
-  const std::string folder = qv::service_data_folder();
-  if (exists(folder)) GTEST_SKIP() << folder << " belongs to someone else here";
-  qv::test::make_folder(folder);
-  ScriptedReport report;
-  report.set(folder, std::string("O:") + USER + "D:(A;OICI;FA;;;" + USER + ")");
-  const auto driver_update = qv::secure_service_folder(report);
-  std::vector<std::string> made{folder};
-  ASSERT_TRUE(driver_update) << driver_update.error().message;
-  EXPECT_EQ(*driver_update, folder + "\\Driver Update");
-  const std::string log = read_text(qv::setup_log_path());
-  WIN32_FIND_DATAW entry{};
-  HANDLE find = ::FindFirstFileW(qv::to_wide(folder + " (set aside, *").c_str(), &entry);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  ::FindClose(find);
-  const std::string aside =
-      qv::join_path(qv::known_folder_path(FOLDERID_ProgramData).value(), qv::from_wide(entry.cFileName));
-  made.push_back(aside);
-  EXPECT_NE(log.find("the service's folder was not safe to keep; moved it aside to " + aside),
-            std::string::npos);
-  for (const std::string& path : made) ::RemoveDirectoryW(qv::to_wide(path).c_str());
-}
-
-}  // namespace
