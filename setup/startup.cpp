@@ -1,8 +1,9 @@
 #include "setup/startup.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "common/fill.h"
 #include "common/languages.h"

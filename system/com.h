@@ -1,9 +1,10 @@
 #pragma once
 // Owners of COM interfaces and VARIANTs, and the text of a COM error.
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <oleauto.h>
-#include <windows.h>
 
 #include <utility>
 

@@ -8,8 +8,9 @@
 #include "common/utf.h"
 
 #ifdef _WIN32
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "system/registry.h"
 #endif

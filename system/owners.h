@@ -1,8 +1,9 @@
 #pragma once
 // Owner types of the system helpers, over the same template as common/win32.h.
 
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include "common/unique_resource.h"
 #include "common/win32.h"

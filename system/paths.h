@@ -3,8 +3,9 @@
 // of a file itself rather than of what a link points to, and the test that a path leads where
 // it says.
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <array>
 #include <cstdint>

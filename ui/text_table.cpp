@@ -380,20 +380,44 @@ constexpr TranslatedText folder_dialog_title = translated({
 });
 
 constexpr TranslatedText folder_problem_not_local_ntfs = translated({
-    {"en", "Choose a folder on a local NTFS or ReFS drive: not on a network drive, a removable one or a RAM disk."},
-    {"be", "Выберыце папку на лакальным дыску з NTFS або ReFS: не на сеткавым, не на здымным і не на RAM-дыску."},
-    {"de", "Wählen Sie einen Ordner auf einem lokalen NTFS- oder ReFS-Laufwerk: nicht auf einem Netzlaufwerk, einem Wechseldatenträger oder einer RAM-Disk."},
-    {"es", "Elija una carpeta de una unidad local NTFS o ReFS: no de una unidad de red, una extraíble ni un disco RAM."},
-    {"fr", "Choisissez un dossier sur un lecteur local NTFS ou ReFS\u00A0: pas sur un lecteur réseau, un lecteur amovible ou un disque RAM."},
-    {"it", "Scegli una cartella su un’unità locale NTFS o ReFS: non su un’unità di rete, un’unità rimovibile o un disco RAM."},
-    {"ja", "ローカルのNTFSまたはReFSドライブ上のフォルダーを選んでください。ネットワークドライブ、リムーバブルドライブ、RAMディスクは使えません。"},
-    {"ko", "로컬 NTFS 또는 ReFS 드라이브의 폴더를 선택하세요. 네트워크 드라이브, 이동식 드라이브, RAM 디스크는 사용할 수 없습니다."},
-    {"nl", "Kies een map op een lokaal NTFS- of ReFS-station: niet op een netwerkstation, een verwisselbaar station of een RAM-schijf."},
-    {"pl", "Wybierz folder na lokalnym dysku NTFS lub ReFS: nie na dysku sieciowym, wymiennym ani na dysku RAM."},
-    {"pt_BR", "Escolha uma pasta em uma unidade local NTFS ou ReFS: não em uma unidade de rede, em uma removível nem em um disco RAM."},
-    {"ru", "Выберите папку на локальном диске с NTFS или ReFS: не на сетевом, не на съёмном и не на RAM-диске."},
-    {"tr", "Yerel bir NTFS veya ReFS sürücüsünde bir klasör seçin: ağ sürücüsü, çıkarılabilir sürücü ya da RAM diski olmasın."},
-    {"uk", "Виберіть папку на локальному диску з NTFS або ReFS: не на мережевому, не на знімному і не на RAM-диску."},
+    {"en",
+     "Choose a folder on a local NTFS or ReFS drive: not on a network drive, a removable one or a RAM disk."},
+    {"be",
+     "Выберыце папку на лакальным дыску з NTFS або ReFS: не на сеткавым, не на здымным і не на RAM-дыску."},
+    {"de",
+     "Wählen Sie einen Ordner auf einem lokalen NTFS- oder ReFS-Laufwerk: nicht auf einem Netzlaufwerk, "
+     "einem Wechseldatenträger oder einer RAM-Disk."},
+    {"es",
+     "Elija una carpeta de una unidad local NTFS o ReFS: no de una unidad de red, una extraíble ni un disco "
+     "RAM."},
+    {"fr",
+     "Choisissez un dossier sur un lecteur local NTFS ou ReFS\u00A0: pas sur un lecteur réseau, un lecteur "
+     "amovible ou un disque RAM."},
+    {"it",
+     "Scegli una cartella su un’unità locale NTFS o ReFS: non su un’unità di rete, un’unità rimovibile o un "
+     "disco RAM."},
+    {"ja",
+     "ローカルのNTFSまたはReFSドライブ上のフォルダーを選んでください。ネットワークドライブ、リムーバブルドラ"
+     "イブ、RAMディスクは使えません。"},
+    {"ko",
+     "로컬 NTFS 또는 ReFS 드라이브의 폴더를 선택하세요. 네트워크 드라이브, 이동식 드라이브, RAM 디스크는 "
+     "사용할 수 없습니다."},
+    {"nl",
+     "Kies een map op een lokaal NTFS- of ReFS-station: niet op een netwerkstation, een verwisselbaar "
+     "station of een RAM-schijf."},
+    {"pl",
+     "Wybierz folder na lokalnym dysku NTFS lub ReFS: nie na dysku sieciowym, wymiennym ani na dysku RAM."},
+    {"pt_BR",
+     "Escolha uma pasta em uma unidade local NTFS ou ReFS: não em uma unidade de rede, em uma removível nem "
+     "em um disco RAM."},
+    {"ru",
+     "Выберите папку на локальном диске с NTFS или ReFS: не на сетевом, не на съёмном и не на RAM-диске."},
+    {"tr",
+     "Yerel bir NTFS veya ReFS sürücüsünde bir klasör seçin: ağ sürücüsü, çıkarılabilir sürücü ya da RAM "
+     "diski olmasın."},
+    {"uk",
+     "Виберіть папку на локальному диску з NTFS або ReFS: не на мережевому, не на знімному і не на "
+     "RAM-диску."},
     {"zh_CN", "请选择本地 NTFS 或 ReFS 驱动器上的文件夹：不能是网络驱动器、可移动驱动器或 RAM 磁盘。"},
     {"zh_TW", "請選擇本機 NTFS 或 ReFS 磁碟機上的資料夾：不能是網路磁碟機、卸除式磁碟機或 RAM 磁碟。"},
 });
@@ -418,20 +442,48 @@ constexpr TranslatedText folder_problem_not_empty = translated({
 });
 
 constexpr TranslatedText folder_problem_leads_elsewhere = translated({
-    {"en", "The place chosen leads elsewhere, through a link or a volume mounted in a folder: choose the place it leads to, or another one."},
-    {"be", "Выбранае месца праз спасылку або том, падключаны ў папку, вядзе ў іншае месца: выберыце тое месца, куды яно вядзе, або іншае."},
-    {"de", "Der gewählte Ort führt über eine Verknüpfung oder ein in einem Ordner bereitgestelltes Volume an einen anderen Ort: Wählen Sie den Ort, zu dem er führt, oder einen anderen."},
-    {"es", "La ubicación elegida lleva a otro sitio a través de un vínculo o de un volumen montado en una carpeta: elija la ubicación a la que lleva u otra distinta."},
-    {"fr", "L’emplacement choisi mène ailleurs, par un lien ou un volume monté dans un dossier\u00A0: choisissez l’emplacement vers lequel il mène, ou un autre."},
-    {"it", "La posizione scelta porta altrove, tramite un collegamento o un volume montato in una cartella: scegli la posizione a cui porta o un’altra."},
-    {"ja", "選んだ場所は、リンクまたはフォルダーにマウントされたボリュームを通じて別の場所につながっています。つながり先の場所か、別の場所を選んでください。"},
-    {"ko", "선택한 위치는 링크나 폴더에 탑재된 볼륨을 통해 다른 위치로 연결됩니다. 연결되는 위치나 다른 위치를 선택하세요."},
-    {"nl", "De gekozen locatie leidt via een koppeling of een in een map gekoppeld volume naar een andere plek: kies de plek waarnaar ze leidt, of een andere."},
-    {"pl", "Wybrane miejsce prowadzi gdzie indziej, przez łącze lub wolumin zamontowany w folderze: wybierz miejsce, do którego prowadzi, albo inne."},
-    {"pt_BR", "O local escolhido leva a outro lugar, por meio de um link ou de um volume montado em uma pasta: escolha o local para onde ele leva ou outro."},
-    {"ru", "Выбранное место через ссылку или том, подключённый в папку, ведёт в другое место: выберите то место, куда оно ведёт, или другое."},
-    {"tr", "Seçilen yer, bir bağlantı ya da bir klasöre bağlanmış bir birim üzerinden başka bir yere çıkıyor: vardığı yeri ya da başka bir yeri seçin."},
-    {"uk", "Вибране місце через посилання або том, підключений до папки, веде в інше місце: виберіть те місце, куди воно веде, або інше."},
+    {"en",
+     "The place chosen leads elsewhere, through a link or a volume mounted in a folder: choose the place it "
+     "leads to, or another one."},
+    {"be",
+     "Выбранае месца праз спасылку або том, падключаны ў папку, вядзе ў іншае месца: выберыце тое месца, "
+     "куды яно вядзе, або іншае."},
+    {"de",
+     "Der gewählte Ort führt über eine Verknüpfung oder ein in einem Ordner bereitgestelltes Volume an einen "
+     "anderen Ort: Wählen Sie den Ort, zu dem er führt, oder einen anderen."},
+    {"es",
+     "La ubicación elegida lleva a otro sitio a través de un vínculo o de un volumen montado en una carpeta: "
+     "elija la ubicación a la que lleva u otra distinta."},
+    {"fr",
+     "L’emplacement choisi mène ailleurs, par un lien ou un volume monté dans un dossier\u00A0: choisissez "
+     "l’emplacement vers lequel il mène, ou un autre."},
+    {"it",
+     "La posizione scelta porta altrove, tramite un collegamento o un volume montato in una cartella: scegli "
+     "la posizione a cui porta o un’altra."},
+    {"ja",
+     "選んだ場所は、リンクまたはフォルダーにマウントされたボリュームを通じて別の場所につながっています。つな"
+     "がり先の場所か、別の場所を選んでください。"},
+    {"ko",
+     "선택한 위치는 링크나 폴더에 탑재된 볼륨을 통해 다른 위치로 연결됩니다. 연결되는 위치나 다른 위치를 "
+     "선택하세요."},
+    {"nl",
+     "De gekozen locatie leidt via een koppeling of een in een map gekoppeld volume naar een andere plek: "
+     "kies de plek waarnaar ze leidt, of een andere."},
+    {"pl",
+     "Wybrane miejsce prowadzi gdzie indziej, przez łącze lub wolumin zamontowany w folderze: wybierz "
+     "miejsce, do którego prowadzi, albo inne."},
+    {"pt_BR",
+     "O local escolhido leva a outro lugar, por meio de um link ou de um volume montado em uma pasta: "
+     "escolha o local para onde ele leva ou outro."},
+    {"ru",
+     "Выбранное место через ссылку или том, подключённый в папку, ведёт в другое место: выберите то место, "
+     "куда оно ведёт, или другое."},
+    {"tr",
+     "Seçilen yer, bir bağlantı ya da bir klasöre bağlanmış bir birim üzerinden başka bir yere çıkıyor: "
+     "vardığı yeri ya da başka bir yeri seçin."},
+    {"uk",
+     "Вибране місце через посилання або том, підключений до папки, веде в інше місце: виберіть те місце, "
+     "куди воно веде, або інше."},
     {"zh_CN", "所选位置通过链接或装载到文件夹中的卷指向别处：请选择它指向的位置或其他位置。"},
     {"zh_TW", "所選位置透過連結或掛接到資料夾中的磁碟區指向別處：請選擇它指向的位置或其他位置。"},
 });
@@ -851,8 +903,11 @@ constexpr TranslatedText start_introduction = translated({
     {"en", "RAM disks are fast drives in memory, for builds, caches and temporary files."},
     {"be", "RAM-дыскі — гэта хуткія дыскі ў памяці для зборак, кэшаў і часовых файлаў."},
     {"de", "RAM-Disks sind schnelle Laufwerke im Arbeitsspeicher, für Builds, Caches und temporäre Dateien."},
-    {"es", "Los discos RAM son unidades rápidas en memoria, para compilaciones, cachés y archivos temporales."},
-    {"fr", "Les disques RAM sont des lecteurs rapides en mémoire, pour les compilations, les caches et les fichiers temporaires."},
+    {"es",
+     "Los discos RAM son unidades rápidas en memoria, para compilaciones, cachés y archivos temporales."},
+    {"fr",
+     "Les disques RAM sont des lecteurs rapides en mémoire, pour les compilations, les caches et les "
+     "fichiers temporaires."},
     {"it", "I dischi RAM sono unità veloci in memoria, per build, cache e file temporanei."},
     {"ja", "RAMディスクはメモリ上の高速なドライブで、ビルド、キャッシュ、一時ファイルに使えます。"},
     {"ko", "RAM 디스크는 메모리에 있는 빠른 드라이브로, 빌드, 캐시, 임시 파일에 사용합니다."},
@@ -889,12 +944,17 @@ constexpr TranslatedText start_driver_summary = translated({
     {"en", "The RAM disk driver, and the service that makes the disks, also before anyone signs in"},
     {"be", "Драйвер RAM-дыскаў і служба, якая стварае дыскі, нават да таго, як нехта ўвойдзе ў сістэму"},
     {"de", "Der RAM-Disk-Treiber und der Dienst, der die Disks erstellt, auch bevor sich jemand anmeldet"},
-    {"es", "El controlador de discos RAM y el servicio que crea los discos, incluso antes de que alguien inicie sesión"},
-    {"fr", "Le pilote des disques RAM et le service qui crée les disques, même avant toute ouverture de session"},
+    {"es",
+     "El controlador de discos RAM y el servicio que crea los discos, incluso antes de que alguien inicie "
+     "sesión"},
+    {"fr",
+     "Le pilote des disques RAM et le service qui crée les disques, même avant toute ouverture de session"},
     {"it", "Il driver dei dischi RAM e il servizio che crea i dischi, anche prima che qualcuno acceda"},
     {"ja", "RAMディスクのドライバーと、サインイン前にもディスクを作成するサービス"},
     {"ko", "RAM 디스크 드라이버와 누군가 로그인하기 전에도 디스크를 만드는 서비스"},
-    {"nl", "Het stuurprogramma voor RAM-schijven en de service die de schijven maakt, ook voordat iemand zich aanmeldt"},
+    {"nl",
+     "Het stuurprogramma voor RAM-schijven en de service die de schijven maakt, ook voordat iemand zich "
+     "aanmeldt"},
     {"pl", "Sterownik dysków RAM i usługa, która tworzy dyski, także zanim ktokolwiek się zaloguje"},
     {"pt_BR", "O driver dos discos RAM e o serviço que cria os discos, mesmo antes de alguém entrar"},
     {"ru", "Драйвер RAM-дисков и служба, которая создаёт диски, даже до того, как кто-то войдёт в систему"},
@@ -945,14 +1005,21 @@ constexpr TranslatedText disks_stay_notice = translated({
 constexpr TranslatedText driver_replaced_notice = translated({
     {"en", "The driver is replaced when Windows restarts, so the RAM disks there now stay."},
     {"be", "Драйвер будзе заменены пры перазапуску Windows, таму цяперашнія RAM-дыскі застануцца."},
-    {"de", "Der Treiber wird beim Neustart von Windows ersetzt, daher bleiben die vorhandenen RAM-Disks erhalten."},
-    {"es", "El controlador se sustituirá cuando Windows se reinicie, así que los discos RAM que hay ahora se quedan."},
+    {"de",
+     "Der Treiber wird beim Neustart von Windows ersetzt, daher bleiben die vorhandenen RAM-Disks erhalten."},
+    {"es",
+     "El controlador se sustituirá cuando Windows se reinicie, así que los discos RAM que hay ahora se "
+     "quedan."},
     {"fr", "Le pilote est remplacé au redémarrage de Windows, donc les disques RAM présents restent."},
     {"it", "Il driver viene sostituito al riavvio di Windows, quindi i dischi RAM presenti restano."},
     {"ja", "ドライバーはWindowsの再起動時に置き換えられるため、現在のRAMディスクはそのまま残ります。"},
     {"ko", "드라이버는 Windows를 다시 시작할 때 교체되므로 현재 RAM 디스크는 유지됩니다."},
-    {"nl", "Het stuurprogramma wordt vervangen wanneer Windows opnieuw opstart, dus de huidige RAM-schijven blijven."},
-    {"pl", "Sterownik zostanie zastąpiony po ponownym uruchomieniu systemu Windows, więc obecne dyski RAM pozostaną."},
+    {"nl",
+     "Het stuurprogramma wordt vervangen wanneer Windows opnieuw opstart, dus de huidige RAM-schijven "
+     "blijven."},
+    {"pl",
+     "Sterownik zostanie zastąpiony po ponownym uruchomieniu systemu Windows, więc obecne dyski RAM "
+     "pozostaną."},
     {"pt_BR", "O driver será substituído quando o Windows reiniciar, então os discos RAM atuais permanecem."},
     {"ru", "Драйвер будет заменён при перезапуске Windows, поэтому существующие RAM-диски останутся."},
     {"tr", "Sürücü Windows yeniden başlatıldığında değiştirilir, bu yüzden mevcut RAM diskleri kalır."},
@@ -962,20 +1029,48 @@ constexpr TranslatedText driver_replaced_notice = translated({
 });
 
 constexpr TranslatedText other_driver_notice = translated({
-    {"en", "The driver there now is from another version, so whether it has RAM disks is not known; any it has are lost when it is replaced."},
-    {"be", "Цяперашні драйвер ад іншай версіі, таму невядома, ці ёсць у яго RAM-дыскі; усе, што ёсць, прападуць пры яго замене."},
-    {"de", "Der vorhandene Treiber stammt aus einer anderen Version, daher ist nicht bekannt, ob er RAM-Disks hat; vorhandene gehen beim Ersetzen verloren."},
-    {"es", "El controlador que hay ahora es de otra versión, así que no se sabe si tiene discos RAM; los que tenga se pierden al sustituirlo."},
-    {"fr", "Le pilote présent provient d’une autre version, on ne sait donc pas s’il a des disques RAM\u00A0; ceux qu’il a sont perdus quand il est remplacé."},
-    {"it", "Il driver presente è di un’altra versione, quindi non si sa se ha dischi RAM; quelli che ha vanno persi quando viene sostituito."},
-    {"ja", "現在のドライバーは別のバージョンのものなので、RAMディスクがあるかどうかはわかりません。ある場合、ドライバーの置き換え時に失われます。"},
-    {"ko", "현재 드라이버는 다른 버전이므로 RAM 디스크가 있는지 알 수 없습니다. 있다면 드라이버를 교체할 때 손실됩니다."},
-    {"nl", "Het huidige stuurprogramma is van een andere versie, dus het is niet bekend of het RAM-schijven heeft; eventuele schijven gaan verloren bij het vervangen."},
-    {"pl", "Obecny sterownik pochodzi z innej wersji, więc nie wiadomo, czy ma dyski RAM; wszystkie, które ma, zostaną utracone po jego zastąpieniu."},
-    {"pt_BR", "O driver atual é de outra versão, então não se sabe se ele tem discos RAM; os que tiver serão perdidos quando ele for substituído."},
-    {"ru", "Существующий драйвер — от другой версии, поэтому неизвестно, есть ли у него RAM-диски; все, что есть, пропадут при его замене."},
-    {"tr", "Mevcut sürücü başka bir sürüme ait, bu yüzden RAM diski olup olmadığı bilinmiyor; varsa sürücü değiştirildiğinde kaybolur."},
-    {"uk", "Наявний драйвер — від іншої версії, тому невідомо, чи є в нього RAM-диски; усі наявні буде втрачено під час його заміни."},
+    {"en",
+     "The driver there now is from another version, so whether it has RAM disks is not known; any it has are "
+     "lost when it is replaced."},
+    {"be",
+     "Цяперашні драйвер ад іншай версіі, таму невядома, ці ёсць у яго RAM-дыскі; усе, што ёсць, прападуць "
+     "пры яго замене."},
+    {"de",
+     "Der vorhandene Treiber stammt aus einer anderen Version, daher ist nicht bekannt, ob er RAM-Disks hat; "
+     "vorhandene gehen beim Ersetzen verloren."},
+    {"es",
+     "El controlador que hay ahora es de otra versión, así que no se sabe si tiene discos RAM; los que tenga "
+     "se pierden al sustituirlo."},
+    {"fr",
+     "Le pilote présent provient d’une autre version, on ne sait donc pas s’il a des disques RAM\u00A0; ceux "
+     "qu’il a sont perdus quand il est remplacé."},
+    {"it",
+     "Il driver presente è di un’altra versione, quindi non si sa se ha dischi RAM; quelli che ha vanno "
+     "persi quando viene sostituito."},
+    {"ja",
+     "現在のドライバーは別のバージョンのものなので、RAMディスクがあるかどうかはわかりません。ある場合、ドライ"
+     "バーの置き換え時に失われます。"},
+    {"ko",
+     "현재 드라이버는 다른 버전이므로 RAM 디스크가 있는지 알 수 없습니다. 있다면 드라이버를 교체할 때 "
+     "손실됩니다."},
+    {"nl",
+     "Het huidige stuurprogramma is van een andere versie, dus het is niet bekend of het RAM-schijven heeft; "
+     "eventuele schijven gaan verloren bij het vervangen."},
+    {"pl",
+     "Obecny sterownik pochodzi z innej wersji, więc nie wiadomo, czy ma dyski RAM; wszystkie, które ma, "
+     "zostaną utracone po jego zastąpieniu."},
+    {"pt_BR",
+     "O driver atual é de outra versão, então não se sabe se ele tem discos RAM; os que tiver serão perdidos "
+     "quando ele for substituído."},
+    {"ru",
+     "Существующий драйвер — от другой версии, поэтому неизвестно, есть ли у него RAM-диски; все, что есть, "
+     "пропадут при его замене."},
+    {"tr",
+     "Mevcut sürücü başka bir sürüme ait, bu yüzden RAM diski olup olmadığı bilinmiyor; varsa sürücü "
+     "değiştirildiğinde kaybolur."},
+    {"uk",
+     "Наявний драйвер — від іншої версії, тому невідомо, чи є в нього RAM-диски; усі наявні буде втрачено "
+     "під час його заміни."},
     {"zh_CN", "现有的驱动程序来自其他版本，因此无法得知它是否有 RAM 磁盘；如果有，替换时将丢失。"},
     {"zh_TW", "現有的驅動程式來自其他版本，因此無法得知它是否有 RAM 磁碟；如果有，取代時將會遺失。"},
 });
@@ -1040,18 +1135,33 @@ constexpr TranslatedText license_acceptance_updating = translated({
 
 constexpr TranslatedText startup_problem_not_administrator = translated({
     {"en", "The installer needs an administrator. Start it again and allow it to make changes."},
-    {"be", "Праграме ўсталёўкі патрэбныя правы адміністратара. Запусціце яе зноў і дазвольце ёй уносіць змены."},
-    {"de", "Das Installationsprogramm benötigt Administratorrechte. Starten Sie es erneut und erlauben Sie ihm, Änderungen vorzunehmen."},
+    {"be",
+     "Праграме ўсталёўкі патрэбныя правы адміністратара. Запусціце яе зноў і дазвольце ёй уносіць змены."},
+    {"de",
+     "Das Installationsprogramm benötigt Administratorrechte. Starten Sie es erneut und erlauben Sie ihm, "
+     "Änderungen vorzunehmen."},
     {"es", "El instalador necesita permisos de administrador. Vuelva a iniciarlo y permítale hacer cambios."},
-    {"fr", "Le programme d’installation a besoin des droits d’administrateur. Relancez-le et autorisez-le à apporter des modifications."},
-    {"it", "Il programma di installazione richiede i privilegi di amministratore. Avvialo di nuovo e consentigli di apportare modifiche."},
+    {"fr",
+     "Le programme d’installation a besoin des droits d’administrateur. Relancez-le et autorisez-le à "
+     "apporter des modifications."},
+    {"it",
+     "Il programma di installazione richiede i privilegi di amministratore. Avvialo di nuovo e consentigli "
+     "di apportare modifiche."},
     {"ja", "インストーラーには管理者の権限が必要です。もう一度起動し、変更を許可してください。"},
     {"ko", "설치 프로그램에는 관리자 권한이 필요합니다. 다시 시작하고 변경을 허용하세요."},
-    {"nl", "Het installatieprogramma heeft beheerdersrechten nodig. Start het opnieuw en sta toe dat het wijzigingen aanbrengt."},
-    {"pl", "Instalator wymaga uprawnień administratora. Uruchom go ponownie i zezwól mu na wprowadzanie zmian."},
-    {"pt_BR", "O instalador precisa de permissões de administrador. Inicie-o novamente e permita que ele faça alterações."},
-    {"ru", "Программе установки нужны права администратора. Запустите её снова и разрешите ей вносить изменения."},
-    {"tr", "Yükleyicinin yönetici izniyle çalışması gerekir. Yükleyiciyi yeniden başlatın ve değişiklik yapmasına izin verin."},
+    {"nl",
+     "Het installatieprogramma heeft beheerdersrechten nodig. Start het opnieuw en sta toe dat het "
+     "wijzigingen aanbrengt."},
+    {"pl",
+     "Instalator wymaga uprawnień administratora. Uruchom go ponownie i zezwól mu na wprowadzanie zmian."},
+    {"pt_BR",
+     "O instalador precisa de permissões de administrador. Inicie-o novamente e permita que ele faça "
+     "alterações."},
+    {"ru",
+     "Программе установки нужны права администратора. Запустите её снова и разрешите ей вносить изменения."},
+    {"tr",
+     "Yükleyicinin yönetici izniyle çalışması gerekir. Yükleyiciyi yeniden başlatın ve değişiklik yapmasına "
+     "izin verin."},
     {"uk", "Інсталятору потрібні права адміністратора. Запустіть його знову й дозвольте йому вносити зміни."},
     {"zh_CN", "安装程序需要管理员权限。请重新启动它，并允许它进行更改。"},
     {"zh_TW", "安裝程式需要系統管理員權限。請重新啟動它，並允許它進行變更。"},
@@ -1059,19 +1169,29 @@ constexpr TranslatedText startup_problem_not_administrator = translated({
 
 constexpr TranslatedText startup_problem_old_windows = translated({
     {"en", "Quolix RamDisk needs Windows 10 version 1607 or later, or Windows Server 2016 or later."},
-    {"be", "Для Quolix RamDisk патрэбна Windows 10 версіі 1607 або навейшая ці Windows Server 2016 або навейшы."},
+    {"be",
+     "Для Quolix RamDisk патрэбна Windows 10 версіі 1607 або навейшая ці Windows Server 2016 або навейшы."},
     {"de", "Quolix RamDisk benötigt Windows 10 Version 1607 oder höher oder Windows Server 2016 oder höher."},
     {"es", "Quolix RamDisk necesita Windows 10 versión 1607 o posterior, o Windows Server 2016 o posterior."},
-    {"fr", "Quolix RamDisk nécessite Windows 10 version 1607 ou ultérieure, ou Windows Server 2016 ou ultérieur."},
-    {"it", "Quolix RamDisk richiede Windows 10 versione 1607 o successiva, oppure Windows Server 2016 o successivo."},
+    {"fr",
+     "Quolix RamDisk nécessite Windows 10 version 1607 ou ultérieure, ou Windows Server 2016 ou ultérieur."},
+    {"it",
+     "Quolix RamDisk richiede Windows 10 versione 1607 o successiva, oppure Windows Server 2016 o "
+     "successivo."},
     {"ja", "Quolix RamDiskにはWindows 10バージョン1607以降、またはWindows Server 2016以降が必要です。"},
-    {"ko", "Quolix RamDisk를 사용하려면 Windows 10 버전 1607 이상 또는 Windows Server 2016 이상이 필요합니다."},
+    {"ko",
+     "Quolix RamDisk를 사용하려면 Windows 10 버전 1607 이상 또는 Windows Server 2016 이상이 필요합니다."},
     {"nl", "Quolix RamDisk vereist Windows 10 versie 1607 of later, of Windows Server 2016 of later."},
-    {"pl", "Quolix RamDisk wymaga systemu Windows 10 w wersji 1607 lub nowszej albo Windows Server 2016 lub nowszego."},
-    {"pt_BR", "O Quolix RamDisk requer o Windows 10 versão 1607 ou posterior, ou o Windows Server 2016 ou posterior."},
+    {"pl",
+     "Quolix RamDisk wymaga systemu Windows 10 w wersji 1607 lub nowszej albo Windows Server 2016 lub "
+     "nowszego."},
+    {"pt_BR",
+     "O Quolix RamDisk requer o Windows 10 versão 1607 ou posterior, ou o Windows Server 2016 ou posterior."},
     {"ru", "Для Quolix RamDisk нужна Windows 10 версии 1607 или новее либо Windows Server 2016 или новее."},
-    {"tr", "Quolix RamDisk için Windows 10 sürüm 1607 veya üstü ya da Windows Server 2016 veya üstü gerekir."},
-    {"uk", "Для Quolix RamDisk потрібна Windows 10 версії 1607 або новіша чи Windows Server 2016 або новіший."},
+    {"tr",
+     "Quolix RamDisk için Windows 10 sürüm 1607 veya üstü ya da Windows Server 2016 veya üstü gerekir."},
+    {"uk",
+     "Для Quolix RamDisk потрібна Windows 10 версії 1607 або новіша чи Windows Server 2016 або новіший."},
     {"zh_CN", "Quolix RamDisk 需要 Windows 10 版本 1607 或更高版本，或 Windows Server 2016 或更高版本。"},
     {"zh_TW", "Quolix RamDisk 需要 Windows 10 版本 1607 或更新版本，或 Windows Server 2016 或更新版本。"},
 });
@@ -1097,17 +1217,27 @@ constexpr TranslatedText startup_problem_other_processor = translated({
 
 constexpr TranslatedText startup_problem_no_payload = translated({
     {"en", "This installer carries nothing to install on this computer. Download it again."},
-    {"be", "У гэтай праграме ўсталёўкі няма нічога, што можна ўсталяваць на гэты камп’ютар. Спампуйце яе зноў."},
-    {"de", "Dieses Installationsprogramm enthält nichts, was sich auf diesem Computer installieren lässt. Laden Sie es erneut herunter."},
+    {"be",
+     "У гэтай праграме ўсталёўкі няма нічога, што можна ўсталяваць на гэты камп’ютар. Спампуйце яе зноў."},
+    {"de",
+     "Dieses Installationsprogramm enthält nichts, was sich auf diesem Computer installieren lässt. Laden "
+     "Sie es erneut herunter."},
     {"es", "Este instalador no contiene nada que instalar en este equipo. Vuelva a descargarlo."},
-    {"fr", "Ce programme d’installation ne contient rien à installer sur cet ordinateur. Téléchargez-le à nouveau."},
-    {"it", "Questo programma di installazione non contiene nulla da installare su questo computer. Scaricalo di nuovo."},
-    {"ja", "このインストーラーには、このコンピューターにインストールできるものが含まれていません。もう一度ダウンロードしてください。"},
+    {"fr",
+     "Ce programme d’installation ne contient rien à installer sur cet ordinateur. Téléchargez-le à "
+     "nouveau."},
+    {"it",
+     "Questo programma di installazione non contiene nulla da installare su questo computer. Scaricalo di "
+     "nuovo."},
+    {"ja",
+     "このインストーラーには、このコンピューターにインストールできるものが含まれていません。もう一度ダウンロ"
+     "ードしてください。"},
     {"ko", "이 설치 프로그램에는 이 컴퓨터에 설치할 항목이 없습니다. 다시 다운로드하세요."},
     {"nl", "Dit installatieprogramma bevat niets om op deze computer te installeren. Download het opnieuw."},
     {"pl", "Ten instalator nie zawiera niczego do zainstalowania na tym komputerze. Pobierz go ponownie."},
     {"pt_BR", "Este instalador não contém nada para instalar neste computador. Baixe-o novamente."},
-    {"ru", "В этой программе установки нет ничего, что можно установить на этот компьютер. Скачайте её заново."},
+    {"ru",
+     "В этой программе установки нет ничего, что можно установить на этот компьютер. Скачайте её заново."},
     {"tr", "Bu yükleyici, bu bilgisayara yüklenecek bir şey içermiyor. Yükleyiciyi yeniden indirin."},
     {"uk", "Цей інсталятор не містить нічого, що можна інсталювати на цей комп’ютер. Завантажте його знову."},
     {"zh_CN", "此安装程序中没有可在这台计算机上安装的内容。请重新下载。"},
@@ -1155,41 +1285,122 @@ constexpr TranslatedText delete_data_label = translated({
 });
 
 constexpr TranslatedText delete_data_note = translated({
-    {"en", "The saved files of disks that keep them, startup disks, templates and settings. Kept, they are there again if Quolix RamDisk is installed again."},
-    {"be", "Захаваныя файлы дыскаў, якія іх захоўваюць, дыскі аўтазапуску, шаблоны і налады. Калі іх пакінуць, яны з’явяцца зноў пры паўторнай усталёўцы Quolix RamDisk."},
-    {"de", "Die gespeicherten Dateien von Disks, die sie behalten, Startdisks, Vorlagen und Einstellungen. Bleiben sie erhalten, sind sie wieder da, wenn Quolix RamDisk erneut installiert wird."},
-    {"es", "Los archivos guardados de los discos que los conservan, los discos de inicio, las plantillas y la configuración. Si se conservan, vuelven a estar disponibles si se reinstala Quolix RamDisk."},
-    {"fr", "Les fichiers enregistrés des disques qui les conservent, les disques de démarrage, les modèles et les paramètres. S’ils sont conservés, ils seront de nouveau là si Quolix RamDisk est réinstallé."},
-    {"it", "I file salvati dei dischi che li mantengono, i dischi all’avvio, i modelli e le impostazioni. Se mantenuti, saranno di nuovo disponibili reinstallando Quolix RamDisk."},
-    {"ja", "ファイルを保持するディスクの保存済みファイル、スタートアップディスク、テンプレート、設定です。残しておくと、Quolix RamDiskを再インストールしたときに再び使えます。"},
-    {"ko", "파일을 유지하는 디스크의 저장된 파일, 시작 디스크, 템플릿, 설정입니다. 남겨 두면 Quolix RamDisk를 다시 설치할 때 다시 사용할 수 있습니다."},
-    {"nl", "De opgeslagen bestanden van schijven die ze bewaren, opstartschijven, sjablonen en instellingen. Als ze bewaard blijven, zijn ze er weer als Quolix RamDisk opnieuw wordt geïnstalleerd."},
-    {"pl", "Zapisane pliki dysków, które je zachowują, dyski startowe, szablony i ustawienia. Jeśli zostaną zachowane, będą znów dostępne po ponownej instalacji Quolix RamDisk."},
-    {"pt_BR", "Os arquivos salvos dos discos que os mantêm, os discos de inicialização, os modelos e as configurações. Se mantidos, eles estarão disponíveis de novo se o Quolix RamDisk for instalado novamente."},
-    {"ru", "Сохранённые файлы дисков, которые их сохраняют, диски автозапуска, шаблоны и настройки. Если их оставить, они снова появятся при повторной установке Quolix RamDisk."},
-    {"tr", "Dosyalarını koruyan disklerin kaydedilen dosyaları, başlangıç diskleri, şablonlar ve ayarlar. Korunursa Quolix RamDisk yeniden yüklendiğinde tekrar kullanılabilir."},
-    {"uk", "Збережені файли дисків, які їх зберігають, диски автозапуску, шаблони й налаштування. Якщо їх залишити, вони знову з’являться після повторної інсталяції Quolix RamDisk."},
-    {"zh_CN", "保留文件的磁盘所保存的文件、启动磁盘、模板和设置。如果保留，重新安装 Quolix RamDisk 后它们会再次出现。"},
-    {"zh_TW", "保留檔案的磁碟所儲存的檔案、啟動磁碟、範本和設定。如果保留，重新安裝 Quolix RamDisk 後它們會再次出現。"},
+    {"en",
+     "The saved files of disks that keep them, startup disks, templates and settings. Kept, they are there "
+     "again if Quolix RamDisk is installed again."},
+    {"be",
+     "Захаваныя файлы дыскаў, якія іх захоўваюць, дыскі аўтазапуску, шаблоны і налады. Калі іх пакінуць, яны "
+     "з’явяцца зноў пры паўторнай усталёўцы Quolix RamDisk."},
+    {"de",
+     "Die gespeicherten Dateien von Disks, die sie behalten, Startdisks, Vorlagen und Einstellungen. Bleiben "
+     "sie erhalten, sind sie wieder da, wenn Quolix RamDisk erneut installiert wird."},
+    {"es",
+     "Los archivos guardados de los discos que los conservan, los discos de inicio, las plantillas y la "
+     "configuración. Si se conservan, vuelven a estar disponibles si se reinstala Quolix RamDisk."},
+    {"fr",
+     "Les fichiers enregistrés des disques qui les conservent, les disques de démarrage, les modèles et les "
+     "paramètres. S’ils sont conservés, ils seront de nouveau là si Quolix RamDisk est réinstallé."},
+    {"it",
+     "I file salvati dei dischi che li mantengono, i dischi all’avvio, i modelli e le impostazioni. Se "
+     "mantenuti, saranno di nuovo disponibili reinstallando Quolix RamDisk."},
+    {"ja",
+     "ファイルを保持するディスクの保存済みファイル、スタートアップディスク、テンプレート、設定です。残してお"
+     "くと、Quolix RamDiskを再インストールしたときに再び使えます。"},
+    {"ko",
+     "파일을 유지하는 디스크의 저장된 파일, 시작 디스크, 템플릿, 설정입니다. 남겨 두면 Quolix RamDisk를 다시 "
+     "설치할 때 다시 사용할 수 있습니다."},
+    {"nl",
+     "De opgeslagen bestanden van schijven die ze bewaren, opstartschijven, sjablonen en instellingen. Als "
+     "ze bewaard blijven, zijn ze er weer als Quolix RamDisk opnieuw wordt geïnstalleerd."},
+    {"pl",
+     "Zapisane pliki dysków, które je zachowują, dyski startowe, szablony i ustawienia. Jeśli zostaną "
+     "zachowane, będą znów dostępne po ponownej instalacji Quolix RamDisk."},
+    {"pt_BR",
+     "Os arquivos salvos dos discos que os mantêm, os discos de inicialização, os modelos e as "
+     "configurações. Se mantidos, eles estarão disponíveis de novo se o Quolix RamDisk for instalado "
+     "novamente."},
+    {"ru",
+     "Сохранённые файлы дисков, которые их сохраняют, диски автозапуска, шаблоны и настройки. Если их "
+     "оставить, они снова появятся при повторной установке Quolix RamDisk."},
+    {"tr",
+     "Dosyalarını koruyan disklerin kaydedilen dosyaları, başlangıç diskleri, şablonlar ve ayarlar. "
+     "Korunursa Quolix RamDisk yeniden yüklendiğinde tekrar kullanılabilir."},
+    {"uk",
+     "Збережені файли дисків, які їх зберігають, диски автозапуску, шаблони й налаштування. Якщо їх "
+     "залишити, вони знову з’являться після повторної інсталяції Quolix RamDisk."},
+    {"zh_CN",
+     "保留文件的磁盘所保存的文件、启动磁盘、模板和设置。如果保留，重新安装 Quolix RamDisk "
+     "后它们会再次出现。"},
+    {"zh_TW",
+     "保留檔案的磁碟所儲存的檔案、啟動磁碟、範本和設定。如果保留，重新安裝 Quolix RamDisk "
+     "後它們會再次出現。"},
 });
 
 constexpr TranslatedText ram_disk_folders_warning = translated({
-    {"en", "{} keep folders or TEMP on RAM disks. Unless the app runs for them now, those are not put back and lead nowhere once the disks go. Ask them to take everything off the disks in the app first."},
-    {"be", "{} трымаюць папкі або TEMP на RAM-дысках. Калі праграма зараз не працуе ад іх імя, гэтыя папкі не вернуцца на месца і пасля знікнення дыскаў будуць весці ў нікуды. Спачатку папрасіце іх прыбраць усё з дыскаў у праграме."},
-    {"de", "{} haben Ordner oder TEMP auf RAM-Disks. Wenn die App jetzt nicht für sie läuft, werden diese nicht zurückverschoben und führen ins Leere, sobald die Disks weg sind. Bitten Sie sie, zuerst in der App alles von den Disks zu holen."},
-    {"es", "{} tienen carpetas o TEMP en discos RAM. Si la aplicación no se está ejecutando ahora para ellos, esas carpetas no se restaurarán y no llevarán a ninguna parte cuando los discos desaparezcan. Pídales que antes saquen todo de los discos en la aplicación."},
-    {"fr", "{} ont des dossiers ou TEMP sur des disques RAM. Si l’application ne s’exécute pas pour eux en ce moment, ces dossiers ne sont pas remis en place et ne mènent plus nulle part une fois les disques partis. Demandez-leur d’abord de tout retirer des disques dans l’application."},
-    {"it", "{} hanno cartelle o TEMP su dischi RAM. Se l’app non è in esecuzione per loro adesso, queste non vengono ripristinate e non portano più da nessuna parte quando i dischi spariscono. Chiedi loro di togliere prima tutto dai dischi nell’app."},
-    {"ja", "{}はフォルダーまたはTEMPをRAMディスク上に置いています。今そのユーザーのためにアプリが実行されていない場合、それらは元に戻されず、ディスクがなくなるとどこにもつながらなくなります。先にアプリでディスクからすべてを移動するよう依頼してください。"},
-    {"ko", "{}의 폴더 또는 TEMP가 RAM 디스크에 있습니다. 지금 해당 사용자의 앱이 실행 중이 아니면 이 폴더는 복원되지 않으며, 디스크가 사라지면 아무 곳으로도 연결되지 않습니다. 먼저 앱에서 디스크의 모든 항목을 옮기도록 요청하세요."},
-    {"nl", "{} hebben mappen of TEMP op RAM-schijven. Tenzij de app nu voor hen draait, worden die niet teruggezet en leiden ze nergens heen zodra de schijven weg zijn. Vraag hen eerst alles in de app van de schijven te halen."},
-    {"pl", "{} mają foldery lub TEMP na dyskach RAM. Jeśli aplikacja nie jest teraz uruchomiona na ich kontach, nie zostaną one przeniesione z powrotem i po zniknięciu dysków będą prowadzić donikąd. Najpierw poproś ich, aby w aplikacji przenieśli wszystko z dysków."},
-    {"pt_BR", "{} têm pastas ou TEMP em discos RAM. A menos que o aplicativo esteja em execução para eles agora, essas pastas não serão restauradas e não levarão a lugar nenhum quando os discos sumirem. Peça a eles que primeiro tirem tudo dos discos no aplicativo."},
-    {"ru", "{} хранят папки или TEMP на RAM-дисках. Если приложение сейчас не запущено от их имени, эти папки не будут возвращены на место и после исчезновения дисков будут вести в никуда. Попросите их сначала убрать всё с дисков в приложении."},
-    {"tr", "{} klasörlerini veya TEMP'i RAM disklerinde tutuyor. Uygulama şu anda onlar için çalışmıyorsa bu klasörler geri taşınmaz ve diskler gidince hiçbir yere çıkmaz. Onlardan önce uygulamada disklerdeki her şeyi taşımalarını isteyin."},
-    {"uk", "{} зберігають папки або TEMP на RAM-дисках. Якщо застосунок зараз не запущено від їхнього імені, ці папки не буде повернуто на місце, і після зникнення дисків вони вестимуть у нікуди. Спершу попросіть їх прибрати все з дисків у застосунку."},
-    {"zh_CN", "{} 将文件夹或 TEMP 放在 RAM 磁盘上。除非应用现在正为他们运行，否则这些文件夹不会被移回，磁盘移除后将指向不存在的位置。请先让他们在应用中将所有内容移出磁盘。"},
-    {"zh_TW", "{} 將資料夾或 TEMP 放在 RAM 磁碟上。除非應用程式現在正為他們執行，否則這些資料夾不會被移回，磁碟移除後將指向不存在的位置。請先請他們在應用程式中將所有內容移出磁碟。"},
+    {"en",
+     "{} keep folders or TEMP on RAM disks. Unless the app runs for them now, those are not put back and "
+     "lead nowhere once the disks go. Ask them to take everything off the disks in the app first."},
+    {"be",
+     "{} трымаюць папкі або TEMP на RAM-дысках. Калі праграма зараз не працуе ад іх імя, гэтыя папкі не "
+     "вернуцца на месца і пасля знікнення дыскаў будуць весці ў нікуды. Спачатку папрасіце іх прыбраць усё з "
+     "дыскаў у праграме."},
+    {"de",
+     "{} haben Ordner oder TEMP auf RAM-Disks. Wenn die App jetzt nicht für sie läuft, werden diese nicht "
+     "zurückverschoben und führen ins Leere, sobald die Disks weg sind. Bitten Sie sie, zuerst in der App "
+     "alles von den Disks zu holen."},
+    {"es",
+     "{} tienen carpetas o TEMP en discos RAM. Si la aplicación no se está ejecutando ahora para ellos, esas "
+     "carpetas no se restaurarán y no llevarán a ninguna parte cuando los discos desaparezcan. Pídales que "
+     "antes saquen todo de los discos en la aplicación."},
+    {"fr",
+     "{} ont des dossiers ou TEMP sur des disques RAM. Si l’application ne s’exécute pas pour eux en ce "
+     "moment, ces dossiers ne sont pas remis en place et ne mènent plus nulle part une fois les disques "
+     "partis. Demandez-leur d’abord de tout retirer des disques dans l’application."},
+    {"it",
+     "{} hanno cartelle o TEMP su dischi RAM. Se l’app non è in esecuzione per loro adesso, queste non "
+     "vengono ripristinate e non portano più da nessuna parte quando i dischi spariscono. Chiedi loro di "
+     "togliere prima tutto dai dischi nell’app."},
+    {"ja",
+     "{}"
+     "はフォルダーまたはTEMPをRAMディスク上に置いています。今そのユーザーのためにアプリが実行されていない場合"
+     "、それらは元に戻されず、ディスクがなくなるとどこにもつながらなくなります。先にアプリでディスクからすべ"
+     "てを移動するよう依頼してください。"},
+    {"ko",
+     "{}의 폴더 또는 TEMP가 RAM 디스크에 있습니다. 지금 해당 사용자의 앱이 실행 중이 아니면 이 폴더는 "
+     "복원되지 않으며, 디스크가 사라지면 아무 곳으로도 연결되지 않습니다. 먼저 앱에서 디스크의 모든 항목을 "
+     "옮기도록 요청하세요."},
+    {"nl",
+     "{} hebben mappen of TEMP op RAM-schijven. Tenzij de app nu voor hen draait, worden die niet teruggezet "
+     "en leiden ze nergens heen zodra de schijven weg zijn. Vraag hen eerst alles in de app van de schijven "
+     "te halen."},
+    {"pl",
+     "{} mają foldery lub TEMP na dyskach RAM. Jeśli aplikacja nie jest teraz uruchomiona na ich kontach, "
+     "nie zostaną one przeniesione z powrotem i po zniknięciu dysków będą prowadzić donikąd. Najpierw poproś "
+     "ich, aby w aplikacji przenieśli wszystko z dysków."},
+    {"pt_BR",
+     "{} têm pastas ou TEMP em discos RAM. A menos que o aplicativo esteja em execução para eles agora, "
+     "essas pastas não serão restauradas e não levarão a lugar nenhum quando os discos sumirem. Peça a eles "
+     "que primeiro tirem tudo dos discos no aplicativo."},
+    {"ru",
+     "{} хранят папки или TEMP на RAM-дисках. Если приложение сейчас не запущено от их имени, эти папки не "
+     "будут возвращены на место и после исчезновения дисков будут вести в никуда. Попросите их сначала "
+     "убрать всё с дисков в приложении."},
+    {"tr",
+     "{} klasörlerini veya TEMP'i RAM disklerinde tutuyor. Uygulama şu anda onlar için çalışmıyorsa bu "
+     "klasörler geri taşınmaz ve diskler gidince hiçbir yere çıkmaz. Onlardan önce uygulamada disklerdeki "
+     "her şeyi taşımalarını isteyin."},
+    {"uk",
+     "{} зберігають папки або TEMP на RAM-дисках. Якщо застосунок зараз не запущено від їхнього імені, ці "
+     "папки не буде повернуто на місце, і після зникнення дисків вони вестимуть у нікуди. Спершу попросіть "
+     "їх прибрати все з дисків у застосунку."},
+    {"zh_CN",
+     "{} 将文件夹或 TEMP 放在 RAM "
+     "磁盘上。除非应用现在正为他们运行，否则这些文件夹不会被移回，磁盘移除后将指向不存在的位置。请先让他们在"
+     "应用中将所有内容移出磁盘。"},
+    {"zh_TW",
+     "{} 將資料夾或 TEMP 放在 RAM "
+     "磁碟上。除非應用程式現在正為他們執行，否則這些資料夾不會被移回，磁碟移除後將指向不存在的位置。請先請他"
+     "們在應用程式中將所有內容移出磁碟。"},
 });
 
 // ---- Options page ----
@@ -1311,15 +1522,24 @@ constexpr TranslatedText options_command_line_heading = translated({
 constexpr TranslatedText options_path_note = translated({
     {"en", "Its folder goes in the system PATH, so it is found without its full path."},
     {"be", "Яе папка дадаецца ў сістэмную зменную PATH, таму каманда знаходзіцца без поўнага шляху."},
-    {"de", "Sein Ordner wird in den System-PATH aufgenommen, sodass der Befehl ohne vollständigen Pfad gefunden wird."},
+    {"de",
+     "Sein Ordner wird in den System-PATH aufgenommen, sodass der Befehl ohne vollständigen Pfad gefunden "
+     "wird."},
     {"es", "Su carpeta se añade al PATH del sistema, así que el comando se encuentra sin su ruta completa."},
-    {"fr", "Son dossier est ajouté au PATH du système\u00A0: la commande est ainsi trouvée sans son chemin complet."},
-    {"it", "La sua cartella viene aggiunta al PATH di sistema, così il comando viene trovato senza il percorso completo."},
+    {"fr",
+     "Son dossier est ajouté au PATH du système\u00A0: la commande est ainsi trouvée sans son chemin "
+     "complet."},
+    {"it",
+     "La sua cartella viene aggiunta al PATH di sistema, così il comando viene trovato senza il percorso "
+     "completo."},
     {"ja", "フォルダーをシステムのPATHに追加するので、フルパスなしで実行できます。"},
     {"ko", "폴더가 시스템 PATH에 추가되므로 전체 경로 없이 찾을 수 있습니다."},
-    {"nl", "De map wordt aan het systeem-PATH toegevoegd, zodat de opdracht zonder volledig pad wordt gevonden."},
-    {"pl", "Jego folder trafia do systemowej zmiennej PATH, więc polecenie jest znajdowane bez pełnej ścieżki."},
-    {"pt_BR", "A pasta dele é adicionada ao PATH do sistema, então o comando é encontrado sem o caminho completo."},
+    {"nl",
+     "De map wordt aan het systeem-PATH toegevoegd, zodat de opdracht zonder volledig pad wordt gevonden."},
+    {"pl",
+     "Jego folder trafia do systemowej zmiennej PATH, więc polecenie jest znajdowane bez pełnej ścieżki."},
+    {"pt_BR",
+     "A pasta dele é adicionada ao PATH do sistema, então o comando é encontrado sem o caminho completo."},
     {"ru", "Её папка добавляется в системную переменную PATH, поэтому команда находится без полного пути."},
     {"tr", "Klasörü sistem PATH değişkenine eklenir, böylece tam yolu yazılmadan bulunur."},
     {"uk", "Її папку буде додано до системної змінної PATH, тож команду можна знайти без повного шляху."},
@@ -1406,19 +1626,42 @@ constexpr TranslatedText done_restart = translated({
 });
 
 constexpr TranslatedText done_driver_on_restart = translated({
-    {"en", "The driver of this version is used once Windows restarts; until then the RAM disks stay as they are."},
-    {"be", "Драйвер гэтай версіі пачне працаваць пасля перазапуску Windows; да таго часу RAM-дыскі застануцца як ёсць."},
-    {"de", "Der Treiber dieser Version wird nach dem Neustart von Windows verwendet; bis dahin bleiben die RAM-Disks, wie sie sind."},
-    {"es", "El controlador de esta versión se usará cuando Windows se reinicie; hasta entonces, los discos RAM se quedan como están."},
-    {"fr", "Le pilote de cette version sera utilisé après le redémarrage de Windows\u00A0; d’ici là, les disques RAM restent tels quels."},
-    {"it", "Il driver di questa versione verrà usato al riavvio di Windows; fino ad allora i dischi RAM restano come sono."},
-    {"ja", "このバージョンのドライバーはWindowsの再起動後に使用されます。それまでRAMディスクはそのまま残ります。"},
-    {"ko", "이 버전의 드라이버는 Windows를 다시 시작하면 사용됩니다. 그때까지 RAM 디스크는 그대로 유지됩니다."},
-    {"nl", "Het stuurprogramma van deze versie wordt gebruikt zodra Windows opnieuw is opgestart; tot dan blijven de RAM-schijven zoals ze zijn."},
-    {"pl", "Sterownik tej wersji zacznie działać po ponownym uruchomieniu systemu Windows; do tego czasu dyski RAM pozostaną bez zmian."},
-    {"pt_BR", "O driver desta versão será usado quando o Windows reiniciar; até lá, os discos RAM permanecem como estão."},
-    {"ru", "Драйвер этой версии начнёт работать после перезапуска Windows; до тех пор RAM-диски останутся как есть."},
-    {"tr", "Bu sürümün sürücüsü Windows yeniden başlatıldığında kullanılır; o zamana kadar RAM diskleri olduğu gibi kalır."},
+    {"en",
+     "The driver of this version is used once Windows restarts; until then the RAM disks stay as they are."},
+    {"be",
+     "Драйвер гэтай версіі пачне працаваць пасля перазапуску Windows; да таго часу RAM-дыскі застануцца як "
+     "ёсць."},
+    {"de",
+     "Der Treiber dieser Version wird nach dem Neustart von Windows verwendet; bis dahin bleiben die "
+     "RAM-Disks, wie sie sind."},
+    {"es",
+     "El controlador de esta versión se usará cuando Windows se reinicie; hasta entonces, los discos RAM se "
+     "quedan como están."},
+    {"fr",
+     "Le pilote de cette version sera utilisé après le redémarrage de Windows\u00A0; d’ici là, les disques "
+     "RAM restent tels quels."},
+    {"it",
+     "Il driver di questa versione verrà usato al riavvio di Windows; fino ad allora i dischi RAM restano "
+     "come sono."},
+    {"ja",
+     "このバージョンのドライバーはWindowsの再起動後に使用されます。それまでRAMディスクはそのまま残ります。"},
+    {"ko",
+     "이 버전의 드라이버는 Windows를 다시 시작하면 사용됩니다. 그때까지 RAM 디스크는 그대로 유지됩니다."},
+    {"nl",
+     "Het stuurprogramma van deze versie wordt gebruikt zodra Windows opnieuw is opgestart; tot dan blijven "
+     "de RAM-schijven zoals ze zijn."},
+    {"pl",
+     "Sterownik tej wersji zacznie działać po ponownym uruchomieniu systemu Windows; do tego czasu dyski RAM "
+     "pozostaną bez zmian."},
+    {"pt_BR",
+     "O driver desta versão será usado quando o Windows reiniciar; até lá, os discos RAM permanecem como "
+     "estão."},
+    {"ru",
+     "Драйвер этой версии начнёт работать после перезапуска Windows; до тех пор RAM-диски останутся как "
+     "есть."},
+    {"tr",
+     "Bu sürümün sürücüsü Windows yeniden başlatıldığında kullanılır; o zamana kadar RAM diskleri olduğu "
+     "gibi kalır."},
     {"uk", "Драйвер цієї версії почне працювати після перезапуску Windows; доти RAM-диски залишаться як є."},
     {"zh_CN", "此版本的驱动程序将在 Windows 重启后使用；在此之前，RAM 磁盘保持不变。"},
     {"zh_TW", "此版本的驅動程式將在 Windows 重新啟動後使用；在此之前，RAM 磁碟保持不變。"},
@@ -1429,9 +1672,12 @@ constexpr TranslatedText done_start_menu_note = translated({
     {"be", "Quolix RamDisk ёсць у меню «Пуск», а каманда qramdisk працуе ў новых вокнах кансолі."},
     {"de", "Quolix RamDisk ist im Startmenü, und der Befehl qramdisk funktioniert in neuen Konsolen."},
     {"es", "Quolix RamDisk está en el menú Inicio, y el comando qramdisk funciona en las consolas nuevas."},
-    {"fr", "Quolix RamDisk se trouve dans le menu Démarrer, et la commande qramdisk fonctionne dans les nouvelles consoles."},
+    {"fr",
+     "Quolix RamDisk se trouve dans le menu Démarrer, et la commande qramdisk fonctionne dans les nouvelles "
+     "consoles."},
     {"it", "Quolix RamDisk è nel menu Start e il comando qramdisk funziona nelle nuove console."},
-    {"ja", "Quolix RamDiskはスタートメニューから起動でき、qramdiskコマンドは新しいコンソールで使用できます。"},
+    {"ja",
+     "Quolix RamDiskはスタートメニューから起動でき、qramdiskコマンドは新しいコンソールで使用できます。"},
     {"ko", "Quolix RamDisk는 시작 메뉴에 있으며, qramdisk 명령은 새 콘솔에서 작동합니다."},
     {"nl", "Quolix RamDisk staat in het menu Start en de opdracht qramdisk werkt in nieuwe consolevensters."},
     {"pl", "Quolix RamDisk jest w menu Start, a polecenie qramdisk działa w nowych oknach konsoli."},
@@ -1444,20 +1690,39 @@ constexpr TranslatedText done_start_menu_note = translated({
 });
 
 constexpr TranslatedText done_kept_settings = translated({
-    {"en", "The saved copies and settings are kept: they are there again if Quolix RamDisk is installed again."},
+    {"en",
+     "The saved copies and settings are kept: they are there again if Quolix RamDisk is installed again."},
     {"be", "Захаваныя копіі і налады застаюцца: яны з’явяцца зноў пры паўторнай усталёўцы Quolix RamDisk."},
-    {"de", "Die gespeicherten Kopien und Einstellungen bleiben erhalten: sie sind wieder da, wenn Quolix RamDisk erneut installiert wird."},
-    {"es", "Las copias guardadas y la configuración se conservan: volverán a estar disponibles si se reinstala Quolix RamDisk."},
-    {"fr", "Les copies enregistrées et les paramètres sont conservés\u00A0: ils seront de nouveau là si Quolix RamDisk est réinstallé."},
-    {"it", "Le copie salvate e le impostazioni vengono mantenute: saranno di nuovo disponibili se Quolix RamDisk viene reinstallato."},
+    {"de",
+     "Die gespeicherten Kopien und Einstellungen bleiben erhalten: sie sind wieder da, wenn Quolix RamDisk "
+     "erneut installiert wird."},
+    {"es",
+     "Las copias guardadas y la configuración se conservan: volverán a estar disponibles si se reinstala "
+     "Quolix RamDisk."},
+    {"fr",
+     "Les copies enregistrées et les paramètres sont conservés\u00A0: ils seront de nouveau là si Quolix "
+     "RamDisk est réinstallé."},
+    {"it",
+     "Le copie salvate e le impostazioni vengono mantenute: saranno di nuovo disponibili se Quolix RamDisk "
+     "viene reinstallato."},
     {"ja", "保存したコピーと設定は残されます。Quolix RamDiskを再インストールすると再び使えます。"},
     {"ko", "저장된 사본과 설정은 유지됩니다. Quolix RamDisk를 다시 설치하면 다시 사용할 수 있습니다."},
-    {"nl", "De opgeslagen kopieën en instellingen blijven bewaard: ze zijn er weer als Quolix RamDisk opnieuw wordt geïnstalleerd."},
-    {"pl", "Zapisane kopie i ustawienia zostały zachowane: będą znów dostępne po ponownej instalacji Quolix RamDisk."},
-    {"pt_BR", "As cópias salvas e as configurações foram mantidas: elas estarão disponíveis de novo se o Quolix RamDisk for instalado novamente."},
-    {"ru", "Сохранённые копии и настройки остаются: они снова появятся при повторной установке Quolix RamDisk."},
-    {"tr", "Kaydedilen kopyalar ve ayarlar korunur: Quolix RamDisk yeniden yüklenirse tekrar kullanılabilir."},
-    {"uk", "Збережені копії та налаштування залишаються: вони знову з’являться після повторної інсталяції Quolix RamDisk."},
+    {"nl",
+     "De opgeslagen kopieën en instellingen blijven bewaard: ze zijn er weer als Quolix RamDisk opnieuw "
+     "wordt geïnstalleerd."},
+    {"pl",
+     "Zapisane kopie i ustawienia zostały zachowane: będą znów dostępne po ponownej instalacji Quolix "
+     "RamDisk."},
+    {"pt_BR",
+     "As cópias salvas e as configurações foram mantidas: elas estarão disponíveis de novo se o Quolix "
+     "RamDisk for instalado novamente."},
+    {"ru",
+     "Сохранённые копии и настройки остаются: они снова появятся при повторной установке Quolix RamDisk."},
+    {"tr",
+     "Kaydedilen kopyalar ve ayarlar korunur: Quolix RamDisk yeniden yüklenirse tekrar kullanılabilir."},
+    {"uk",
+     "Збережені копії та налаштування залишаються: вони знову з’являться після повторної інсталяції Quolix "
+     "RamDisk."},
     {"zh_CN", "保存的副本和设置已保留：重新安装 Quolix RamDisk 后它们会再次出现。"},
     {"zh_TW", "已儲存的複本和設定會保留：重新安裝 Quolix RamDisk 後它們會再次出現。"},
 });
@@ -1622,104 +1887,165 @@ constexpr TranslatedText scope_only_me = translated({
 
 constexpr PluralText update_eject_notice = plural({
     {"en",
-     "The driver is replaced, so the RAM disk there now is ejected. If it keeps its files, it saves them and comes back; otherwise its files are lost.",
-     "The driver is replaced, so the {n} RAM disks there now are ejected. Those that keep their files save them and come back; the files on the others are lost."},
+     "The driver is replaced, so the RAM disk there now is ejected. If it keeps its files, it saves them and "
+     "comes back; otherwise its files are lost.",
+     "The driver is replaced, so the {n} RAM disks there now are ejected. Those that keep their files save "
+     "them and come back; the files on the others are lost."},
     {"be",
-     "Драйвер будзе заменены, таму {n} RAM-дыск будзе выняты. Тыя, што захоўваюць файлы, захаваюць іх і вернуцца; файлы на астатніх прападуць.",
-     "Драйвер будзе заменены, таму {n} RAM-дыскі будуць выняты. Тыя, што захоўваюць файлы, захаваюць іх і вернуцца; файлы на астатніх прападуць.",
-     "Драйвер будзе заменены, таму {n} RAM-дыскаў будуць выняты. Тыя, што захоўваюць файлы, захаваюць іх і вернуцца; файлы на астатніх прападуць."},
+     "Драйвер будзе заменены, таму {n} RAM-дыск будзе выняты. Тыя, што захоўваюць файлы, захаваюць іх і "
+     "вернуцца; файлы на астатніх прападуць.",
+     "Драйвер будзе заменены, таму {n} RAM-дыскі будуць выняты. Тыя, што захоўваюць файлы, захаваюць іх і "
+     "вернуцца; файлы на астатніх прападуць.",
+     "Драйвер будзе заменены, таму {n} RAM-дыскаў будуць выняты. Тыя, што захоўваюць файлы, захаваюць іх і "
+     "вернуцца; файлы на астатніх прападуць."},
     {"de",
-     "Der Treiber wird ersetzt, daher wird die vorhandene RAM-Disk ausgeworfen. Wenn sie ihre Dateien behält, speichert sie sie und kehrt zurück; andernfalls gehen ihre Dateien verloren.",
-     "Der Treiber wird ersetzt, daher werden die {n} vorhandenen RAM-Disks ausgeworfen. Disks, die ihre Dateien behalten, speichern sie und kehren zurück; die Dateien auf den anderen gehen verloren."},
+     "Der Treiber wird ersetzt, daher wird die vorhandene RAM-Disk ausgeworfen. Wenn sie ihre Dateien "
+     "behält, speichert sie sie und kehrt zurück; andernfalls gehen ihre Dateien verloren.",
+     "Der Treiber wird ersetzt, daher werden die {n} vorhandenen RAM-Disks ausgeworfen. Disks, die ihre "
+     "Dateien behalten, speichern sie und kehren zurück; die Dateien auf den anderen gehen verloren."},
     {"es",
-     "El controlador se sustituye, así que el disco RAM que hay ahora se expulsará. Si conserva sus archivos, los guarda y vuelve; si no, sus archivos se pierden.",
-     "El controlador se sustituye, así que los {n} discos RAM que hay ahora se expulsarán. Los que conservan sus archivos los guardan y vuelven; los archivos de los demás se pierden."},
+     "El controlador se sustituye, así que el disco RAM que hay ahora se expulsará. Si conserva sus "
+     "archivos, los guarda y vuelve; si no, sus archivos se pierden.",
+     "El controlador se sustituye, así que los {n} discos RAM que hay ahora se expulsarán. Los que conservan "
+     "sus archivos los guardan y vuelven; los archivos de los demás se pierden."},
     {"fr",
-     "Le pilote est remplacé et {n}\u00A0disque RAM est présent\u00A0: il sera éjecté. S’il conserve ses fichiers, il les enregistre et revient\u00A0; sinon, ses fichiers sont perdus.",
-     "Le pilote est remplacé et {n}\u00A0disques RAM sont présents\u00A0: ils seront éjectés. Ceux qui conservent leurs fichiers les enregistrent et reviennent\u00A0; les fichiers des autres sont perdus."},
+     "Le pilote est remplacé et {n}\u00A0disque RAM est présent\u00A0: il sera éjecté. S’il conserve ses "
+     "fichiers, il les enregistre et revient\u00A0; sinon, ses fichiers sont perdus.",
+     "Le pilote est remplacé et {n}\u00A0disques RAM sont présents\u00A0: ils seront éjectés. Ceux qui "
+     "conservent leurs fichiers les enregistrent et reviennent\u00A0; les fichiers des autres sont perdus."},
     {"it",
-     "Il driver viene sostituito e c’è {n} disco RAM: verrà espulso. Se mantiene i suoi file, li salva e torna; altrimenti i suoi file vanno persi.",
-     "Il driver viene sostituito e ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro file li salvano e tornano; i file sugli altri vanno persi."},
+     "Il driver viene sostituito e c’è {n} disco RAM: verrà espulso. Se mantiene i suoi file, li salva e "
+     "torna; altrimenti i suoi file vanno persi.",
+     "Il driver viene sostituito e ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro "
+     "file li salvano e tornano; i file sugli altri vanno persi."},
     {"ja",
-     "ドライバーが置き換えられるため、現在の{n}個のRAMディスクは取り出されます。ファイルを保持するディスクはファイルを保存してから再び作成され、それ以外のディスク上のファイルは失われます。"},
+     "ドライバーが置き換えられるため、現在の{n}"
+     "個のRAMディスクは取り出されます。ファイルを保持するディスクはファイルを保存してから再び作成され、それ以"
+     "外のディスク上のファイルは失われます。"},
     {"ko",
-     "드라이버가 교체되므로 현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 파일을 저장한 후 다시 생성되며, 나머지 디스크의 파일은 손실됩니다."},
+     "드라이버가 교체되므로 현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 파일을 저장한 후 다시 "
+     "생성되며, 나머지 디스크의 파일은 손실됩니다."},
     {"nl",
-     "Het stuurprogramma wordt vervangen, dus de huidige RAM-schijf wordt uitgeworpen. Als de schijf haar bestanden bewaart, worden ze opgeslagen en komt de schijf terug; anders gaan de bestanden verloren.",
-     "Het stuurprogramma wordt vervangen, dus de {n} huidige RAM-schijven worden uitgeworpen. Schijven die hun bestanden bewaren, slaan ze op en komen terug; de bestanden op de andere gaan verloren."},
+     "Het stuurprogramma wordt vervangen, dus de huidige RAM-schijf wordt uitgeworpen. Als de schijf haar "
+     "bestanden bewaart, worden ze opgeslagen en komt de schijf terug; anders gaan de bestanden verloren.",
+     "Het stuurprogramma wordt vervangen, dus de {n} huidige RAM-schijven worden uitgeworpen. Schijven die "
+     "hun bestanden bewaren, slaan ze op en komen terug; de bestanden op de andere gaan verloren."},
     {"pl",
-     "Sterownik zostanie zastąpiony, więc obecny dysk RAM zostanie wysunięty. Jeśli zachowuje pliki, zapisze je i wróci; w przeciwnym razie jego pliki zostaną utracone.",
-     "Sterownik zostanie zastąpiony, więc {n} obecne dyski RAM zostaną wysunięte. Te, które zachowują pliki, zapiszą je i wrócą; pliki na pozostałych zostaną utracone.",
-     "Sterownik zostanie zastąpiony, więc {n} obecnych dysków RAM zostanie wysuniętych. Te, które zachowują pliki, zapiszą je i wrócą; pliki na pozostałych zostaną utracone."},
+     "Sterownik zostanie zastąpiony, więc obecny dysk RAM zostanie wysunięty. Jeśli zachowuje pliki, zapisze "
+     "je i wróci; w przeciwnym razie jego pliki zostaną utracone.",
+     "Sterownik zostanie zastąpiony, więc {n} obecne dyski RAM zostaną wysunięte. Te, które zachowują pliki, "
+     "zapiszą je i wrócą; pliki na pozostałych zostaną utracone.",
+     "Sterownik zostanie zastąpiony, więc {n} obecnych dysków RAM zostanie wysuniętych. Te, które zachowują "
+     "pliki, zapiszą je i wrócą; pliki na pozostałych zostaną utracone."},
     {"pt_BR",
-     "O driver será substituído, então o disco RAM atual será ejetado. Se ele mantiver os arquivos, ele os salva e volta; caso contrário, os arquivos serão perdidos.",
-     "O driver será substituído, então os {n} discos RAM atuais serão ejetados. Os que mantêm os arquivos os salvam e voltam; os arquivos dos demais serão perdidos."},
+     "O driver será substituído, então o disco RAM atual será ejetado. Se ele mantiver os arquivos, ele os "
+     "salva e volta; caso contrário, os arquivos serão perdidos.",
+     "O driver será substituído, então os {n} discos RAM atuais serão ejetados. Os que mantêm os arquivos os "
+     "salvam e voltam; os arquivos dos demais serão perdidos."},
     {"ru",
-     "Драйвер будет заменён, поэтому {n} RAM-диск будет извлечён. Те, что сохраняют файлы, сохранят их и вернутся; файлы на остальных пропадут.",
-     "Драйвер будет заменён, поэтому {n} RAM-диска будут извлечены. Те, что сохраняют файлы, сохранят их и вернутся; файлы на остальных пропадут.",
-     "Драйвер будет заменён, поэтому {n} RAM-дисков будут извлечены. Те, что сохраняют файлы, сохранят их и вернутся; файлы на остальных пропадут."},
+     "Драйвер будет заменён, поэтому {n} RAM-диск будет извлечён. Те, что сохраняют файлы, сохранят их и "
+     "вернутся; файлы на остальных пропадут.",
+     "Драйвер будет заменён, поэтому {n} RAM-диска будут извлечены. Те, что сохраняют файлы, сохранят их и "
+     "вернутся; файлы на остальных пропадут.",
+     "Драйвер будет заменён, поэтому {n} RAM-дисков будут извлечены. Те, что сохраняют файлы, сохранят их и "
+     "вернутся; файлы на остальных пропадут."},
     {"tr",
-     "Sürücü değiştirilir, bu yüzden mevcut RAM diski çıkarılır. Dosyalarını koruyorsa onları kaydeder ve geri gelir; korumuyorsa dosyaları kaybolur.",
-     "Sürücü değiştirilir, bu yüzden mevcut {n} RAM diski çıkarılır. Dosyalarını koruyanlar onları kaydeder ve geri gelir; diğerlerindeki dosyalar kaybolur."},
+     "Sürücü değiştirilir, bu yüzden mevcut RAM diski çıkarılır. Dosyalarını koruyorsa onları kaydeder ve "
+     "geri gelir; korumuyorsa dosyaları kaybolur.",
+     "Sürücü değiştirilir, bu yüzden mevcut {n} RAM diski çıkarılır. Dosyalarını koruyanlar onları kaydeder "
+     "ve geri gelir; diğerlerindeki dosyalar kaybolur."},
     {"uk",
-     "Драйвер буде замінено, тому {n} RAM-диск буде вийнято. Ті, що зберігають файли, збережуть їх і повернуться; файли на інших буде втрачено.",
-     "Драйвер буде замінено, тому {n} RAM-диски буде вийнято. Ті, що зберігають файли, збережуть їх і повернуться; файли на інших буде втрачено.",
-     "Драйвер буде замінено, тому {n} RAM-дисків буде вийнято. Ті, що зберігають файли, збережуть їх і повернуться; файли на інших буде втрачено."},
+     "Драйвер буде замінено, тому {n} RAM-диск буде вийнято. Ті, що зберігають файли, збережуть їх і "
+     "повернуться; файли на інших буде втрачено.",
+     "Драйвер буде замінено, тому {n} RAM-диски буде вийнято. Ті, що зберігають файли, збережуть їх і "
+     "повернуться; файли на інших буде втрачено.",
+     "Драйвер буде замінено, тому {n} RAM-дисків буде вийнято. Ті, що зберігають файли, збережуть їх і "
+     "повернуться; файли на інших буде втрачено."},
     {"zh_CN",
-     "驱动程序将被替换，因此现有的 {n} 个 RAM 磁盘将被弹出。保留文件的磁盘会先保存文件，之后恢复；其他磁盘上的文件将丢失。"},
+     "驱动程序将被替换，因此现有的 {n} 个 RAM "
+     "磁盘将被弹出。保留文件的磁盘会先保存文件，之后恢复；其他磁盘上的文件将丢失。"},
     {"zh_TW",
-     "驅動程式將被取代，因此現有的 {n} 個 RAM 磁碟會被退出。保留檔案的磁碟會先儲存檔案，之後恢復；其他磁碟上的檔案將會遺失。"},
+     "驅動程式將被取代，因此現有的 {n} 個 RAM "
+     "磁碟會被退出。保留檔案的磁碟會先儲存檔案，之後恢復；其他磁碟上的檔案將會遺失。"},
 });
 
 constexpr PluralText removal_eject_notice = plural({
     {"en",
-     "The RAM disk there now is ejected. If it keeps its files, it saves them first; otherwise its files are lost.",
-     "The {n} RAM disks there now are ejected. Those that keep their files save them first; the files on the others are lost."},
+     "The RAM disk there now is ejected. If it keeps its files, it saves them first; otherwise its files are "
+     "lost.",
+     "The {n} RAM disks there now are ejected. Those that keep their files save them first; the files on the "
+     "others are lost."},
     {"be",
-     "{n} RAM-дыск будзе выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх прападуць.",
-     "{n} RAM-дыскі будуць выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх прападуць.",
-     "{n} RAM-дыскаў будуць выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх прападуць."},
+     "{n} RAM-дыск будзе выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх "
+     "прападуць.",
+     "{n} RAM-дыскі будуць выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх "
+     "прападуць.",
+     "{n} RAM-дыскаў будуць выняты. Тыя, што захоўваюць файлы, спачатку захаваюць іх; файлы на астатніх "
+     "прападуць."},
     {"de",
-     "Die vorhandene RAM-Disk wird ausgeworfen. Wenn sie ihre Dateien behält, speichert sie sie vorher; andernfalls gehen ihre Dateien verloren.",
-     "Die {n} vorhandenen RAM-Disks werden ausgeworfen. Disks, die ihre Dateien behalten, speichern sie vorher; die Dateien auf den anderen gehen verloren."},
+     "Die vorhandene RAM-Disk wird ausgeworfen. Wenn sie ihre Dateien behält, speichert sie sie vorher; "
+     "andernfalls gehen ihre Dateien verloren.",
+     "Die {n} vorhandenen RAM-Disks werden ausgeworfen. Disks, die ihre Dateien behalten, speichern sie "
+     "vorher; die Dateien auf den anderen gehen verloren."},
     {"es",
-     "El disco RAM que hay ahora se expulsará. Si conserva sus archivos, antes los guarda; si no, sus archivos se pierden.",
-     "Los {n} discos RAM que hay ahora se expulsarán. Los que conservan sus archivos antes los guardan; los archivos de los demás se pierden."},
+     "El disco RAM que hay ahora se expulsará. Si conserva sus archivos, antes los guarda; si no, sus "
+     "archivos se pierden.",
+     "Los {n} discos RAM que hay ahora se expulsarán. Los que conservan sus archivos antes los guardan; los "
+     "archivos de los demás se pierden."},
     {"fr",
-     "{n}\u00A0disque RAM est présent\u00A0: il sera éjecté. S’il conserve ses fichiers, il les enregistre d’abord\u00A0; sinon, ses fichiers sont perdus.",
-     "{n}\u00A0disques RAM sont présents\u00A0: ils seront éjectés. Ceux qui conservent leurs fichiers les enregistrent d’abord\u00A0; les fichiers des autres sont perdus."},
+     "{n}\u00A0disque RAM est présent\u00A0: il sera éjecté. S’il conserve ses fichiers, il les enregistre "
+     "d’abord\u00A0; sinon, ses fichiers sont perdus.",
+     "{n}\u00A0disques RAM sont présents\u00A0: ils seront éjectés. Ceux qui conservent leurs fichiers les "
+     "enregistrent d’abord\u00A0; les fichiers des autres sont perdus."},
     {"it",
-     "C’è {n} disco RAM: verrà espulso. Se mantiene i suoi file, prima li salva; altrimenti i suoi file vanno persi.",
-     "Ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro file prima li salvano; i file sugli altri vanno persi."},
+     "C’è {n} disco RAM: verrà espulso. Se mantiene i suoi file, prima li salva; altrimenti i suoi file "
+     "vanno persi.",
+     "Ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro file prima li salvano; i file "
+     "sugli altri vanno persi."},
     {"ja",
-     "現在の{n}個のRAMディスクは取り出されます。ファイルを保持するディスクは先にファイルを保存し、それ以外のディスク上のファイルは失われます。"},
+     "現在の{n}"
+     "個のRAMディスクは取り出されます。ファイルを保持するディスクは先にファイルを保存し、それ以外のディスク上"
+     "のファイルは失われます。"},
     {"ko",
-     "현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 먼저 파일을 저장하며, 나머지 디스크의 파일은 손실됩니다."},
+     "현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 먼저 파일을 저장하며, 나머지 디스크의 "
+     "파일은 손실됩니다."},
     {"nl",
-     "De huidige RAM-schijf wordt uitgeworpen. Als de schijf haar bestanden bewaart, worden ze eerst opgeslagen; anders gaan de bestanden verloren.",
-     "De {n} huidige RAM-schijven worden uitgeworpen. Schijven die hun bestanden bewaren, slaan ze eerst op; de bestanden op de andere gaan verloren."},
+     "De huidige RAM-schijf wordt uitgeworpen. Als de schijf haar bestanden bewaart, worden ze eerst "
+     "opgeslagen; anders gaan de bestanden verloren.",
+     "De {n} huidige RAM-schijven worden uitgeworpen. Schijven die hun bestanden bewaren, slaan ze eerst op; "
+     "de bestanden op de andere gaan verloren."},
     {"pl",
-     "Obecny dysk RAM zostanie wysunięty. Jeśli zachowuje pliki, najpierw je zapisze; w przeciwnym razie jego pliki zostaną utracone.",
-     "{n} obecne dyski RAM zostaną wysunięte. Te, które zachowują pliki, najpierw je zapiszą; pliki na pozostałych zostaną utracone.",
-     "{n} obecnych dysków RAM zostanie wysuniętych. Te, które zachowują pliki, najpierw je zapiszą; pliki na pozostałych zostaną utracone."},
+     "Obecny dysk RAM zostanie wysunięty. Jeśli zachowuje pliki, najpierw je zapisze; w przeciwnym razie "
+     "jego pliki zostaną utracone.",
+     "{n} obecne dyski RAM zostaną wysunięte. Te, które zachowują pliki, najpierw je zapiszą; pliki na "
+     "pozostałych zostaną utracone.",
+     "{n} obecnych dysków RAM zostanie wysuniętych. Te, które zachowują pliki, najpierw je zapiszą; pliki na "
+     "pozostałych zostaną utracone."},
     {"pt_BR",
-     "O disco RAM atual será ejetado. Se ele mantiver os arquivos, ele os salva antes; caso contrário, os arquivos serão perdidos.",
-     "Os {n} discos RAM atuais serão ejetados. Os que mantêm os arquivos os salvam antes; os arquivos dos demais serão perdidos."},
+     "O disco RAM atual será ejetado. Se ele mantiver os arquivos, ele os salva antes; caso contrário, os "
+     "arquivos serão perdidos.",
+     "Os {n} discos RAM atuais serão ejetados. Os que mantêm os arquivos os salvam antes; os arquivos dos "
+     "demais serão perdidos."},
     {"ru",
-     "{n} RAM-диск будет извлечён. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных пропадут.",
-     "{n} RAM-диска будут извлечены. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных пропадут.",
-     "{n} RAM-дисков будут извлечены. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных пропадут."},
+     "{n} RAM-диск будет извлечён. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных "
+     "пропадут.",
+     "{n} RAM-диска будут извлечены. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных "
+     "пропадут.",
+     "{n} RAM-дисков будут извлечены. Те, что сохраняют файлы, сначала сохранят их; файлы на остальных "
+     "пропадут."},
     {"tr",
-     "Mevcut RAM diski çıkarılır. Dosyalarını koruyorsa önce onları kaydeder; korumuyorsa dosyaları kaybolur.",
-     "Mevcut {n} RAM diski çıkarılır. Dosyalarını koruyanlar önce onları kaydeder; diğerlerindeki dosyalar kaybolur."},
+     "Mevcut RAM diski çıkarılır. Dosyalarını koruyorsa önce onları kaydeder; korumuyorsa dosyaları "
+     "kaybolur.",
+     "Mevcut {n} RAM diski çıkarılır. Dosyalarını koruyanlar önce onları kaydeder; diğerlerindeki dosyalar "
+     "kaybolur."},
     {"uk",
      "{n} RAM-диск буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде втрачено.",
-     "{n} RAM-диски буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде втрачено.",
-     "{n} RAM-дисків буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде втрачено."},
-    {"zh_CN",
-     "现有的 {n} 个 RAM 磁盘将被弹出。保留文件的磁盘会先保存文件；其他磁盘上的文件将丢失。"},
-    {"zh_TW",
-     "現有的 {n} 個 RAM 磁碟會被退出。保留檔案的磁碟會先儲存檔案；其他磁碟上的檔案將會遺失。"},
+     "{n} RAM-диски буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде "
+     "втрачено.",
+     "{n} RAM-дисків буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде "
+     "втрачено."},
+    {"zh_CN", "现有的 {n} 个 RAM 磁盘将被弹出。保留文件的磁盘会先保存文件；其他磁盘上的文件将丢失。"},
+    {"zh_TW", "現有的 {n} 個 RAM 磁碟會被退出。保留檔案的磁碟會先儲存檔案；其他磁碟上的檔案將會遺失。"},
 });
 
 // ---- Registry of the texts ----

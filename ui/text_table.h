@@ -54,7 +54,7 @@ extern const TranslatedText caption_minimize;
 extern const TranslatedText caption_maximize;
 
 // Button bar
-extern const TranslatedText button_options;  // "Options…"
+extern const TranslatedText button_options;          // "Options…"
 extern const TranslatedText button_remove_ellipsis;  // "Remove…"
 extern const TranslatedText button_back;
 extern const TranslatedText button_cancel;

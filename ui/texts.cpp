@@ -79,8 +79,7 @@ std::optional<int> translation_index(std::string_view code) {
 }
 
 std::string_view decimal_separator(int language) {
-  return TRANSLATION_LANGUAGES[in_range(language) ? static_cast<std::size_t>(language) : 0]
-      .decimal_separator;
+  return TRANSLATION_LANGUAGES[in_range(language) ? static_cast<std::size_t>(language) : 0].decimal_separator;
 }
 
 std::string fill_text_holes(std::string_view text, std::span<const std::string_view> args,
@@ -121,8 +120,7 @@ std::string fill_text_holes(std::string_view text, std::span<const std::string_v
   return out;
 }
 
-std::string lookup_text(const TranslatedText& text, int language,
-                        std::span<const std::string_view> args) {
+std::string lookup_text(const TranslatedText& text, int language, std::span<const std::string_view> args) {
   const TextEntry* entry = nullptr;
   if (in_range(language) && text.entries[static_cast<std::size_t>(language)].present()) {
     entry = &text.entries[static_cast<std::size_t>(language)];
@@ -164,8 +162,7 @@ struct LanguageContext::Subscription::Listeners {
   }
 };
 
-LanguageContext::Subscription& LanguageContext::Subscription::operator=(
-    Subscription&& other) noexcept {
+LanguageContext::Subscription& LanguageContext::Subscription::operator=(Subscription&& other) noexcept {
   if (this != &other) {
     reset();
     listeners_ = std::move(other.listeners_);

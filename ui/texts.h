@@ -205,8 +205,7 @@ struct PluralRow {
   constexpr PluralRow(std::string_view c, std::string_view f0) : code(c), forms{f0}, form_count(1) {}
   constexpr PluralRow(std::string_view c, std::string_view f0, std::string_view f1)
       : code(c), forms{f0, f1}, form_count(2) {}
-  constexpr PluralRow(std::string_view c, std::string_view f0, std::string_view f1,
-                      std::string_view f2)
+  constexpr PluralRow(std::string_view c, std::string_view f0, std::string_view f1, std::string_view f2)
       : code(c), forms{f0, f1, f2}, form_count(3) {}
 };
 
@@ -324,8 +323,8 @@ inline void wrong_number_of_plural_forms() {}
 inline void plural_form_needs_count() {}
 inline void plural_form_count_hole_repeated() {}
 
-consteval void check_language_text(std::size_t language, std::string_view text,
-                                   std::string_view english, bool may_omit_product_name) {
+consteval void check_language_text(std::size_t language, std::string_view text, std::string_view english,
+                                   bool may_omit_product_name) {
   const std::string_view code = LANGUAGES[language].code;
   if (text.empty()) entry_empty();
   if (text.front() == ' ' || text.back() == ' ') entry_padded_with_spaces();

@@ -1,8 +1,7 @@
 #include "driver/adapter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <vector>

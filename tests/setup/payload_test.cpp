@@ -1,8 +1,7 @@
 #include "setup/payload.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "payload_writer.h"
 

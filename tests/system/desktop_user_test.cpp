@@ -1,8 +1,8 @@
 #include "system/desktop_user.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "common/utf.h"

@@ -3,10 +3,10 @@
 
 #include "system/files_in_use.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "system/paths.h"

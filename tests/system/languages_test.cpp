@@ -1,8 +1,7 @@
 #include "system/languages.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {

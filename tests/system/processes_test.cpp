@@ -1,9 +1,9 @@
 #include "system/processes.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "system/devices.h"

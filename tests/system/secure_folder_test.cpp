@@ -1,10 +1,10 @@
 #include "system/secure_folder.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <map>
 #include <tuple>
 
@@ -310,4 +310,3 @@ TEST(CheckFolderOwner, AsksTheReportForTheHandle) {
 }
 
 }  // namespace
-

@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "setup/setup_log.h"
@@ -34,7 +33,8 @@ class OneFolderReport final : public qv::FolderSecurityReport {
   }
   qv::Result<qv::UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool same = ::GetFileInformationByHandle(folder, &info) && info.nFileIndexLow == info_.nFileIndexLow &&
+    const bool same = ::GetFileInformationByHandle(folder, &info) &&
+                      info.nFileIndexLow == info_.nFileIndexLow &&
                       info.nFileIndexHigh == info_.nFileIndexHigh &&
                       info.dwVolumeSerialNumber == info_.dwVolumeSerialNumber;
     return qv::security_descriptor_from_sddl(same ? sddl_ : std::string(qv::SERVICE_FOLDER_SDDL));

@@ -1,8 +1,7 @@
 #include "ui/text_table.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace qv::ui {
@@ -38,8 +37,7 @@ TEST(TextTable, EveryPluralTextHasItsLanguagesForms) {
       ASSERT_TRUE(entry.present) << named.name << " " << LANGUAGES[i].code;
       ASSERT_EQ(entry.form_count, plural_form_count(rule)) << named.name << " " << LANGUAGES[i].code;
       for (std::int32_t n : {INT_MIN, -21, -1, 0, 1, 2, 5, 11, 21, 22, 112, INT_MAX}) {
-        const std::string expected =
-            fill_text_holes(entry.forms[rule(n)].view(), {}, n);
+        const std::string expected = fill_text_holes(entry.forms[rule(n)].view(), {}, n);
         EXPECT_EQ(lookup_plural(*named.text, static_cast<int>(i), n), expected)
             << named.name << " " << LANGUAGES[i].code << " " << n;
       }
@@ -62,12 +60,11 @@ TEST(TextTable, RussianUpdateNoticeByCount) {
     std::int32_t count;
     const char* words;
   };
-  for (const Case& c : {Case{1, "1 RAM-диск будет"}, Case{21, "21 RAM-диск будет"},
-                        Case{2, "2 RAM-диска будут"}, Case{22, "22 RAM-диска будут"},
-                        Case{5, "5 RAM-дисков будут"}, Case{12, "12 RAM-дисков будут"},
-                        Case{111, "111 RAM-дисков будут"}}) {
-    EXPECT_EQ(occurrences(lookup_plural(texts::update_eject_notice, RU, c.count), c.words), 1u)
-        << c.count;
+  for (const Case& c :
+       {Case{1, "1 RAM-диск будет"}, Case{21, "21 RAM-диск будет"}, Case{2, "2 RAM-диска будут"},
+        Case{22, "22 RAM-диска будут"}, Case{5, "5 RAM-дисков будут"}, Case{12, "12 RAM-дисков будут"},
+        Case{111, "111 RAM-дисков будут"}}) {
+    EXPECT_EQ(occurrences(lookup_plural(texts::update_eject_notice, RU, c.count), c.words), 1u) << c.count;
   }
 }
 
@@ -86,8 +83,7 @@ TEST(TextTable, OutsideTheTableEverythingIsEnglish) {
 TEST(TextTable, VersionLineOrder) {
   const std::string_view args[] = {"1.3.1", "1.2.0"};
   EXPECT_EQ(lookup_text(texts::version_replaces, EN, args), "Version 1.3.1 replaces 1.2.0");
-  EXPECT_EQ(lookup_text(texts::version_replaces, JA, args),
-            "バージョン1.2.0からバージョン1.3.1へ");
+  EXPECT_EQ(lookup_text(texts::version_replaces, JA, args), "バージョン1.2.0からバージョン1.3.1へ");
 }
 
 // A folder that looks like holes goes in unchanged, once, in every language.
@@ -95,8 +91,7 @@ TEST(TextTable, FolderGoesInAsItIs) {
   const std::string_view folder = "C:\\{}\\{0}";
   const std::string_view args[] = {folder};
   for (int i = 0; i < static_cast<int>(LANGUAGE_COUNT); ++i) {
-    for (const TranslatedText* text :
-         {&texts::start_folder_summary, &texts::folder_problem_not_empty}) {
+    for (const TranslatedText* text : {&texts::start_folder_summary, &texts::folder_problem_not_empty}) {
       const std::string shown = lookup_text(*text, i, args);
       EXPECT_EQ(occurrences(shown, folder), 1u) << LANGUAGES[i].code << ": " << shown;
       EXPECT_EQ(occurrences(shown, "{"), 2u) << LANGUAGES[i].code << ": " << shown;

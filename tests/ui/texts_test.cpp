@@ -1,16 +1,14 @@
 #include "ui/texts.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace qv::ui {
 namespace {
 
-constexpr int EN = 0, BE = 1, DE = 2, FR = 4, JA = 6, PL = 9, PT_BR = 10, RU = 11, UK = 13,
-              ZH_TW = 15;
+constexpr int EN = 0, BE = 1, DE = 2, FR = 4, JA = 6, PL = 9, PT_BR = 10, RU = 11, UK = 13, ZH_TW = 15;
 
 // ---- Plural rules ----
 
@@ -34,10 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RuleCase{RULE(plural_rule_one_other), 1, 0}, RuleCase{RULE(plural_rule_one_other), 0, 1},
         RuleCase{RULE(plural_rule_one_other), 2, 1}, RuleCase{RULE(plural_rule_one_other), -1, 1},
-        RuleCase{RULE(plural_rule_one_other), INT_MIN, 1},
-        RuleCase{RULE(plural_rule_above_one), 0, 0}, RuleCase{RULE(plural_rule_above_one), 1, 0},
-        RuleCase{RULE(plural_rule_above_one), 2, 1}, RuleCase{RULE(plural_rule_above_one), -5, 0},
-        RuleCase{RULE(plural_rule_above_one), INT_MAX, 1},
+        RuleCase{RULE(plural_rule_one_other), INT_MIN, 1}, RuleCase{RULE(plural_rule_above_one), 0, 0},
+        RuleCase{RULE(plural_rule_above_one), 1, 0}, RuleCase{RULE(plural_rule_above_one), 2, 1},
+        RuleCase{RULE(plural_rule_above_one), -5, 0}, RuleCase{RULE(plural_rule_above_one), INT_MAX, 1},
         RuleCase{RULE(plural_rule_above_one), INT_MIN, 0},
         // Polish: one, few (2-4 but not 12-14), many.
         RuleCase{RULE(plural_rule_polish), 1, 0}, RuleCase{RULE(plural_rule_polish), 2, 1},
@@ -48,29 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{RULE(plural_rule_polish), 14, 2}, RuleCase{RULE(plural_rule_polish), 21, 2},
         RuleCase{RULE(plural_rule_polish), 25, 2}, RuleCase{RULE(plural_rule_polish), 112, 2},
         RuleCase{RULE(plural_rule_polish), -1, 2}, RuleCase{RULE(plural_rule_polish), -21, 2},
-        RuleCase{RULE(plural_rule_polish), -2, 2},  // remainder 8
+        RuleCase{RULE(plural_rule_polish), -2, 2},       // remainder 8
         RuleCase{RULE(plural_rule_polish), INT_MIN, 1},  // remainders 2 and 52
         // East Slavic: ends in 1 but not 11, ends in 2-4 but not 12-14, the rest.
-        RuleCase{RULE(plural_rule_east_slavic), 1, 0},
-        RuleCase{RULE(plural_rule_east_slavic), 21, 0},
-        RuleCase{RULE(plural_rule_east_slavic), 101, 0},
-        RuleCase{RULE(plural_rule_east_slavic), 2, 1},
-        RuleCase{RULE(plural_rule_east_slavic), 4, 1},
-        RuleCase{RULE(plural_rule_east_slavic), 22, 1},
-        RuleCase{RULE(plural_rule_east_slavic), 104, 1},
-        RuleCase{RULE(plural_rule_east_slavic), 0, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 5, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 11, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 12, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 14, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 20, 2},
-        RuleCase{RULE(plural_rule_east_slavic), 111, 2},
-        RuleCase{RULE(plural_rule_east_slavic), -1, 2},
-        RuleCase{RULE(plural_rule_east_slavic), -21, 2},
+        RuleCase{RULE(plural_rule_east_slavic), 1, 0}, RuleCase{RULE(plural_rule_east_slavic), 21, 0},
+        RuleCase{RULE(plural_rule_east_slavic), 101, 0}, RuleCase{RULE(plural_rule_east_slavic), 2, 1},
+        RuleCase{RULE(plural_rule_east_slavic), 4, 1}, RuleCase{RULE(plural_rule_east_slavic), 22, 1},
+        RuleCase{RULE(plural_rule_east_slavic), 104, 1}, RuleCase{RULE(plural_rule_east_slavic), 0, 2},
+        RuleCase{RULE(plural_rule_east_slavic), 5, 2}, RuleCase{RULE(plural_rule_east_slavic), 11, 2},
+        RuleCase{RULE(plural_rule_east_slavic), 12, 2}, RuleCase{RULE(plural_rule_east_slavic), 14, 2},
+        RuleCase{RULE(plural_rule_east_slavic), 20, 2}, RuleCase{RULE(plural_rule_east_slavic), 111, 2},
+        RuleCase{RULE(plural_rule_east_slavic), -1, 2}, RuleCase{RULE(plural_rule_east_slavic), -21, 2},
         RuleCase{RULE(plural_rule_east_slavic), -9, 0},  // remainder 1
-        RuleCase{RULE(plural_rule_east_slavic), INT_MIN, 1},
-        RuleCase{RULE(plural_rule_single), 1, 0}, RuleCase{RULE(plural_rule_single), 0, 0},
-        RuleCase{RULE(plural_rule_single), 7, 0},
+        RuleCase{RULE(plural_rule_east_slavic), INT_MIN, 1}, RuleCase{RULE(plural_rule_single), 1, 0},
+        RuleCase{RULE(plural_rule_single), 0, 0}, RuleCase{RULE(plural_rule_single), 7, 0},
         RuleCase{RULE(plural_rule_single), INT_MIN, 0}));
 #undef RULE
 
@@ -81,14 +69,12 @@ struct LanguageRule {
 
 TEST(PluralRules, EachLanguageHasItsRule) {
   const LanguageRule expected[] = {
-      {"en", plural_rule_one_other},   {"be", plural_rule_east_slavic},
-      {"de", plural_rule_one_other},   {"es", plural_rule_one_other},
-      {"fr", plural_rule_above_one},   {"it", plural_rule_one_other},
-      {"ja", plural_rule_single},      {"ko", plural_rule_single},
-      {"nl", plural_rule_one_other},   {"pl", plural_rule_polish},
-      {"pt_BR", plural_rule_above_one}, {"ru", plural_rule_east_slavic},
-      {"tr", plural_rule_one_other},   {"uk", plural_rule_east_slavic},
-      {"zh_CN", plural_rule_single},   {"zh_TW", plural_rule_single},
+      {"en", plural_rule_one_other}, {"be", plural_rule_east_slavic},  {"de", plural_rule_one_other},
+      {"es", plural_rule_one_other}, {"fr", plural_rule_above_one},    {"it", plural_rule_one_other},
+      {"ja", plural_rule_single},    {"ko", plural_rule_single},       {"nl", plural_rule_one_other},
+      {"pl", plural_rule_polish},    {"pt_BR", plural_rule_above_one}, {"ru", plural_rule_east_slavic},
+      {"tr", plural_rule_one_other}, {"uk", plural_rule_east_slavic},  {"zh_CN", plural_rule_single},
+      {"zh_TW", plural_rule_single},
   };
   for (const LanguageRule& e : expected) {
     const auto index = find_language(e.code);
@@ -130,22 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A numbered hole does not move the counter of "{}".
         HoleCase{"{1} {} {} {0}", {"a", "b"}, {}, "b a b a"},
         HoleCase{"{} and {}", {"only"}, {}, "only and {}"},
-        HoleCase{"{2} stays", {"a", "b"}, {}, "{2} stays"},
-        HoleCase{"{} with none", {}, {}, "{} with none"},
+        HoleCase{"{2} stays", {"a", "b"}, {}, "{2} stays"}, HoleCase{"{} with none", {}, {}, "{} with none"},
         HoleCase{"{99999999999999999999}", {"a"}, {}, "{99999999999999999999}"},
         // "{n}" is the count, and only in plural lookups.
-        HoleCase{"{n} disks", {}, 3, "3 disks"},
-        HoleCase{"{n} disks", {}, {}, "{n} disks"},
-        HoleCase{"{n} and {}", {"x"}, -7, "-7 and x"},
-        HoleCase{"{n}", {}, INT_MIN, "-2147483648"},
+        HoleCase{"{n} disks", {}, 3, "3 disks"}, HoleCase{"{n} disks", {}, {}, "{n} disks"},
+        HoleCase{"{n} and {}", {"x"}, -7, "-7 and x"}, HoleCase{"{n}", {}, INT_MIN, "-2147483648"},
         // Arguments go in as they are and are never scanned.
         HoleCase{"in {}", {"C:\\{}\\{0}"}, {}, "in C:\\{}\\{0}"},
         HoleCase{"{} {}", {"{n}", "{}"}, 5, "{n} {}"},
         // Anything else in braces, and an unclosed brace, is plain text.
         HoleCase{"{x} {N} { } {-1}", {"a"}, 1, "{x} {N} { } {-1}"},
         HoleCase{"open { and {}", {"a"}, {}, "open { and {}"},
-        HoleCase{"ends with {", {"a"}, {}, "ends with {"},
-        HoleCase{"}{} }", {"a"}, {}, "}a }"},
+        HoleCase{"ends with {", {"a"}, {}, "ends with {"}, HoleCase{"}{} }", {"a"}, {}, "}a }"},
         HoleCase{"", {"a"}, {}, ""}));
 
 // ---- Lookups and fallbacks ----
@@ -175,12 +157,10 @@ TEST_P(TextLookup, TakesTheEntryOrFallsBackToEnglish) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextLookup,
                          testing::Values(LookupCase{EN, "English x"}, LookupCase{FR, "fr"},
-                                         LookupCase{ZH_TW, "zh_TW"},
-                                         LookupCase{BE, "English x"},  // missing
-                                         LookupCase{DE, ""},           // empty, not missing
+                                         LookupCase{ZH_TW, "zh_TW"}, LookupCase{BE, "English x"},  // missing
+                                         LookupCase{DE, ""},  // empty, not missing
                                          LookupCase{16, "English x"}, LookupCase{-1, "English x"},
-                                         LookupCase{INT_MAX, "English x"},
-                                         LookupCase{INT_MIN, "English x"}));
+                                         LookupCase{INT_MAX, "English x"}, LookupCase{INT_MIN, "English x"}));
 
 TEST(TextLookup, NoEnglishGivesEmpty) {
   TranslatedText text = sample_text();
@@ -217,20 +197,18 @@ struct PluralCase {
 class PluralLookup : public testing::TestWithParam<PluralCase> {};
 
 TEST_P(PluralLookup, TakesTheRuleOfTheEntryItUses) {
-  EXPECT_EQ(lookup_plural(sample_plural(), GetParam().language, GetParam().count),
-            GetParam().expected);
+  EXPECT_EQ(lookup_plural(sample_plural(), GetParam().language, GetParam().count), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, PluralLookup,
-    testing::Values(PluralCase{EN, 1, "one 1"}, PluralCase{EN, 0, "other 0"},
-                    PluralCase{EN, 2, "other 2"}, PluralCase{PL, 22, "pl few 22"},
-                    PluralCase{PL, 112, "pl many 112"}, PluralCase{PL, 1, "pl one 1"},
+    testing::Values(PluralCase{EN, 1, "one 1"}, PluralCase{EN, 0, "other 0"}, PluralCase{EN, 2, "other 2"},
+                    PluralCase{PL, 22, "pl few 22"}, PluralCase{PL, 112, "pl many 112"},
+                    PluralCase{PL, 1, "pl one 1"},
                     // Outside the table or missing: English forms with the English rule, so 5
                     // and 22 take "other" although Polish or Russian would say otherwise.
-                    PluralCase{16, 1, "one 1"}, PluralCase{16, 22, "other 22"},
-                    PluralCase{-1, 5, "other 5"}, PluralCase{RU, 21, "other 21"},
-                    PluralCase{RU, 1, "one 1"},
+                    PluralCase{16, 1, "one 1"}, PluralCase{16, 22, "other 22"}, PluralCase{-1, 5, "other 5"},
+                    PluralCase{RU, 21, "other 21"}, PluralCase{RU, 1, "one 1"},
                     // A rule result beyond the entry's forms takes form 0.
                     PluralCase{FR, 5, "fr 5"},
                     // An entry without forms gives nothing.
@@ -252,10 +230,10 @@ TEST(TranslationLanguages, CodesAndSeparators) {
     std::string_view separator;
   };
   const Case cases[] = {
-      {"en", 0, "."},     {"", 0, "."},      {"be", BE, ","},       {"de", DE, ","},
-      {"fr", FR, ","},    {"ja", JA, "."},   {"ko", 7, "."},        {"pl", PL, ","},
-      {"pt_BR", PT_BR, ","}, {"ru", RU, ","}, {"uk", UK, ","},      {"zh_CN", 14, "."},
-      {"zh_TW", ZH_TW, "."}, {"pt-BR", {}, ""}, {"EN", {}, ""},      {"xx", {}, ""},
+      {"en", 0, "."},        {"", 0, "."},      {"be", BE, ","}, {"de", DE, ","},
+      {"fr", FR, ","},       {"ja", JA, "."},   {"ko", 7, "."},  {"pl", PL, ","},
+      {"pt_BR", PT_BR, ","}, {"ru", RU, ","},   {"uk", UK, ","}, {"zh_CN", 14, "."},
+      {"zh_TW", ZH_TW, "."}, {"pt-BR", {}, ""}, {"EN", {}, ""},  {"xx", {}, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(translation_index(c.code), c.index) << c.code;

@@ -1,16 +1,16 @@
 // Loading the payload against zlib inflating the same stream into a buffer made beforehand,
 // and the peak memory of one load in a process of its own.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 #include "payload_writer.h"
 #include "setup/payload.h"
