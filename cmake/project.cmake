@@ -92,3 +92,10 @@ function(qv_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${arg_LIBS})
 endfunction()
+
+# qv_payload_program(<target> <path in the install folder>)
+# Packs a stand-in program's build into the payload in place of its placeholder.
+function(qv_payload_program target path)
+  set_property(GLOBAL APPEND PROPERTY QV_PAYLOAD_PROGRAMS "${path}=$<TARGET_FILE:${target}>")
+  set_property(GLOBAL APPEND PROPERTY QV_PAYLOAD_TARGETS ${target})
+endfunction()

@@ -1,6 +1,7 @@
 // Steps of the setup that are not built yet. Each gives a plain error, or the least it can
 // tell, so that the start-up road runs end to end; each goes when its real code lands.
 
+#include "common/setup_constants.h"
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
@@ -16,14 +17,15 @@ namespace qv {
 MachineState probe_machine_state() {
   MachineState state;
   state.installed_version = read_uninstall_value("DisplayVersion");
+  const auto problem = [&](StartupProblem p) { state.problem = static_cast<std::uint8_t>(p); };
   if (!is_elevated()) {
-    state.problem = 0;
+    problem(StartupProblem::NotAdministrator);
   } else if (windows_build_number() < MIN_WINDOWS_BUILD) {
-    state.problem = 1;
+    problem(StartupProblem::OldWindows);
   } else if (processor_architecture().empty()) {
-    state.problem = 2;
+    problem(StartupProblem::OtherProcessor);
   } else if (!payload_files()) {
-    state.problem = 3;
+    problem(StartupProblem::NoPayload);
   }
   return state;
 }

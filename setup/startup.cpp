@@ -1,5 +1,7 @@
 #include "setup/startup.h"
 
+#include "common/setup_constants.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -31,8 +33,17 @@ std::string_view old_windows_message(std::string_view code) {
 }
 
 std::string_view startup_problem_name(std::uint8_t problem) {
-  constexpr std::string_view names[] = {"NotAdministrator", "OldWindows", "OtherProcessor", "NoPayload"};
-  return problem < std::size(names) ? names[problem] : std::string_view();
+  switch (static_cast<StartupProblem>(problem)) {
+    case StartupProblem::NotAdministrator:
+      return "NotAdministrator";
+    case StartupProblem::OldWindows:
+      return "OldWindows";
+    case StartupProblem::OtherProcessor:
+      return "OtherProcessor";
+    case StartupProblem::NoPayload:
+      return "NoPayload";
+  }
+  return {};
 }
 
 #ifdef _WIN32
@@ -55,7 +66,7 @@ std::uint32_t quiet_road(const CommandLine& line) {
   const MachineState state = probe_machine_state();
   if (state.problem != 255) {
     write_log(fill("cannot go on: {}", startup_problem_name(state.problem)));
-    return state.problem == 3 ? 1603 : 1633;
+    return state.problem == static_cast<std::uint8_t>(StartupProblem::NoPayload) ? 1603 : 1633;
   }
   const ProgressCallback no_progress = [](std::uint64_t) {};
   JobResult result;

@@ -10,8 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <shlobj.h>
-
+#include "system/paths.h"
 #include "system/registry.h"
 #endif
 
@@ -86,18 +85,6 @@ std::optional<float> parse_scale_factor(std::string_view text) {
 
 #ifdef _WIN32
 
-namespace {
-
-std::wstring windows_folder_path() {
-  PWSTR path = nullptr;
-  std::wstring folder = L"C:\\Windows";
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Windows, 0, nullptr, &path))) folder = path;
-  ::CoTaskMemFree(path);
-  return folder;
-}
-
-}  // namespace
-
 std::string_view preferred_language() {
   ULONG count = 0;
   ULONG size = 0;
@@ -117,7 +104,7 @@ bool font_file_exists(std::string_view file_name) {
   static std::map<std::string, bool, std::less<>> memo;
   const std::lock_guard guard(lock);
   if (const auto found = memo.find(file_name); found != memo.end()) return found->second;
-  const std::wstring path = windows_folder_path() + L"\\Fonts\\" + to_wide(file_name);
+  const std::wstring path = to_wide(windows_folder() + "\\Fonts\\" + std::string(file_name));
   WIN32_FILE_ATTRIBUTE_DATA data;
   const bool exists = ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
   memo.emplace(std::string(file_name), exists);
