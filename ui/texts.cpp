@@ -50,25 +50,24 @@ std::optional<std::size_t> argument_number(std::string_view inner) {
 
 }  // namespace
 
-std::size_t plural_rule_one_other(std::int32_t count) {
-  return equals(static_cast<double>(count), 1) ? 0 : 1;
-}
-
-std::size_t plural_rule_above_one(std::int32_t count) { return count >= 2 ? 1 : 0; }
-
-std::size_t plural_rule_polish(std::int32_t count) {
+std::size_t PluralRule::operator()(std::int32_t count) const {
   const double x = static_cast<double>(count);
-  if (equals(x, 1)) return 0;
-  return slavic_few_or_many(x);
+  switch (kind) {
+    case Kind::OneOther:
+      return equals(x, 1) ? 0 : 1;
+    case Kind::AboveOne:
+      return count >= 2 ? 1 : 0;
+    case Kind::Polish:
+      if (equals(x, 1)) return 0;
+      return slavic_few_or_many(x);
+    case Kind::EastSlavic:
+      if (equals(remainder_of(x, 10), 1) && !equals(remainder_of(x, 100), 11)) return 0;
+      return slavic_few_or_many(x);
+    case Kind::Single:
+      return 0;
+  }
+  return 0;
 }
-
-std::size_t plural_rule_east_slavic(std::int32_t count) {
-  const double x = static_cast<double>(count);
-  if (equals(remainder_of(x, 10), 1) && !equals(remainder_of(x, 100), 11)) return 0;
-  return slavic_few_or_many(x);
-}
-
-std::size_t plural_rule_single(std::int32_t) { return 0; }
 
 std::optional<int> translation_index(std::string_view code) {
   const std::string_view wanted = code == "en" ? std::string_view() : code;

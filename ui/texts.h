@@ -57,12 +57,20 @@ struct PluralText {
 };
 
 // The plural rules: the count in, the form index out.
-using PluralRule = std::size_t (*)(std::int32_t count);
-std::size_t plural_rule_one_other(std::int32_t count);
-std::size_t plural_rule_above_one(std::int32_t count);
-std::size_t plural_rule_polish(std::int32_t count);
-std::size_t plural_rule_east_slavic(std::int32_t count);
-std::size_t plural_rule_single(std::int32_t count);
+// A rule is a value, not a function pointer, so that tables can compare rules while they are
+// checked at compile time (function addresses are not constants in every build).
+struct PluralRule {
+  enum class Kind : std::uint8_t { OneOther, AboveOne, Polish, EastSlavic, Single };
+  Kind kind;
+  // The form for a count.
+  std::size_t operator()(std::int32_t count) const;
+  friend constexpr bool operator==(PluralRule, PluralRule) = default;
+};
+inline constexpr PluralRule plural_rule_one_other{PluralRule::Kind::OneOther};
+inline constexpr PluralRule plural_rule_above_one{PluralRule::Kind::AboveOne};
+inline constexpr PluralRule plural_rule_polish{PluralRule::Kind::Polish};
+inline constexpr PluralRule plural_rule_east_slavic{PluralRule::Kind::EastSlavic};
+inline constexpr PluralRule plural_rule_single{PluralRule::Kind::Single};
 
 inline constexpr std::array<PluralRule, LANGUAGE_COUNT> PLURAL_RULE_BY_LANGUAGE{
     plural_rule_one_other,    // en
