@@ -264,3 +264,10 @@ LayoutConstraints text_constraints(TextShaper& shaper, std::string_view text, co
 }
 
 }  // namespace qv::toolkit
+
+namespace qv::toolkit {
+TextShaper& default_shaper() {
+  thread_local TextShaper shaper(default_fonts());
+  return shaper;
+}
+}  // namespace qv::toolkit

@@ -88,3 +88,8 @@ LayoutConstraints text_constraints(TextShaper& shaper, std::string_view text, co
                                    Orientation orientation, float width, TextWrap wrap);
 
 }  // namespace qv::toolkit
+
+namespace qv::toolkit {
+// The thread's shaper over default_fonts(), for components that measure their texts.
+TextShaper& default_shaper();
+}  // namespace qv::toolkit

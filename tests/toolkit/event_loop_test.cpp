@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "toolkit/event_loop.h"
+#include "toolkit/item_tree.h"
+
+namespace qv::toolkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(EventLoop, TimersAndPostedClosuresRunInOrderOnAFakeClock) {
+  auto clock = std::make_shared<ManualClock>();
+  EventLoop loop(clock);
+  std::vector<std::string> log;
+  Timer once, repeating, later;
+  once.start(Timer::Mode::SingleShot, 100ms, [&] { log.push_back("once"); });
+  repeating.start(Timer::Mode::Repeated, 40ms, [&] { log.push_back("tick"); });
+  later.start(Timer::Mode::SingleShot, 500ms, [&] { log.push_back("later"); });
+  ASSERT_TRUE(loop.post([&] { log.push_back("posted 1"); }));
+  ASSERT_TRUE(loop.post([&] { log.push_back("posted 2"); }));
+  EXPECT_EQ(loop.process_due(), 40ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"posted 1", "posted 2"}));
+  log.clear();
+  clock->advance(40ms);
+  loop.process_due();
+  clock->advance(40ms);
+  loop.process_due();
+  clock->advance(20ms);  // 100: once is due, the tick at 120 is not
+  loop.process_due();
+  EXPECT_EQ(log, (std::vector<std::string>{"tick", "tick", "once"}));
+  EXPECT_FALSE(once.running());
+  EXPECT_TRUE(repeating.running());
+  later.stop();
+  repeating.stop();
+  clock->advance(1000ms);
+  log.clear();
+  EXPECT_EQ(loop.process_due(), std::nullopt);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(EventLoop, TimerRestartedByItsOwnCallbackAndStoppedByDestruction) {
+  auto clock = std::make_shared<ManualClock>();
+  EventLoop loop(clock);
+  int fired = 0;
+  Timer timer;
+  timer.start(Timer::Mode::SingleShot, 10ms, [&] {
+    if (++fired < 3) timer.restart();
+  });
+  for (int i = 0; i < 5; ++i) {
+    clock->advance(10ms);
+    loop.process_due();
+  }
+  EXPECT_EQ(fired, 3);
+  {
+    Timer gone;
+    gone.start(Timer::Mode::Repeated, 5ms, [&] { ++fired; });
+  }
+  clock->advance(50ms);
+  loop.process_due();
+  EXPECT_EQ(fired, 3);
+}
+
+TEST(EventLoop, PostingWithoutALoopIsAnError) {
+  auto status = EventLoop::post_to_main([] {});
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message, "no event loop is running");
+  EventLoop loop;
+  EXPECT_TRUE(EventLoop::post_to_main([] {}));
+  loop.quit();
+  EXPECT_FALSE(loop.post([] {}));
+}
+
+TEST(EventLoop, ClosuresFromOtherThreadsArriveInOrderAndWakeTheLoop) {
+  EventLoop loop;
+  std::vector<int> seen;
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(EventLoop::post_to_main([&seen, i] { seen.push_back(i); }));
+    ASSERT_TRUE(EventLoop::post_to_main([&loop] { loop.quit(); }));
+  });
+  loop.run();
+  worker.join();
+  ASSERT_EQ(seen.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST(EventLoop, WeakHandleResolvesOnlyOnItsThreadAndOnlyWhileAlive) {
+  struct Thing {
+    int value = 7;
+  };
+  auto thing = std::make_shared<Thing>();
+  ThreadBoundWeak<Thing> handle(thing);
+  std::shared_ptr<Thing> elsewhere = std::make_shared<Thing>();
+  std::thread([&] { elsewhere = handle.upgrade(); }).join();
+  EXPECT_EQ(elsewhere, nullptr);
+  ASSERT_NE(handle.upgrade(), nullptr);
+  EXPECT_EQ(handle.upgrade()->value, 7);
+  thing.reset();
+  EXPECT_EQ(handle.upgrade(), nullptr);
+}
+
+}  // namespace
+}  // namespace qv::toolkit
