@@ -119,20 +119,36 @@ std::optional<Image> Image::from_svg(std::string_view doc) {
     } else if (name == "rect") {
       float x = number(a, "x"), y = number(a, "y"), w = number(a, "width"), h = number(a, "height");
       float rx = std::min(number(a, "rx", number(a, "ry")), std::min(w, h) / 2);
-      auto s = [](float v) { return std::to_string(v); };
+      // Path data from numbers; each value is written out and joined by blanks.
+      auto path_of = [](std::initializer_list<std::pair<const char*, std::vector<float>>> parts) {
+        std::string out;
+        for (const auto& [command, values] : parts) {
+          out.append(command);
+          for (float v : values) {
+            // Whole numbers stay whole: arc flags must read "0" or "1".
+            if (v == static_cast<float>(static_cast<long>(v))) out.append(std::to_string(static_cast<long>(v)));
+            else out.append(std::to_string(v));
+            out.push_back(' ');
+          }
+        }
+        return out;
+      };
       if (rx > 0) {
-        d = "M" + s(x + rx) + " " + s(y) + "H" + s(x + w - rx) + "A" + s(rx) + " " + s(rx) + " 0 0 1 " + s(x + w) +
-            " " + s(y + rx) + "V" + s(y + h - rx) + "A" + s(rx) + " " + s(rx) + " 0 0 1 " + s(x + w - rx) + " " +
-            s(y + h) + "H" + s(x + rx) + "A" + s(rx) + " " + s(rx) + " 0 0 1 " + s(x) + " " + s(y + h - rx) + "V" +
-            s(y + rx) + "A" + s(rx) + " " + s(rx) + " 0 0 1 " + s(x + rx) + " " + s(y) + "Z";
+        d = path_of({{"M", {x + rx, y}}, {"H", {x + w - rx}}, {"A", {rx, rx, 0, 0, 1, x + w, y + rx}},
+                     {"V", {y + h - rx}}, {"A", {rx, rx, 0, 0, 1, x + w - rx, y + h}}, {"H", {x + rx}},
+                     {"A", {rx, rx, 0, 0, 1, x, y + h - rx}}, {"V", {y + rx}}, {"A", {rx, rx, 0, 0, 1, x + rx, y}},
+                     {"Z", {}}});
       } else {
-        d = "M" + s(x) + " " + s(y) + "H" + s(x + w) + "V" + s(y + h) + "H" + s(x) + "Z";
+        d = path_of({{"M", {x, y}}, {"H", {x + w}}, {"V", {y + h}}, {"H", {x}}, {"Z", {}}});
       }
     } else if (name == "line") {
-      d = "M" + std::to_string(number(a, "x1")) + " " + std::to_string(number(a, "y1")) + "L" +
-          std::to_string(number(a, "x2")) + " " + std::to_string(number(a, "y2"));
+      d = "M";
+      for (const char* k : {"x1", "y1"}) d.append(std::to_string(number(a, k))).push_back(' ');
+      d.push_back('L');
+      for (const char* k : {"x2", "y2"}) d.append(std::to_string(number(a, k))).push_back(' ');
     } else if (name == "polyline" || name == "polygon") {
-      d = "M" + (a.count("points") ? a["points"] : "");
+      d = "M";
+      if (auto it = a.find("points"); it != a.end()) d.append(it->second);
       if (name == "polygon") d += "Z";
     } else {
       continue;
