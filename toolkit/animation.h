@@ -43,6 +43,10 @@ class AnimationClock {
     return now_;
   }
   std::int64_t now_untracked() const { return now_; }
+  // The time an animation starts at: the live time of the loop when one drives the clock (the
+  // clock itself moves once per turn and may lag behind after a quiet spell).
+  std::int64_t start_time() const { return live_ ? live_() : now_; }
+  void set_source(std::function<std::int64_t()> source) { live_ = std::move(source); }
   void set_time(std::int64_t ms) {
     if (ms == now_) return;
     now_ = ms;
@@ -54,6 +58,7 @@ class AnimationClock {
  private:
   std::int64_t now_ = 0;
   Source source_;
+  std::function<std::int64_t()> live_;
 };
 
 // The thread's clock (the UI thread has one).
@@ -94,13 +99,14 @@ class AnimatedProperty {
       if (!(goal == state->to)) {
         state->from = state->shown;
         state->to = goal;
-        state->start = clock.now_untracked();
+        state->start = clock.start_time();
         state->animation = animation ? animation() : Animation{};
       }
       if (state->shown == state->to) return state->shown;
       const Animation& a = state->animation;
-      std::int64_t elapsed = clock.now() - state->start - a.delay_ms;
+      std::int64_t elapsed = clock.now_untracked() - state->start - a.delay_ms;
       float t = a.duration_ms <= 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(a.duration_ms);
+      if (t < 1) (void)clock.now();  // stays dirty until the clock moves, only while it runs
       if (t <= 0) {
         state->shown = state->from;
       } else if (t >= 1) {

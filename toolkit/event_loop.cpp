@@ -18,6 +18,8 @@ constexpr Duration FRAME{16};
 
 EventLoop::EventLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), epoch_(clock_->now()) {
   this_thread_loop = this;
+  animation_clock().set_source([this] { return elapsed_ms(); });
+  animation_clock().set_time(elapsed_ms());
   std::lock_guard lock(main_mutex);
   if (!main_loop) main_loop = this;
 }
@@ -27,7 +29,10 @@ EventLoop::~EventLoop() {
     std::lock_guard lock(main_mutex);
     if (main_loop == this) main_loop = nullptr;
   }
-  if (this_thread_loop == this) this_thread_loop = nullptr;
+  if (this_thread_loop == this) {
+    this_thread_loop = nullptr;
+    animation_clock().set_source(nullptr);
+  }
 }
 
 EventLoop* EventLoop::current() { return this_thread_loop; }
@@ -112,7 +117,7 @@ std::optional<Duration> EventLoop::process_due() {
 
   // The animation clock follows the loop's clock.
   AnimationClock& clock = animation_clock();
-  if (clock.animating() || clock.now_untracked() == 0) clock.set_time(elapsed_ms());
+  clock.set_time(elapsed_ms());
   if (clock.animating() && animation_tick_ && clock_->now() - last_tick_ >= FRAME) {
     last_tick_ = clock_->now();
     animation_tick_();

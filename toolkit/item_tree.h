@@ -150,6 +150,15 @@ class WindowGlobals {
   std::unordered_map<std::type_index, std::shared_ptr<void>> globals_;
 };
 
+// Counts the walks that are reading a holder.
+struct ReadGuard {
+  int& count;
+  explicit ReadGuard(int& c) : count(c) { ++count; }
+  ~ReadGuard() { --count; }
+  ReadGuard(const ReadGuard&) = delete;
+  ReadGuard& operator=(const ReadGuard&) = delete;
+};
+
 // The holder of one dynamic node.
 class DynamicHolder {
  public:
@@ -268,10 +277,12 @@ class ConditionalChild final : public DynamicHolder {
     (void)condition.get();
     tracker_.track();
     if (!instance_) return VISIT_CONTINUE;
-    return instance_->visit_children(-1, order, visitor) == VISIT_CONTINUE ? VISIT_CONTINUE : 0;
+    ReadGuard guard{reading_};
+    std::shared_ptr<Child> keep = instance_;
+    return keep->visit_children(-1, order, visitor) == VISIT_CONTINUE ? VISIT_CONTINUE : 0;
   }
   bool ensure() override {
-    if (busy_) fatal("a holder was changed while it was being read");
+    if (busy_ || reading_ > 0) fatal("a holder was changed while it was being read");
     busy_ = true;
     struct Done {
       bool& flag;
@@ -310,6 +321,7 @@ class ConditionalChild final : public DynamicHolder {
   std::shared_ptr<Child> instance_;
   Source tracker_;
   bool busy_ = false;
+  int reading_ = 0;
 };
 
 // The base of a component that a repeated holder makes: its index and its row's data.
@@ -353,6 +365,7 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
   std::uint64_t visit(TraversalOrder order, const ItemVisitor& visitor) override {
     (void)model.get();
     tracker_.track();
+    ReadGuard guard{reading_};
     const std::size_t n = entries_.size();
     for (std::size_t k = 0; k < n; ++k) {
       std::size_t i = order == TraversalOrder::FirstToLast ? k : n - 1 - k;
@@ -362,7 +375,7 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
     return VISIT_CONTINUE;
   }
   bool ensure() override {
-    if (busy_) fatal("a holder was changed while it was being read");
+    if (busy_ || reading_ > 0) fatal("a holder was changed while it was being read");
     busy_ = true;
     struct Done {
       bool& flag;
@@ -412,16 +425,19 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
 
   // ModelPeer
   void row_changed(std::size_t row) override {
+    if (reading_ > 0) fatal("a holder was changed while it was being read");
     if (row < entries_.size()) entries_[row].needs_update = true;
     dirty();
   }
   void rows_added(std::size_t first, std::size_t count) override {
+    if (reading_ > 0) fatal("a holder was changed while it was being read");
     if (first > entries_.size()) first = entries_.size();
     entries_.insert(entries_.begin() + first, count, Entry{});
     for (std::size_t i = first; i < entries_.size(); ++i) entries_[i].needs_update = true;
     dirty();
   }
   void rows_removed(std::size_t first, std::size_t count) override {
+    if (reading_ > 0) fatal("a holder was changed while it was being read");
     if (first < entries_.size()) {
       std::size_t last = std::min(entries_.size(), first + count);
       entries_.erase(entries_.begin() + first, entries_.begin() + last);
@@ -431,6 +447,7 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
     dirty();
   }
   void reset() override {
+    if (reading_ > 0) fatal("a holder was changed while it was being read");
     dropped_ = dropped_ || !entries_.empty();
     entries_.clear();
     dirty();
@@ -453,6 +470,7 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
   bool dropped_ = false;
   Source tracker_;
   bool busy_ = false;
+  int reading_ = 0;
 };
 
 // A weak handle of a component that another thread may carry; it resolves only on the thread

@@ -102,3 +102,36 @@ TEST(EventLoop, WeakHandleResolvesOnlyOnItsThreadAndOnlyWhileAlive) {
 
 }  // namespace
 }  // namespace qv::toolkit
+
+#include "toolkit/animation.h"
+
+namespace qv::toolkit {
+namespace {
+
+TEST(EventLoop, DrivesTheAnimationClockAndTicksWhileAnimating) {
+  auto clock = std::make_shared<ManualClock>();
+  EventLoop loop(clock);
+  int ticks = 0;
+  loop.set_animation_tick([&] { ++ticks; });
+  Property<bool> on(false);
+  AnimatedProperty<float> x;
+  x.set_animated_binding([&] { return on.get() ? 100.0f : 0.0f; }, [] { return Animation{200, 0, Easing::linear()}; });
+  EXPECT_EQ(x.get(), 0);
+  clock->advance(std::chrono::seconds(5));  // a quiet spell: the clock lags until the next turn
+  on.set(true);
+  EXPECT_EQ(x.get(), 0);  // starts now, not five seconds ago
+  EXPECT_EQ(loop.process_due(), Duration{16});  // animating: the next frame is due soon
+  clock->advance(Duration{100});
+  loop.process_due();
+  EXPECT_NEAR(x.get(), 50, 0.5f);
+  clock->advance(Duration{100});
+  loop.process_due();
+  EXPECT_EQ(x.get(), 100);
+  EXPECT_GE(ticks, 2);
+  clock->advance(Duration{16});
+  loop.process_due();
+  EXPECT_EQ(loop.process_due(), std::nullopt);  // done: nothing to wake up for
+}
+
+}  // namespace
+}  // namespace qv::toolkit

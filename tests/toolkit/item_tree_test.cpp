@@ -240,6 +240,16 @@ TEST(ItemTreeDeathTest, ProgrammingErrorsStopWithTheirMessages) {
   auto page = PageComponent::make();
   EXPECT_DEATH((void)page->subtree_range(7), "invalid dyn_index 7");
   EXPECT_DEATH((void)page->get_item_ref(2), "get_item_ref called on dynamic tree");
+  auto model = std::make_shared<VectorModel<SharedString>>(std::vector<SharedString>{"a"});
+  page->rows.model.set(model);
+  page->ensure_dynamic_children();
+  auto change_while_walking = [&] {
+    page->visit_children(0, TraversalOrder::FirstToLast, [&](Component&, std::uint32_t, ItemRef) {
+      model->push_back("b");
+      return VISIT_CONTINUE;
+    });
+  };
+  EXPECT_DEATH(change_while_walking(), "a holder was changed while it was being read");
 }
 
 // --- box layout -------------------------------------------------------------------------

@@ -115,3 +115,32 @@ TEST(Fonts, MissingFilesAreReportedNotFatal) {
 
 }  // namespace
 }  // namespace qv::toolkit
+
+#include "common/languages.h"
+
+namespace qv::toolkit {
+namespace {
+
+TEST(Fonts, TheSystemFontsCoverEveryInterfaceLanguage) {
+  FontCollection& fonts = default_fonts();
+  ASSERT_FALSE(fonts.empty());
+  std::vector<std::string> samples;
+  for (const Language& language : LANGUAGES) samples.emplace_back(language.native_name);
+  // Letters of the translations beyond the names: Polish, Turkish, Ukrainian, Belarusian,
+  // Korean and both Chinese scripts, and the typographic marks.
+  samples.insert(samples.end(), {"Zażółć gęślą jaźń", "İşlem ğüçö", "Ґанок їжак є", "ўсё ё", "설치가 완료되었습니다",
+                                 "安装完成", "安裝完成", "“Quolix” – ‘RamDisk’ …"});
+  for (const std::string& sample : samples) {
+    for (char32_t c : decode_utf8(sample)) {
+      if (c == U' ') continue;
+      for (int weight : {400, 600}) {
+        FontCollection::Choice choice = fonts.choose({"", weight}, c);
+        ASSERT_NE(choice.face, nullptr) << sample;
+        EXPECT_NE(choice.glyph, 0) << sample << " U+" << std::hex << static_cast<std::uint32_t>(c);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::toolkit
