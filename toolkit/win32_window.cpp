@@ -103,7 +103,17 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
   self->from_environment_ = forced.has_value();
   self->window_.set_scale_factor(forced.value_or(self->dpi_scale()));
   self->window_.set_redraw_request([raw = self.get()] { raw->request_redraw(); });
-  if (root) self->window_.set_component(std::move(root));
+  if (root) {
+    // The root's window item gives the native title when it has one.
+    auto nodes = root->node_array();
+    if (!nodes.empty() && nodes[0].is_item() && root->get_item_ref(0).kind() == ItemKind::Window) {
+      auto& item = root->get_item_ref(0).as<WindowItem>();
+      if (options.title.empty()) self->set_title(item.title.get_untracked().str());
+      self->title_.init([&item] { return item.title.get(); },
+                        [raw = self.get()](const SharedString& title) { raw->set_title(title.str()); });
+    }
+    self->window_.set_component(std::move(root));
+  }
   self->set_size(self->window_.width() > 0 ? self->window_.width() : 400,
                  self->window_.height() > 0 ? self->window_.height() : 300);
   return self;

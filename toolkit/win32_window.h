@@ -111,6 +111,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool from_environment_ = false;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
+  ChangeHandler<SharedString> title_;
 };
 
 }  // namespace qv::toolkit

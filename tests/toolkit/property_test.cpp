@@ -217,3 +217,21 @@ TEST(Model, RowCountIsADependency) {
 
 }  // namespace
 }  // namespace qv::toolkit
+
+#include "toolkit/translation.h"
+
+namespace qv::toolkit {
+namespace {
+
+TEST(Translation, ChangingTheIndexEvaluatesTheTextsAgain) {
+  const char* texts[] = {"Done", "Gotovo"};
+  Property<SharedString> label;
+  label.set_binding([&] { return SharedString(texts[current_translation_index().get() == 1 ? 1 : 0]); });
+  EXPECT_EQ(label.get().view(), "Done");
+  current_translation_index().set(1);
+  EXPECT_EQ(label.get().view(), "Gotovo");
+  current_translation_index().set(0);
+}
+
+}  // namespace
+}  // namespace qv::toolkit

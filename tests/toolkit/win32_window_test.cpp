@@ -127,6 +127,18 @@ TEST_F(Win32Window, MinimumSizeFollowsTheRootsConstraints) {
   EXPECT_GE(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN));
 }
 
+TEST_F(Win32Window, FollowsDpiChangesAndTheTitle) {
+  RECT r;
+  GetWindowRect(adapter->hwnd(), &r);
+  SendMessageW(adapter->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(adapter->scale_factor(), 1.5f);
+  sample->heading_text.set("Renamed");
+  pump_for(20ms);
+  wchar_t title[64] = {};
+  GetWindowTextW(adapter->hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Renamed");
+}
+
 TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
   _putenv_s("RAMDISK_SCALE_FACTOR", "2");
   auto made = Win32WindowAdapter::create(demo::SampleWindow::create());

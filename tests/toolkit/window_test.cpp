@@ -130,6 +130,49 @@ TEST(Pointer, HoverPressAndClickReachTheButton) {
   EXPECT_EQ(callbacks, 1);
 }
 
+// A viewport of 100 x 100 over content 300 high.
+class ScrollScene final : public Component {
+ public:
+  WindowItem window;
+  ScrollViewportItem view;
+  RectangleItem content;
+  static constexpr TreeNode nodes[] = {TreeNode::item(false, 1, 1, 0, 0), TreeNode::item(false, 1, 2, 0, 1),
+                                       TreeNode::item(false, 0, 3, 1, 2)};
+  static constexpr TreeItemEntry items[] = {{ItemKind::Window, &item_of<ScrollScene, &ScrollScene::window>},
+                                            {ItemKind::ScrollViewport, &item_of<ScrollScene, &ScrollScene::view>},
+                                            {ItemKind::Rectangle, &item_of<ScrollScene, &ScrollScene::content>}};
+  std::span<const TreeNode> node_array() const override { return nodes; }
+  std::span<const TreeItemEntry> item_array() const override { return items; }
+  ItemRect item_geometry(std::uint32_t i) override {
+    if (i == 0) return {0, 0, 200, 200};
+    if (i == 1) return {50, 50, 100, 100};
+    return {0, 0, 100, 300};
+  }
+};
+
+TEST(Pointer, WheelScrollsTheViewportWithinItsContent) {
+  HeadlessWindowAdapter adapter(200, 200);
+  auto scene = make_component<ScrollScene>(std::make_shared<WindowGlobals>(), [](ScrollScene& s) {
+    s.view.viewport_width.set(100);
+    s.view.viewport_height.set(300);
+  });
+  adapter.set_component(scene);
+  adapter.wheel(10, 10, 50);  // outside the viewport
+  EXPECT_EQ(scene->view.viewport_y.get(), 0);
+  adapter.wheel(100, 100, 150);
+  EXPECT_EQ(scene->view.viewport_y.get(), -150);
+  adapter.wheel(100, 100, 150);  // no further than the content's end
+  EXPECT_EQ(scene->view.viewport_y.get(), -200);
+  adapter.wheel(100, 100, -500);
+  EXPECT_EQ(scene->view.viewport_y.get(), 0);
+  // The content moves with the viewport; outside the viewport nothing of it is hit.
+  scene->view.viewport_y.set(-100);
+  auto rect = adapter.window().item_rect({scene, 2});
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->y, -50);
+  EXPECT_TRUE(adapter.window().items_at(100, 40).size() == 1);  // the window only
+}
+
 TEST(Window, CloseRequestMayBeRefused) {
   HeadlessWindowAdapter adapter(100, 100);
   adapter.set_component(demo::SampleWindow::create());
