@@ -97,11 +97,20 @@ void FontCollection::add_face(const std::string& family, int weight, std::shared
 }
 
 bool FontCollection::add_fallback(const std::string& path, int index, int weight) {
-  auto loaded = FontFace::load(path, index);
-  if (!loaded) return false;
-  fallbacks_.push_back({weight, *loaded});
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), error))
+    return false;
+  fallbacks_.push_back({weight, path, index, nullptr, false});
   choice_cache_.clear();
   return true;
+}
+
+FontFace* FontCollection::fallback_face(Fallback& fallback) {
+  if (!fallback.tried) {
+    fallback.tried = true;
+    if (auto loaded = FontFace::load(fallback.path, fallback.index)) fallback.face = *loaded;
+  }
+  return fallback.face.get();
 }
 
 namespace {
@@ -124,7 +133,8 @@ FontFace* FontCollection::primary(const FontRequest& request) {
   auto it = families_.find(request.family.empty() ? default_family_ : request.family);
   if (it == families_.end()) it = families_.find(default_family_);
   if (it != families_.end() && !it->second.empty()) return nearest(it->second, request.weight)->face.get();
-  if (!fallbacks_.empty()) return fallbacks_.front().face.get();
+  for (Fallback& f : fallbacks_)
+    if (FontFace* face = fallback_face(f)) return face;
   return nullptr;
 }
 
@@ -138,14 +148,16 @@ FontCollection::Choice FontCollection::choose(const FontRequest& request, char32
   }
   if (!choice.face) {
     // The fallbacks: those nearest the weight first.
-    std::vector<const Weighted*> order;
-    for (const Weighted& w : fallbacks_) order.push_back(&w);
-    std::stable_sort(order.begin(), order.end(), [&](const Weighted* a, const Weighted* b) {
+    std::vector<Fallback*> order;
+    for (Fallback& f : fallbacks_) order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(), [&](const Fallback* a, const Fallback* b) {
       return std::abs(a->weight - request.weight) < std::abs(b->weight - request.weight);
     });
-    for (const Weighted* w : order) {
-      if (int g = w->face->glyph_index(codepoint)) {
-        choice = {w->face.get(), g};
+    for (Fallback* f : order) {
+      FontFace* face = fallback_face(*f);
+      if (!face) continue;
+      if (int g = face->glyph_index(codepoint)) {
+        choice = {face, g};
         break;
       }
     }

@@ -57,7 +57,8 @@ class FontCollection {
   // Adds a face of a family; answers false when the file cannot be read.
   bool add_face(const std::string& family, int weight, const std::string& path, int index = 0);
   void add_face(const std::string& family, int weight, std::shared_ptr<FontFace> face);
-  // Faces tried, in order, for characters the family has no glyph for.
+  // Faces tried, in order, for characters the family has no glyph for. A fallback file is read
+  // only when a text first needs it; answers false when the file is not there.
   bool add_fallback(const std::string& path, int index = 0, int weight = 400);
   void set_default_family(std::string family) { default_family_ = std::move(family); }
   const std::string& default_family() const { return default_family_; }
@@ -85,7 +86,15 @@ class FontCollection {
     std::shared_ptr<FontFace> face;
   };
   std::map<std::string, std::vector<Weighted>, std::less<>> families_;
-  std::vector<Weighted> fallbacks_;
+  struct Fallback {
+    int weight;
+    std::string path;
+    int index;
+    std::shared_ptr<FontFace> face;
+    bool tried = false;
+  };
+  FontFace* fallback_face(Fallback& fallback);
+  std::vector<Fallback> fallbacks_;
   std::string default_family_;
   std::map<std::tuple<FontFace*, int, int, int>, FontFace::Bitmap> glyph_cache_;
   std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> loaded_;

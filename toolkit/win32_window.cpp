@@ -109,7 +109,12 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
     if (!nodes.empty() && nodes[0].is_item() && root->get_item_ref(0).kind() == ItemKind::Window) {
       auto& item = root->get_item_ref(0).as<WindowItem>();
       if (options.title.empty()) self->set_title(item.title.get_untracked().str());
-      self->title_.init([&item] { return item.title.get(); },
+      std::weak_ptr<Component> weak = root;
+      self->title_.init(
+          [weak] {
+            auto strong = weak.lock();
+            return strong ? strong->get_item_ref(0).as<WindowItem>().title.get() : SharedString();
+          },
                         [raw = self.get()](const SharedString& title) { raw->set_title(title.str()); });
     }
     self->window_.set_component(std::move(root));
