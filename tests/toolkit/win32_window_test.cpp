@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 #include "toolkit/demo/sample_window.h"
 #include "toolkit/win32_window.h"
 
@@ -137,6 +139,23 @@ TEST_F(Win32Window, FollowsDpiChangesAndTheTitle) {
   wchar_t title[64] = {};
   GetWindowTextW(adapter->hwnd(), title, 64);
   EXPECT_STREQ(title, L"Renamed");
+}
+
+TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
+  std::vector<int> seen;
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(EventLoop::post_to_main([&seen, i] { seen.push_back(i); }));
+    // The last one changes the window, as a job's result would, and ends the loop.
+    ASSERT_TRUE(EventLoop::post_to_main([this] {
+      sample->heading_text.set("Finished");
+      loop.quit();
+    }));
+  });
+  loop.run();
+  worker.join();
+  ASSERT_EQ(seen.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(sample->heading_text.get().view(), "Finished");
 }
 
 TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
