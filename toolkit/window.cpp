@@ -155,6 +155,49 @@ std::optional<ItemRect> Window::item_rect(const ItemWeak& item) {
   return std::nullopt;
 }
 
+std::vector<Window::AccessibleElement> Window::accessible_elements() {
+  std::vector<AccessibleElement> elements;
+  auto flat = flatten();
+  std::vector<int> element_of(flat.size(), -1);
+  EvaluationScope untracked(nullptr);
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    auto component = flat[i].component.lock();
+    if (!component) continue;
+    int parent = flat[i].parent;
+    int parent_element = parent >= 0 ? element_of[parent] : -1;
+    if (!component->node_array()[flat[i].node].is_accessible) {
+      element_of[i] = parent_element;
+      continue;
+    }
+    AccessibleElement e;
+    e.item = {flat[i].component, flat[i].node};
+    e.parent = parent_element;
+    e.role = component->accessible_role(flat[i].node);
+    e.rect = flat[i].rect;
+    auto text = [&](AccessibleTextKind kind, std::optional<std::string>& out) {
+      std::string value;
+      if (component->accessible_text(flat[i].node, kind, value)) out = std::move(value);
+    };
+    text(AccessibleTextKind::Label, e.label);
+    text(AccessibleTextKind::Value, e.value);
+    text(AccessibleTextKind::Checked, e.checked);
+    text(AccessibleTextKind::Enabled, e.enabled);
+    e.actions = component->supported_accessibility_actions(flat[i].node);
+    element_of[i] = static_cast<int>(elements.size());
+    elements.push_back(std::move(e));
+  }
+  return elements;
+}
+
+bool Window::accessibility_action(const ItemWeak& item, AccessibilityAction action) {
+  auto component = item.component.lock();
+  if (!component) return false;
+  if (!(component->supported_accessibility_actions(item.node) & action_bit(action))) return false;
+  component->accessibility_action(item.node, action);
+  flush_change_handlers();
+  return true;
+}
+
 void Window::set_hover(const std::vector<Flat>& flat, float x, float y) {
   std::vector<ItemWeak> now;
   for (const Flat& f : flat) {

@@ -70,6 +70,20 @@ class Window {
   // The window rectangle of an item.
   std::optional<ItemRect> item_rect(const ItemWeak& item);
 
+  // What assistive technology sees: the nodes marked accessible, in tree order, each with its
+  // nearest accessible ancestor (-1 for none), role, texts and actions.
+  struct AccessibleElement {
+    ItemWeak item;
+    int parent = -1;
+    AccessibleRole role = AccessibleRole::None;
+    ItemRect rect;
+    std::optional<std::string> label, value, checked, enabled;
+    std::uint32_t actions = 0;
+  };
+  std::vector<AccessibleElement> accessible_elements();
+  // Runs an action of an element if it supports it; answers whether it did.
+  bool accessibility_action(const ItemWeak& item, AccessibilityAction action);
+
  private:
   struct Flat {
     std::weak_ptr<Component> component;

@@ -173,6 +173,28 @@ TEST(Pointer, WheelScrollsTheViewportWithinItsContent) {
   EXPECT_TRUE(adapter.window().items_at(100, 40).size() == 1);  // the window only
 }
 
+TEST(Accessibility, ElementsWithRolesTextsAndActions) {
+  HeadlessWindowAdapter adapter(360, 240);
+  auto sample = demo::SampleWindow::create();
+  sample->body_text.set("Body");
+  adapter.set_component(sample);
+  auto elements = adapter.window().accessible_elements();
+  ASSERT_EQ(elements.size(), 3u);  // heading, button, body
+  EXPECT_EQ(elements[0].role, AccessibleRole::Text);
+  EXPECT_EQ(elements[0].label, "Quolix toolkit");
+  EXPECT_EQ(elements[1].role, AccessibleRole::Button);
+  EXPECT_EQ(elements[1].label, "Press me");
+  EXPECT_FALSE(elements[1].checked.has_value());
+  EXPECT_EQ(elements[1].actions, action_bit(AccessibilityAction::Default));
+  EXPECT_EQ(elements[2].label, "Body");
+  EXPECT_EQ(elements[1].parent, -1);
+  EXPECT_TRUE(adapter.window().accessibility_action(elements[1].item, AccessibilityAction::Default));
+  EXPECT_EQ(sample->clicks.get(), 1);
+  EXPECT_FALSE(adapter.window().accessibility_action(elements[1].item, AccessibilityAction::Expand));
+  EXPECT_FALSE(adapter.window().accessibility_action(elements[0].item, AccessibilityAction::Default));
+  EXPECT_EQ(sample->clicks.get(), 1);
+}
+
 TEST(Window, CloseRequestMayBeRefused) {
   HeadlessWindowAdapter adapter(100, 100);
   adapter.set_component(demo::SampleWindow::create());
