@@ -116,7 +116,12 @@ void Renderer::scan(Walk& walk, Component& component, std::uint32_t node, ItemRe
   // What the item itself may touch: text and strokes can reach a little past the rectangle.
   float pad = 1;
   if (item.kind() == ItemKind::Text || item.kind() == ItemKind::PlainText) pad = 2 + rect.height * 0.25f;
-  if (item.kind() == ItemKind::Path) pad = 2 + item.as<PathItem>().stroke_width.get_untracked();
+  if (item.kind() == ItemKind::Path) {
+    auto& p = item.as<PathItem>();
+    float vw = p.view_width.get_untracked(), vh = p.view_height.get_untracked();
+    float fit = vw > 0 && vh > 0 ? std::min(rect.width / vw, rect.height / vh) : 1.0f;
+    pad = 2 + p.stroke_width.get_untracked() * std::max(fit, 1.0f);
+  }
   const float s = scale_;
   IntRect own = IntRect::covering({(rect.x - pad) * s, (rect.y - pad) * s, (rect.width + 2 * pad) * s,
                                    (rect.height + 2 * pad) * s})
@@ -306,10 +311,12 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
       SharedString commands = p.commands.get();
       Color fill = p.fill.get(), stroke = p.stroke.get();
       float width = p.stroke_width.get();
+      canvas.push_clip(entry.own);
       if (auto lines = flatten_path(commands.view(), t)) {
         if (fill.a) canvas.fill_polygon(fill_contours(*lines), fill);
         if (stroke.a && width > 0) canvas.fill_polygon(stroke_polylines(*lines, width * t.scale_x, p.stroke_line_cap.get()), stroke);
       }
+      canvas.pop_clip();
       record({DrawCommand::Primitive::Path, {}, 0, width, fill, stroke, 1, {}, commands.str()});
       break;
     }
@@ -394,6 +401,12 @@ void Renderer::draw_text(Walk& walk, Entry& entry, TextProperties& t, const Item
   }
   const float s = scale_;
   const float pixel_size = style.size * s;
+  // Glyphs stay inside the area the item reported, so that a partial repaint covers them.
+  walk.canvas.push_clip(entry.own);
+  struct Pop {
+    Canvas& canvas;
+    ~Pop() { canvas.pop_clip(); }
+  } pop{walk.canvas};
   for (const TextLine& line : cache->layout.lines) {
     const int baseline = static_cast<int>(std::lround((rect.y + line.baseline) * s));
     for (const PlacedGlyph& g : line.glyphs) {
