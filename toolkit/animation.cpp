@@ -31,7 +31,10 @@ float Easing::apply(float t) const {
   for (int i = 0; i < 40; ++i) {
     float x = bezier(x1, x2, s);
     if (std::fabs(x - t) < 1e-7f) break;
-    if (x < t) lo = s; else hi = s;
+    if (x < t)
+      lo = s;
+    else
+      hi = s;
     s = (lo + hi) / 2;
   }
   return bezier(y1, y2, s);

@@ -89,7 +89,8 @@ void Canvas::resize(int width, int height) {
 std::uint32_t* Canvas::row(int y) {
   if (layers_.empty()) return pixels_.data() + static_cast<std::ptrdiff_t>(y) * width_;
   Layer& layer = layers_.back();
-  return layer.pixels.data() + static_cast<std::ptrdiff_t>(y - layer.bounds.y0) * layer.bounds.width() - layer.bounds.x0;
+  return layer.pixels.data() + static_cast<std::ptrdiff_t>(y - layer.bounds.y0) * layer.bounds.width() -
+         layer.bounds.x0;
 }
 
 void Canvas::blend_span(std::uint32_t* dst, int count, std::uint32_t color) {
@@ -113,7 +114,8 @@ void Canvas::clear(Color color) {
 
 void Canvas::fill_rect(const RectF& rect, Color color) { fill_rounded_rect(rect, 0, color, 0, {}); }
 
-void Canvas::fill_rounded_rect(const RectF& rect, float radius, Color fill, float border_width, Color border) {
+void Canvas::fill_rounded_rect(const RectF& rect, float radius, Color fill, float border_width,
+                               Color border) {
   if (!(rect.width > 0) || !(rect.height > 0)) return;
   border_width = std::clamp(border_width, 0.0f, std::min(rect.width, rect.height) / 2);
   if (border.a == 0 && border_width > 0) {
@@ -296,7 +298,8 @@ void Canvas::draw_image(const RasterImage& image, const RectF& dest, Color tint)
       unsigned fx = static_cast<unsigned>((u - x0) * 256);
       // Bilinear filtering of premultiplied pixels.
       std::uint32_t top = scale_pixel_rounded(at(x0, y0), 256 - fx) + scale_pixel_rounded(at(x0 + 1, y0), fx);
-      std::uint32_t bottom = scale_pixel_rounded(at(x0, y0 + 1), 256 - fx) + scale_pixel_rounded(at(x0 + 1, y0 + 1), fx);
+      std::uint32_t bottom =
+          scale_pixel_rounded(at(x0, y0 + 1), 256 - fx) + scale_pixel_rounded(at(x0 + 1, y0 + 1), fx);
       std::uint32_t p = scale_pixel_rounded(top, 256 - fy) + scale_pixel_rounded(bottom, fy);
       if (tinted) p = scale_pixel_rounded(tint_pixel, (p >> 24) + ((p >> 24) >> 7));
       dst[x] = over(dst[x], p);

@@ -54,7 +54,8 @@ class Canvas {
   // Border drawn inside the rectangle; radius and width may be fractional.
   void fill_rounded_rect(const RectF& rect, float radius, Color fill, float border_width, Color border);
   // An 8-bit coverage mask placed with its top-left pixel at (x, y).
-  void fill_mask(const std::uint8_t* mask, int mask_width, int mask_height, int stride, int x, int y, Color color);
+  void fill_mask(const std::uint8_t* mask, int mask_width, int mask_height, int stride, int x, int y,
+                 Color color);
   // Non-zero fill of the contours.
   void fill_polygon(std::span<const Contour> contours, Color color);
   // The image scaled into `dest`; a non-transparent tint replaces its colours, keeping alpha.

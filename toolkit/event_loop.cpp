@@ -50,8 +50,10 @@ Status EventLoop::post(std::function<void()> closure) {
     posted_.push_back(std::move(closure));
     wake_pending_ = true;
   }
-  if (backend_) backend_->wake();
-  else woken_.notify_one();
+  if (backend_)
+    backend_->wake();
+  else
+    woken_.notify_one();
   return {};
 }
 
@@ -59,9 +61,11 @@ std::int64_t EventLoop::elapsed_ms() const {
   return std::chrono::duration_cast<Duration>(clock_->now() - epoch_).count();
 }
 
-std::uint64_t EventLoop::add_timer(TimePoint due, Duration interval, bool repeat, std::function<void()> callback) {
+std::uint64_t EventLoop::add_timer(TimePoint due, Duration interval, bool repeat,
+                                   std::function<void()> callback) {
   std::uint64_t id = next_timer_++;
-  timers_[id] = {due, interval, repeat, std::make_shared<std::function<void()>>(std::move(callback)), next_sequence_++};
+  timers_[id] = {due, interval, repeat, std::make_shared<std::function<void()>>(std::move(callback)),
+                 next_sequence_++};
   return id;
 }
 
@@ -144,8 +148,10 @@ void EventLoop::run() {
       backend_->wait(timeout);
     } else {
       std::unique_lock lock(mutex_);
-      if (timeout) woken_.wait_for(lock, *timeout, [this] { return wake_pending_; });
-      else woken_.wait(lock, [this] { return wake_pending_; });
+      if (timeout)
+        woken_.wait_for(lock, *timeout, [this] { return wake_pending_; });
+      else
+        woken_.wait(lock, [this] { return wake_pending_; });
     }
   }
 }
@@ -157,8 +163,10 @@ void EventLoop::quit() {
     closed_ = true;
     wake_pending_ = true;
   }
-  if (backend_) backend_->wake();
-  else woken_.notify_one();
+  if (backend_)
+    backend_->wake();
+  else
+    woken_.notify_one();
 }
 
 void Timer::start(Mode mode, Duration interval, std::function<void()> callback) {
@@ -186,7 +194,8 @@ void Timer::restart() {
 bool Timer::running() const { return loop_ && id_ && EventLoop::current() == loop_ && loop_->has_timer(id_); }
 
 void Timer::single_shot(Duration delay, std::function<void()> callback) {
-  if (EventLoop* loop = EventLoop::current()) loop->add_timer(loop->now() + delay, delay, false, std::move(callback));
+  if (EventLoop* loop = EventLoop::current())
+    loop->add_timer(loop->now() + delay, delay, false, std::move(callback));
 }
 
 }  // namespace qv::toolkit

@@ -28,7 +28,8 @@ Result<std::shared_ptr<FontFace>> FontFace::load(const std::string& path, int in
   return from_bytes(std::move(bytes), index, path);
 }
 
-Result<std::shared_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char> bytes, int index, std::string name) {
+Result<std::shared_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char> bytes, int index,
+                                                       std::string name) {
   std::shared_ptr<FontFace> face(new FontFace());
   face->bytes_ = std::move(bytes);
   face->name_ = std::move(name);
@@ -46,7 +47,9 @@ int FontFace::glyph_index(char32_t codepoint) const {
   return stbtt_FindGlyphIndex(&info_->font, static_cast<int>(codepoint));
 }
 
-float FontFace::scale_for_size(float size) const { return stbtt_ScaleForMappingEmToPixels(&info_->font, size); }
+float FontFace::scale_for_size(float size) const {
+  return stbtt_ScaleForMappingEmToPixels(&info_->font, size);
+}
 
 float FontFace::advance(int glyph) const {
   int advance = 0, bearing = 0;
@@ -69,8 +72,8 @@ FontFace::Bitmap FontFace::render(int glyph, float size, float subpixel_x) const
   bitmap.top = y0;
   if (bitmap.width == 0 || bitmap.height == 0) return bitmap;
   bitmap.coverage.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
-  stbtt_MakeGlyphBitmapSubpixel(&info_->font, bitmap.coverage.data(), bitmap.width, bitmap.height, bitmap.width,
-                                scale, scale, subpixel_x, 0, glyph);
+  stbtt_MakeGlyphBitmapSubpixel(&info_->font, bitmap.coverage.data(), bitmap.width, bitmap.height,
+                                bitmap.width, scale, scale, subpixel_x, 0, glyph);
   return bitmap;
 }
 
@@ -98,7 +101,8 @@ void FontCollection::add_face(const std::string& family, int weight, std::shared
 
 bool FontCollection::add_fallback(const std::string& path, int index, int weight) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), error))
+  if (!std::filesystem::is_regular_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
+                                        error))
     return false;
   fallbacks_.push_back({weight, path, index, nullptr, false});
   choice_cache_.clear();
@@ -167,7 +171,8 @@ FontCollection::Choice FontCollection::choose(const FontRequest& request, char32
   return choice;
 }
 
-const FontFace::Bitmap& FontCollection::glyph_bitmap(FontFace* face, int glyph, float size, float subpixel_x) {
+const FontFace::Bitmap& FontCollection::glyph_bitmap(FontFace* face, int glyph, float size,
+                                                     float subpixel_x) {
   int size_key = static_cast<int>(std::lround(size * 4));
   int phase = std::clamp(static_cast<int>(subpixel_x * 4), 0, 3);
   auto key = std::make_tuple(face, glyph, size_key, phase);
@@ -186,8 +191,10 @@ bool FontCollection::add_system_fonts() {
   };
 #ifdef _WIN32
   std::string fonts;
-  if (const char* windows = std::getenv("WINDIR")) fonts = std::string(windows) + "\\Fonts\\";
-  else fonts = "C:\\Windows\\Fonts\\";
+  if (const char* windows = std::getenv("WINDIR"))
+    fonts = std::string(windows) + "\\Fonts\\";
+  else
+    fonts = "C:\\Windows\\Fonts\\";
   face("Segoe UI", 400, fonts + "segoeui.ttf");
   face("Segoe UI", 600, fonts + "seguisb.ttf");
   face("Segoe UI", 700, fonts + "segoeuib.ttf");

@@ -18,13 +18,14 @@ class FontFace {
  public:
   // Loads face `index` of a font file or collection.
   static Result<std::shared_ptr<FontFace>> load(const std::string& path, int index = 0);
-  static Result<std::shared_ptr<FontFace>> from_bytes(std::vector<unsigned char> bytes, int index, std::string name);
+  static Result<std::shared_ptr<FontFace>> from_bytes(std::vector<unsigned char> bytes, int index,
+                                                      std::string name);
   ~FontFace();
 
   int glyph_index(char32_t codepoint) const;
   // Design units to pixels for a font size (the em size) in pixels.
   float scale_for_size(float size) const;
-  float ascent() const { return static_cast<float>(ascent_); }   // design units
+  float ascent() const { return static_cast<float>(ascent_); }    // design units
   float descent() const { return static_cast<float>(descent_); }  // negative, design units
   float line_gap() const { return static_cast<float>(line_gap_); }
   float advance(int glyph) const;  // design units

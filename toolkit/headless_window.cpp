@@ -2,7 +2,8 @@
 
 namespace qv::toolkit {
 
-HeadlessWindowAdapter::HeadlessWindowAdapter(float width, float height, float scale_factor, FontCollection& fonts)
+HeadlessWindowAdapter::HeadlessWindowAdapter(float width, float height, float scale_factor,
+                                             FontCollection& fonts)
     : window_(fonts) {
   window_.set_scale_factor(scale_factor);
   window_.set_size(width, height);

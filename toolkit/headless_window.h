@@ -10,7 +10,8 @@ namespace qv::toolkit {
 
 class HeadlessWindowAdapter final : public WindowAdapter {
  public:
-  HeadlessWindowAdapter(float width, float height, float scale_factor = 1, FontCollection& fonts = default_fonts());
+  HeadlessWindowAdapter(float width, float height, float scale_factor = 1,
+                        FontCollection& fonts = default_fonts());
   Window& window() override { return window_; }
   Status show() override;
   Status hide() override;

@@ -16,7 +16,9 @@ std::optional<Color> parse_color(std::string_view v) {
   if (v == "none" || v == "transparent") return Color{};
   if (v == "currentColor" || v == "black") return Color::rgb(0);
   if (v == "white") return Color::rgb(0xFFFFFF);
-  if (v.size() == 7 && v[0] == '#') return Color::rgb(static_cast<std::uint32_t>(std::strtoul(std::string(v.substr(1)).c_str(), nullptr, 16)));
+  if (v.size() == 7 && v[0] == '#')
+    return Color::rgb(
+        static_cast<std::uint32_t>(std::strtoul(std::string(v.substr(1)).c_str(), nullptr, 16)));
   if (v.size() == 4 && v[0] == '#') {
     auto h = static_cast<std::uint32_t>(std::strtoul(std::string(v.substr(1)).c_str(), nullptr, 16));
     std::uint32_t r = (h >> 8) & 15, g = (h >> 4) & 15, b = h & 15;
@@ -75,7 +77,8 @@ std::optional<Image> Image::from_svg(std::string_view doc) {
       continue;
     }
     std::size_t name_end = 0;
-    while (name_end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[name_end])) && tag[name_end] != '/')
+    while (name_end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[name_end])) &&
+           tag[name_end] != '/')
       ++name_end;
     std::string_view name = tag.substr(0, name_end);
     Attributes own = read_attributes(tag.substr(name_end));
@@ -126,17 +129,25 @@ std::optional<Image> Image::from_svg(std::string_view doc) {
           out.append(command);
           for (float v : values) {
             // Whole numbers stay whole: arc flags must read "0" or "1".
-            if (v == static_cast<float>(static_cast<long>(v))) out.append(std::to_string(static_cast<long>(v)));
-            else out.append(std::to_string(v));
+            if (v == static_cast<float>(static_cast<long>(v)))
+              out.append(std::to_string(static_cast<long>(v)));
+            else
+              out.append(std::to_string(v));
             out.push_back(' ');
           }
         }
         return out;
       };
       if (rx > 0) {
-        d = path_of({{"M", {x + rx, y}}, {"H", {x + w - rx}}, {"A", {rx, rx, 0, 0, 1, x + w, y + rx}},
-                     {"V", {y + h - rx}}, {"A", {rx, rx, 0, 0, 1, x + w - rx, y + h}}, {"H", {x + rx}},
-                     {"A", {rx, rx, 0, 0, 1, x, y + h - rx}}, {"V", {y + rx}}, {"A", {rx, rx, 0, 0, 1, x + rx, y}},
+        d = path_of({{"M", {x + rx, y}},
+                     {"H", {x + w - rx}},
+                     {"A", {rx, rx, 0, 0, 1, x + w, y + rx}},
+                     {"V", {y + h - rx}},
+                     {"A", {rx, rx, 0, 0, 1, x + w - rx, y + h}},
+                     {"H", {x + rx}},
+                     {"A", {rx, rx, 0, 0, 1, x, y + h - rx}},
+                     {"V", {y + rx}},
+                     {"A", {rx, rx, 0, 0, 1, x + rx, y}},
                      {"Z", {}}});
       } else {
         d = path_of({{"M", {x, y}}, {"H", {x + w}}, {"V", {y + h}}, {"H", {x}}, {"Z", {}}});
@@ -160,7 +171,9 @@ std::optional<Image> Image::from_svg(std::string_view doc) {
     if (auto it = a.find("stroke"); it != a.end()) path.stroke = parse_color(it->second);
     path.stroke_width = number(a, "stroke-width", 1);
     if (auto it = a.find("stroke-linecap"); it != a.end())
-      path.line_cap = it->second == "round" ? LineCap::Round : it->second == "square" ? LineCap::Square : LineCap::Butt;
+      path.line_cap = it->second == "round"    ? LineCap::Round
+                      : it->second == "square" ? LineCap::Square
+                                               : LineCap::Butt;
     if (auto it = a.find("opacity"); it != a.end()) {
       float o = std::strtof(it->second.c_str(), nullptr);
       if (path.fill) *path.fill = path.fill->with_alpha(o);

@@ -17,7 +17,8 @@ std::shared_ptr<WindowAdapter> WindowGlobals::window_adapter(bool create) {
 
 Component::Component() : id_(next_component_id.fetch_add(1, std::memory_order_relaxed)) {}
 
-std::uint64_t Component::visit_children(std::int64_t index, TraversalOrder order, const ItemVisitor& visitor) {
+std::uint64_t Component::visit_children(std::int64_t index, TraversalOrder order,
+                                        const ItemVisitor& visitor) {
   std::shared_ptr<Component> keep = self_rc();
   std::span<const TreeNode> nodes = node_array();
   std::uint32_t first = 0, count = 1;

@@ -37,8 +37,13 @@ struct TreeNode {
 
   static constexpr TreeNode item(bool accessible, std::uint32_t children_count, std::uint32_t children_index,
                                  std::uint32_t parent_index, std::uint32_t item_array_index) {
-    return {Tag::Item, static_cast<std::uint8_t>(accessible), children_count, children_index, parent_index,
-            item_array_index, 0};
+    return {Tag::Item,
+            static_cast<std::uint8_t>(accessible),
+            children_count,
+            children_index,
+            parent_index,
+            item_array_index,
+            0};
   }
   static constexpr TreeNode dynamic(std::uint32_t dynamic_index, std::uint32_t parent_index) {
     return {Tag::DynamicTree, 0, 0, 0, parent_index, 0, dynamic_index};

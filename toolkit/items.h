@@ -116,8 +116,8 @@ struct PathItem : Item {
 struct PointerAreaItem : Item {
   PointerAreaItem() : Item(ItemKind::PointerArea) {}
   Property<bool> enabled{true};
-  Property<bool> pressed{false};    // output
-  Property<bool> has_hover{false};  // output
+  Property<bool> pressed{false};                 // output
+  Property<bool> has_hover{false};               // output
   Property<float> mouse_x{0.0f}, mouse_y{0.0f};  // output, item coordinates
   Callback<void()> clicked;
 };

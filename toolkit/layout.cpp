@@ -16,7 +16,8 @@ Limits limits_of(const LayoutConstraints& c, float room) {
   float min = std::max(c.min, 0.0f);
   if (c.min_percent > 0 && room > 0 && room < FLT_MAX) min = std::max(min, room * c.min_percent / 100);
   float max = c.max;
-  if (c.max_percent < 100 && room > 0 && room < FLT_MAX) max = std::min(max, room * std::max(c.max_percent, 0.0f) / 100);
+  if (c.max_percent < 100 && room > 0 && room < FLT_MAX)
+    max = std::min(max, room * std::max(c.max_percent, 0.0f) / 100);
   max = std::max(max, min);
   float preferred = std::clamp(c.preferred, min, max);
   return {min, max, preferred, std::max(c.stretch, 0.0f)};
@@ -34,7 +35,8 @@ float cross_size(const LayoutConstraints& cell, float room) {
   return std::clamp(std::max(room, 0.0f), l.min, l.max);
 }
 
-std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data, std::span<const LayoutConstraints> cells) {
+std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data,
+                                            std::span<const LayoutConstraints> cells) {
   const std::size_t n = cells.size();
   std::vector<CellPlacement> result(n);
   if (n == 0) return result;
@@ -95,12 +97,19 @@ std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data, std::span
   float gap = data.spacing;
   switch (data.alignment) {
     case LayoutAlignment::Stretch:
-    case LayoutAlignment::Start: break;
-    case LayoutAlignment::Center: start += left / 2; break;
-    case LayoutAlignment::End: start += left; break;
+    case LayoutAlignment::Start:
+      break;
+    case LayoutAlignment::Center:
+      start += left / 2;
+      break;
+    case LayoutAlignment::End:
+      start += left;
+      break;
     case LayoutAlignment::SpaceBetween:
-      if (n > 1) gap += left / static_cast<float>(n - 1);
-      else start += left / 2;
+      if (n > 1)
+        gap += left / static_cast<float>(n - 1);
+      else
+        start += left / 2;
       break;
     case LayoutAlignment::SpaceAround: {
       float around = left / static_cast<float>(n);
@@ -118,7 +127,8 @@ std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data, std::span
 }
 
 LayoutConstraints box_layout_info(std::span<const LayoutConstraints> cells, float spacing, Padding padding) {
-  const float extra = padding.begin + padding.end + (cells.empty() ? 0 : spacing * static_cast<float>(cells.size() - 1));
+  const float extra =
+      padding.begin + padding.end + (cells.empty() ? 0 : spacing * static_cast<float>(cells.size() - 1));
   LayoutConstraints info{0, 100, 0, 0, 0, 0};
   for (const LayoutConstraints& c : cells) {
     Limits l = limits_of(c, FLT_MAX);

@@ -30,7 +30,8 @@ struct CellPlacement {
 
 // Positions and sizes of the cells along the axis, in cell order. Preferred sizes below the
 // minimum are raised to it; with less room than the minimums the cells keep their minimums.
-std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data, std::span<const LayoutConstraints> cells);
+std::vector<CellPlacement> solve_box_layout(const BoxLayoutData& data,
+                                            std::span<const LayoutConstraints> cells);
 
 // The constraints of a box layout along its axis.
 LayoutConstraints box_layout_info(std::span<const LayoutConstraints> cells, float spacing, Padding padding);
@@ -52,12 +53,16 @@ class BoxLayoutCells {
   }
   // A conditional child: one instance while present, none while absent.
   void add_optional(const LayoutConstraints* cell) {
-    if (cell) add_group(std::span<const LayoutConstraints>(cell, 1));
-    else add_group({});
+    if (cell)
+      add_group(std::span<const LayoutConstraints>(cell, 1));
+    else
+      add_group({});
   }
   std::vector<LayoutConstraints> flat() const;
   std::vector<CellPlacement> solve(const BoxLayoutData& data) const;
-  LayoutConstraints info(float spacing, Padding padding) const { return box_layout_info(flat(), spacing, padding); }
+  LayoutConstraints info(float spacing, Padding padding) const {
+    return box_layout_info(flat(), spacing, padding);
+  }
   LayoutConstraints info_ortho(Padding padding) const { return box_layout_info_ortho(flat(), padding); }
 
  private:

@@ -15,7 +15,8 @@ class PathReader {
  public:
   explicit PathReader(std::string_view text) : text_(text) {}
   void skip() {
-    while (pos_ < text_.size() && (std::isspace(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == ','))
+    while (pos_ < text_.size() &&
+           (std::isspace(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == ','))
       ++pos_;
   }
   bool at_end() {
@@ -226,8 +227,9 @@ std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, con
         break;
       }
       case 'S': {
-        PointF p1 = (previous == 'C' || previous == 'S') ? PointF{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                                         : current;
+        PointF p1 = (previous == 'C' || previous == 'S')
+                        ? PointF{2 * current.x - last_control.x, 2 * current.y - last_control.y}
+                        : current;
         auto p2 = point(), p3 = point();
         if (!p2 || !p3) return std::nullopt;
         b.cubic(current, p1, *p2, *p3);
@@ -244,8 +246,9 @@ std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, con
         break;
       }
       case 'T': {
-        PointF p1 = (previous == 'Q' || previous == 'T') ? PointF{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                                         : current;
+        PointF p1 = (previous == 'Q' || previous == 'T')
+                        ? PointF{2 * current.x - last_control.x, 2 * current.y - last_control.y}
+                        : current;
         auto p2 = point();
         if (!p2) return std::nullopt;
         b.quad(current, p1, *p2);
@@ -270,7 +273,8 @@ std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, con
         b.move(current);
         break;
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
     previous = up;
   }
@@ -278,7 +282,8 @@ std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, con
   return std::move(b.lines);
 }
 
-PathTransform fit_view_box(float view_x, float view_y, float view_width, float view_height, const RectF& into) {
+PathTransform fit_view_box(float view_x, float view_y, float view_width, float view_height,
+                           const RectF& into) {
   if (view_width <= 0 || view_height <= 0) return {1, 1, into.x, into.y};
   float scale = std::min(into.width / view_width, into.height / view_height);
   float dx = into.x + (into.width - view_width * scale) / 2 - view_x * scale;
@@ -307,7 +312,8 @@ Contour disc(PointF centre, float radius) {
   Contour c;
   for (int i = 0; i < n; ++i) {
     double t = 2 * std::numbers::pi * i / n;
-    c.push_back({centre.x + radius * static_cast<float>(std::cos(t)), centre.y + radius * static_cast<float>(std::sin(t))});
+    c.push_back({centre.x + radius * static_cast<float>(std::cos(t)),
+                 centre.y + radius * static_cast<float>(std::sin(t))});
   }
   return c;
 }

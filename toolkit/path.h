@@ -25,7 +25,8 @@ struct PathTransform {
 std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, const PathTransform& transform);
 
 // Fits a view box into a rectangle, keeping its aspect ratio, centred.
-PathTransform fit_view_box(float view_x, float view_y, float view_width, float view_height, const RectF& into);
+PathTransform fit_view_box(float view_x, float view_y, float view_width, float view_height,
+                           const RectF& into);
 
 // The outline of a stroke of the given width as contours of one orientation (their union is
 // the stroke under a non-zero fill). Joins are round.

@@ -20,7 +20,9 @@ Status write_png(const Canvas& canvas, const std::string& path) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t p = canvas.pixel(x, y);
       unsigned a = p >> 24;
-      auto un = [a](unsigned c) { return static_cast<unsigned char>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
+      auto un = [a](unsigned c) {
+        return static_cast<unsigned char>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+      };
       unsigned char* o = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
       o[0] = un(p >> 16 & 255);
       o[1] = un(p >> 8 & 255);

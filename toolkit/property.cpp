@@ -61,7 +61,9 @@ void Observer::add_source(const Source* source) {
   source->observers_.push_back(this);
 }
 
-EvaluationScope::EvaluationScope(Observer* observer) : previous_(current_observer) { current_observer = observer; }
+EvaluationScope::EvaluationScope(Observer* observer) : previous_(current_observer) {
+  current_observer = observer;
+}
 EvaluationScope::~EvaluationScope() { current_observer = previous_; }
 Observer* EvaluationScope::current() { return current_observer; }
 

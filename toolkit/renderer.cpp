@@ -134,19 +134,21 @@ void Renderer::scan(Walk& walk, Component& component, std::uint32_t node, ItemRe
   IntRect child_clip = clip;
   if (clips) {
     auto snap = [](float v) { return static_cast<int>(std::floor(v + 0.5f)); };
-    IntRect r{snap(rect.x * s), snap(rect.y * s), snap((rect.x + rect.width) * s), snap((rect.y + rect.height) * s)};
+    IntRect r{snap(rect.x * s), snap(rect.y * s), snap((rect.x + rect.width) * s),
+              snap((rect.y + rect.height) * s)};
     child_clip = clip.intersect(r);
   }
   IntRect subtree = own;
   const float cx = rect.x + child_dx, cy = rect.y + child_dy;
   {
     EvaluationScope scope(structure_.get());
-    component.visit_children(node, TraversalOrder::FirstToLast, [&](Component& c, std::uint32_t n, ItemRef i) {
-      IntRect child;
-      scan(walk, c, n, i, cx, cy, child_clip, child);
-      subtree = subtree.unite(child);
-      return VISIT_CONTINUE;
-    });
+    component.visit_children(node, TraversalOrder::FirstToLast,
+                             [&](Component& c, std::uint32_t n, ItemRef i) {
+                               IntRect child;
+                               scan(walk, c, n, i, cx, cy, child_clip, child);
+                               subtree = subtree.unite(child);
+                               return VISIT_CONTINUE;
+                             });
   }
 
   const bool moved = entry.fresh || !(entry.rect == rect) || geometry_changed;
@@ -257,71 +259,75 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
   };
 
   {
-  EvaluationScope scope(&entry.paint);
-  switch (item.kind()) {
-    case ItemKind::Window: {
-      auto& w = item.as<WindowItem>();
-      default_family_ = w.default_font_family.get();
-      default_size_ = w.default_font_size.get();
-      Color bg = w.background.get();
-      canvas.fill_rect(px, bg);
-      record({DrawCommand::Primitive::Rectangle, {}, 0, 0, bg});
-      break;
-    }
-    case ItemKind::Rectangle: {
-      Color bg = item.as<RectangleItem>().background.get();
-      canvas.fill_rect(px, bg);
-      record({DrawCommand::Primitive::Rectangle, {}, 0, 0, bg});
-      break;
-    }
-    case ItemKind::BorderedRectangle: {
-      auto& b = item.as<BorderedRectangleItem>();
-      float radius = b.border_radius.get(), width = b.border_width.get();
-      Color bg = b.background.get(), border = b.border_color.get();
-      canvas.fill_rounded_rect(px, radius * s, bg, width * s, border);
-      record({DrawCommand::Primitive::BorderedRectangle, {}, radius, width, bg, border});
-      break;
-    }
-    case ItemKind::Text: {
-      auto& t = item.as<TextItem>();
-      draw_text(walk, entry, t, rect, t.wrap.get(), t.overflow.get());
-      record({DrawCommand::Primitive::Text, {}, 0, 0, t.color.get(), {}, 1, {}, t.text.get().str()});
-      break;
-    }
-    case ItemKind::PlainText: {
-      auto& t = item.as<PlainTextItem>();
-      draw_text(walk, entry, t, rect, TextWrap::NoWrap, TextOverflow::Clip);
-      record({DrawCommand::Primitive::Text, {}, 0, 0, t.color.get(), {}, 1, {}, t.text.get().str()});
-      break;
-    }
-    case ItemKind::Image: {
-      auto& image = item.as<ImageItem>();
-      Image source = image.source.get();
-      Color tint = image.colorize.get();
-      if (const VectorImage* v = source.as_vector()) draw_vector_image(canvas, *v, px, tint);
-      else if (const RasterImage* r = source.as_raster()) canvas.draw_image(*r, px, tint);
-      record({DrawCommand::Primitive::Image, {}, 0, 0, tint});
-      break;
-    }
-    case ItemKind::Path: {
-      auto& p = item.as<PathItem>();
-      PathTransform t{s, s, px.x, px.y};
-      if (p.view_width.get() > 0 && p.view_height.get() > 0)
-        t = fit_view_box(p.view_x.get(), p.view_y.get(), p.view_width.get(), p.view_height.get(), px);
-      SharedString commands = p.commands.get();
-      Color fill = p.fill.get(), stroke = p.stroke.get();
-      float width = p.stroke_width.get();
-      canvas.push_clip(entry.own);
-      if (auto lines = flatten_path(commands.view(), t)) {
-        if (fill.a) canvas.fill_polygon(fill_contours(*lines), fill);
-        if (stroke.a && width > 0) canvas.fill_polygon(stroke_polylines(*lines, width * t.scale_x, p.stroke_line_cap.get()), stroke);
+    EvaluationScope scope(&entry.paint);
+    switch (item.kind()) {
+      case ItemKind::Window: {
+        auto& w = item.as<WindowItem>();
+        default_family_ = w.default_font_family.get();
+        default_size_ = w.default_font_size.get();
+        Color bg = w.background.get();
+        canvas.fill_rect(px, bg);
+        record({DrawCommand::Primitive::Rectangle, {}, 0, 0, bg});
+        break;
       }
-      canvas.pop_clip();
-      record({DrawCommand::Primitive::Path, {}, 0, width, fill, stroke, 1, {}, commands.str()});
-      break;
+      case ItemKind::Rectangle: {
+        Color bg = item.as<RectangleItem>().background.get();
+        canvas.fill_rect(px, bg);
+        record({DrawCommand::Primitive::Rectangle, {}, 0, 0, bg});
+        break;
+      }
+      case ItemKind::BorderedRectangle: {
+        auto& b = item.as<BorderedRectangleItem>();
+        float radius = b.border_radius.get(), width = b.border_width.get();
+        Color bg = b.background.get(), border = b.border_color.get();
+        canvas.fill_rounded_rect(px, radius * s, bg, width * s, border);
+        record({DrawCommand::Primitive::BorderedRectangle, {}, radius, width, bg, border});
+        break;
+      }
+      case ItemKind::Text: {
+        auto& t = item.as<TextItem>();
+        draw_text(walk, entry, t, rect, t.wrap.get(), t.overflow.get());
+        record({DrawCommand::Primitive::Text, {}, 0, 0, t.color.get(), {}, 1, {}, t.text.get().str()});
+        break;
+      }
+      case ItemKind::PlainText: {
+        auto& t = item.as<PlainTextItem>();
+        draw_text(walk, entry, t, rect, TextWrap::NoWrap, TextOverflow::Clip);
+        record({DrawCommand::Primitive::Text, {}, 0, 0, t.color.get(), {}, 1, {}, t.text.get().str()});
+        break;
+      }
+      case ItemKind::Image: {
+        auto& image = item.as<ImageItem>();
+        Image source = image.source.get();
+        Color tint = image.colorize.get();
+        if (const VectorImage* v = source.as_vector())
+          draw_vector_image(canvas, *v, px, tint);
+        else if (const RasterImage* r = source.as_raster())
+          canvas.draw_image(*r, px, tint);
+        record({DrawCommand::Primitive::Image, {}, 0, 0, tint});
+        break;
+      }
+      case ItemKind::Path: {
+        auto& p = item.as<PathItem>();
+        PathTransform t{s, s, px.x, px.y};
+        if (p.view_width.get() > 0 && p.view_height.get() > 0)
+          t = fit_view_box(p.view_x.get(), p.view_y.get(), p.view_width.get(), p.view_height.get(), px);
+        SharedString commands = p.commands.get();
+        Color fill = p.fill.get(), stroke = p.stroke.get();
+        float width = p.stroke_width.get();
+        canvas.push_clip(entry.own);
+        if (auto lines = flatten_path(commands.view(), t)) {
+          if (fill.a) canvas.fill_polygon(fill_contours(*lines), fill);
+          if (stroke.a && width > 0)
+            canvas.fill_polygon(stroke_polylines(*lines, width * t.scale_x, p.stroke_line_cap.get()), stroke);
+        }
+        canvas.pop_clip();
+        record({DrawCommand::Primitive::Path, {}, 0, width, fill, stroke, 1, {}, commands.str()});
+        break;
+      }
+      default:
+        break;
     }
-    default: break;
-  }
   }
   entry.paint.set_clean();
 
@@ -371,7 +377,9 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
       canvas.pop_clip();
       return;
     }
-    default: draw_children(walk, component, node, rect.x, rect.y); return;
+    default:
+      draw_children(walk, component, node, rect.x, rect.y);
+      return;
   }
 }
 
@@ -386,13 +394,15 @@ void Renderer::draw_text(Walk& walk, Entry& entry, TextProperties& t, const Item
   float size = t.font_size.get();
   style.size = size > 0 ? size : default_size_;
   Color color = t.color.get();
-  TextBox box{rect.width, rect.height, wrap, overflow, t.horizontal_alignment.get(), t.vertical_alignment.get()};
+  TextBox box{
+      rect.width, rect.height, wrap, overflow, t.horizontal_alignment.get(), t.vertical_alignment.get()};
   if (text.empty() || color.a == 0) return;
   auto& cache = entry.text;
   if (!cache || cache->text != text.view() || cache->style.font.family != style.font.family ||
-      cache->style.font.weight != style.font.weight || cache->style.size != style.size || cache->box.width != box.width ||
-      cache->box.height != box.height || cache->box.wrap != box.wrap || cache->box.overflow != box.overflow ||
-      cache->box.horizontal != box.horizontal || cache->box.vertical != box.vertical) {
+      cache->style.font.weight != style.font.weight || cache->style.size != style.size ||
+      cache->box.width != box.width || cache->box.height != box.height || cache->box.wrap != box.wrap ||
+      cache->box.overflow != box.overflow || cache->box.horizontal != box.horizontal ||
+      cache->box.vertical != box.vertical) {
     cache = std::make_unique<Entry::TextCache>();
     cache->text = text.str();
     cache->style = style;

@@ -56,8 +56,8 @@ class Renderer {
  private:
   struct Entry;
   struct Walk;
-  void scan(Walk& walk, Component& component, std::uint32_t node, ItemRef item, float ox, float oy, const IntRect& clip,
-            IntRect& subtree_out);
+  void scan(Walk& walk, Component& component, std::uint32_t node, ItemRef item, float ox, float oy,
+            const IntRect& clip, IntRect& subtree_out);
   void draw(Walk& walk, Component& component, std::uint32_t node, ItemRef item, float ox, float oy);
   void draw_children(Walk& walk, Component& component, std::uint32_t node, float ox, float oy);
   void draw_text(Walk& walk, Entry& entry, TextProperties& text, const ItemRect& rect, TextWrap wrap,

@@ -13,7 +13,7 @@ class SharedString {
   SharedString(std::string_view text)  // NOLINT(google-explicit-constructor)
       : text_(text.empty() ? nullptr : std::make_shared<const std::string>(text)) {}
   SharedString(const std::string& text) : SharedString(std::string_view(text)) {}  // NOLINT
-  SharedString(const char* text) : SharedString(std::string_view(text)) {}          // NOLINT
+  SharedString(const char* text) : SharedString(std::string_view(text)) {}         // NOLINT
 
   std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
   const std::string& str() const {

@@ -22,7 +22,8 @@ std::u32string decode_utf8(std::string_view text) {
       cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
       len = 3;
     } else if ((c >> 3) == 30 && i + 3 < text.size()) {
-      cp = ((c & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) | (text[i + 3] & 0x3F);
+      cp = ((c & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+           (text[i + 3] & 0x3F);
       len = 4;
     }
     out.push_back(cp);
@@ -43,19 +44,54 @@ bool is_ideograph(char32_t c) {
 // Marks that must not start a line (closing punctuation) or end one (opening punctuation).
 bool no_line_start(char32_t c) {
   switch (c) {
-    case U'、': case U'。': case U'，': case U'．': case U'：': case U'；': case U'？': case U'！':
-    case U'）': case U'」': case U'』': case U'】': case U'〉': case U'》': case U'ー': case U'…':
-    case U'ゃ': case U'ゅ': case U'ょ': case U'っ': case U'ャ': case U'ュ': case U'ョ': case U'ッ':
-    case U'.': case U',': case U')': case U'!': case U'?': case U':': case U';':
+    case U'、':
+    case U'。':
+    case U'，':
+    case U'．':
+    case U'：':
+    case U'；':
+    case U'？':
+    case U'！':
+    case U'）':
+    case U'」':
+    case U'』':
+    case U'】':
+    case U'〉':
+    case U'》':
+    case U'ー':
+    case U'…':
+    case U'ゃ':
+    case U'ゅ':
+    case U'ょ':
+    case U'っ':
+    case U'ャ':
+    case U'ュ':
+    case U'ョ':
+    case U'ッ':
+    case U'.':
+    case U',':
+    case U')':
+    case U'!':
+    case U'?':
+    case U':':
+    case U';':
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 bool no_line_end(char32_t c) {
   switch (c) {
-    case U'（': case U'「': case U'『': case U'【': case U'〈': case U'《': case U'(':
+    case U'（':
+    case U'「':
+    case U'『':
+    case U'【':
+    case U'〈':
+    case U'《':
+    case U'(':
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -89,11 +125,13 @@ std::vector<TextShaper::Char> TextShaper::shape(std::u32string_view paragraph, c
     if (i > 0) {
       char32_t prev = paragraph[i - 1];
       if (is_space(prev) && !is_space(cp)) brk = true;
-      if ((is_ideograph(prev) || is_ideograph(cp)) && !is_space(cp) && !no_line_start(cp) && !no_line_end(prev))
+      if ((is_ideograph(prev) || is_ideograph(cp)) && !is_space(cp) && !no_line_start(cp) &&
+          !no_line_end(prev))
         brk = true;
     }
     if (!chars.empty() && choice.face && chars.back().face == choice.face) {
-      chars.back().advance += choice.face->kerning(chars.back().glyph, choice.glyph) * choice.face->scale_for_size(style.size);
+      chars.back().advance +=
+          choice.face->kerning(chars.back().glyph, choice.glyph) * choice.face->scale_for_size(style.size);
     }
     chars.push_back({choice.face, choice.glyph, cp, advance, is_space(cp), brk});
   }
@@ -139,15 +177,18 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
     }
     std::size_t end = i;
     if (i < chars.size()) {
-      if (chars[i].break_before) end = i;
-      else if (last_break > start) end = last_break;
+      if (chars[i].break_before)
+        end = i;
+      else if (last_break > start)
+        end = last_break;
       else {
         // One word longer than the line: it overflows up to its own end.
         end = i;
         while (end < chars.size() && !chars[end].break_before) ++end;
       }
     }
-    lines.emplace_back(chars.begin() + static_cast<std::ptrdiff_t>(start), chars.begin() + static_cast<std::ptrdiff_t>(end));
+    lines.emplace_back(chars.begin() + static_cast<std::ptrdiff_t>(start),
+                       chars.begin() + static_cast<std::ptrdiff_t>(end));
     start = end;
   }
   if (lines.empty()) lines.emplace_back();
@@ -175,7 +216,8 @@ TextMeasure TextShaper::measure(std::string_view text, const TextStyle& style) {
   return m;
 }
 
-float TextShaper::height_for_width(std::string_view text, const TextStyle& style, float width, TextWrap wrap) {
+float TextShaper::height_for_width(std::string_view text, const TextStyle& style, float width,
+                                   TextWrap wrap) {
   TextBox box;
   box.width = width;
   box.wrap = wrap;
@@ -200,7 +242,8 @@ TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, con
   auto elide = [&](std::vector<Char>& line) {
     FontCollection::Choice dots = fonts_.choose(style.font, U'…');
     float dots_width = dots.face ? dots.face->advance(dots.glyph) * dots.face->scale_for_size(style.size) : 0;
-    while (!line.empty() && (visible_width(line) + dots_width > box.width + 1e-3f || line.back().space)) line.pop_back();
+    while (!line.empty() && (visible_width(line) + dots_width > box.width + 1e-3f || line.back().space))
+      line.pop_back();
     line.push_back({dots.face, dots.glyph, U'…', dots_width, false, false});
   };
   if (box.overflow == TextOverflow::Elide && box.width > 0) {
@@ -208,7 +251,8 @@ TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, con
     // lines were dropped or it is too wide.
     std::size_t fit = lines.size();
     if (box.wrap == TextWrap::WordWrap && box.height > 0 && result.line_height > 0)
-      fit = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(box.height / result.line_height + 1e-3f)));
+      fit = std::max<std::size_t>(
+          1, static_cast<std::size_t>(std::floor(box.height / result.line_height + 1e-3f)));
     if (fit < lines.size()) {
       lines.resize(fit);
       elide(lines.back());
@@ -234,12 +278,16 @@ TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, con
   result.height = y;
   const float box_height = box.height;
   float top = 0;
-  if (box.vertical == TextVerticalAlignment::Center) top = (box_height - result.height) / 2;
-  else if (box.vertical == TextVerticalAlignment::Bottom) top = box_height - result.height;
+  if (box.vertical == TextVerticalAlignment::Center)
+    top = (box_height - result.height) / 2;
+  else if (box.vertical == TextVerticalAlignment::Bottom)
+    top = box_height - result.height;
   for (TextLine& line : result.lines) {
     line.baseline += top;
-    if (box.horizontal == TextHorizontalAlignment::Center) line.x = (box.width - line.width) / 2;
-    else if (box.horizontal == TextHorizontalAlignment::Right) line.x = box.width - line.width;
+    if (box.horizontal == TextHorizontalAlignment::Center)
+      line.x = (box.width - line.width) / 2;
+    else if (box.horizontal == TextHorizontalAlignment::Right)
+      line.x = box.width - line.width;
   }
   return result;
 }

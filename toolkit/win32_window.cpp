@@ -35,20 +35,34 @@ Status register_class() {
 
 std::string text_of_key(WPARAM vk) {
   switch (vk) {
-    case VK_TAB: return key::Tab;
-    case VK_RETURN: return key::Return;
-    case VK_ESCAPE: return key::Escape;
-    case VK_BACK: return key::Backspace;
-    case VK_DELETE: return key::Delete;
-    case VK_UP: return key::UpArrow;
-    case VK_DOWN: return key::DownArrow;
-    case VK_LEFT: return key::LeftArrow;
-    case VK_RIGHT: return key::RightArrow;
-    case VK_HOME: return key::Home;
-    case VK_END: return key::End;
-    case VK_PRIOR: return key::PageUp;
-    case VK_NEXT: return key::PageDown;
-    default: return {};
+    case VK_TAB:
+      return key::Tab;
+    case VK_RETURN:
+      return key::Return;
+    case VK_ESCAPE:
+      return key::Escape;
+    case VK_BACK:
+      return key::Backspace;
+    case VK_DELETE:
+      return key::Delete;
+    case VK_UP:
+      return key::UpArrow;
+    case VK_DOWN:
+      return key::DownArrow;
+    case VK_LEFT:
+      return key::LeftArrow;
+    case VK_RIGHT:
+      return key::RightArrow;
+    case VK_HOME:
+      return key::Home;
+    case VK_END:
+      return key::End;
+    case VK_PRIOR:
+      return key::PageUp;
+    case VK_NEXT:
+      return key::PageDown;
+    default:
+      return {};
   }
 }
 
@@ -92,8 +106,8 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
   SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   std::shared_ptr<Win32WindowAdapter> self(new Win32WindowAdapter());
   HWND hwnd = CreateWindowExW(options.ex_style, CLASS_NAME, to_wide(options.title).c_str(), options.style,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return std::unexpected(last_os_error().context("creating the window"));
   self->hwnd_.reset(hwnd);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
@@ -115,7 +129,7 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
             auto strong = weak.lock();
             return strong ? strong->get_item_ref(0).as<WindowItem>().title.get() : SharedString();
           },
-                        [raw = self.get()](const SharedString& title) { raw->set_title(title.str()); });
+          [raw = self.get()](const SharedString& title) { raw->set_title(title.str()); });
     }
     self->window_.set_component(std::move(root));
   }
@@ -220,7 +234,8 @@ void Win32WindowAdapter::render_now() {
   std::vector<IntRect> rects = window_.render(canvas_);
   auto* bits = static_cast<std::uint32_t*>(dib_bits_);
   for (const IntRect& r : rects) {
-    IntRect area = r.intersect({0, 0, std::min(canvas_.width(), dib_width_), std::min(canvas_.height(), dib_height_)});
+    IntRect area =
+        r.intersect({0, 0, std::min(canvas_.width(), dib_width_), std::min(canvas_.height(), dib_height_)});
     for (int y = area.y0; y < area.y1; ++y) {
       const std::uint32_t* src = canvas_.pixels() + static_cast<std::ptrdiff_t>(y) * canvas_.width();
       std::copy(src + area.x0, src + area.x1, bits + static_cast<std::ptrdiff_t>(y) * dib_width_ + area.x0);
@@ -238,7 +253,8 @@ PointerEvent Win32WindowAdapter::pointer_at(PointerEvent::Kind kind, LPARAM lpar
 
 KeyboardModifiers Win32WindowAdapter::modifiers() const {
   return {(GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0,
-          (GetKeyState(VK_MENU) & 0x8000) != 0, (GetKeyState(VK_LWIN) & 0x8000) != 0 || (GetKeyState(VK_RWIN) & 0x8000) != 0};
+          (GetKeyState(VK_MENU) & 0x8000) != 0,
+          (GetKeyState(VK_LWIN) & 0x8000) != 0 || (GetKeyState(VK_RWIN) & 0x8000) != 0};
 }
 
 void Win32WindowAdapter::key(KeyEvent::Kind kind, const std::string& text) {
@@ -272,7 +288,8 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_SIZE: {
       if (wparam == SIZE_MINIMIZED) return 0;
       const float s = window_.scale_factor();
@@ -320,8 +337,9 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDOWN: {
       SetCapture(hwnd);
       PointerEvent e = pointer_at(PointerEvent::Kind::Press, lparam);
-      e.button = message == WM_LBUTTONDOWN ? PointerButton::Left
-                 : message == WM_RBUTTONDOWN ? PointerButton::Right : PointerButton::Middle;
+      e.button = message == WM_LBUTTONDOWN   ? PointerButton::Left
+                 : message == WM_RBUTTONDOWN ? PointerButton::Right
+                                             : PointerButton::Middle;
       window_.dispatch_pointer(e);
       return 0;
     }
@@ -330,8 +348,9 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONUP: {
       if (GetCapture() == hwnd) ReleaseCapture();
       PointerEvent e = pointer_at(PointerEvent::Kind::Release, lparam);
-      e.button = message == WM_LBUTTONUP ? PointerButton::Left
-                 : message == WM_RBUTTONUP ? PointerButton::Right : PointerButton::Middle;
+      e.button = message == WM_LBUTTONUP   ? PointerButton::Left
+                 : message == WM_RBUTTONUP ? PointerButton::Right
+                                           : PointerButton::Middle;
       window_.dispatch_pointer(e);
       return 0;
     }
@@ -343,8 +362,10 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       PointerEvent e{PointerEvent::Kind::Wheel, p.x / s, p.y / s};
       // One notch is three lines of about 16 logical pixels.
       float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA;
-      if (message == WM_MOUSEWHEEL) e.wheel_dy = -notches * 48;
-      else e.wheel_dx = notches * 48;
+      if (message == WM_MOUSEWHEEL)
+        e.wheel_dy = -notches * 48;
+      else
+        e.wheel_dx = notches * 48;
       window_.dispatch_pointer(e);
       return 0;
     }
@@ -396,7 +417,8 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       window_.set_component(nullptr);
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

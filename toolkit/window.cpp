@@ -98,7 +98,8 @@ std::vector<Window::Flat> Window::flatten() {
   EvaluationScope untracked(nullptr);
   root_->ensure_dynamic_children();
   std::function<void(Component&, std::uint32_t, ItemRef, float, float, const ItemRect&, int)> add;
-  add = [&](Component& c, std::uint32_t node, ItemRef item, float ox, float oy, const ItemRect& clip, int parent) {
+  add = [&](Component& c, std::uint32_t node, ItemRef item, float ox, float oy, const ItemRect& clip,
+            int parent) {
     ItemRect g = c.item_geometry(node);
     ItemRect rect{ox + g.x, oy + g.y, g.width, g.height};
     int self = static_cast<int>(flat.size());
@@ -114,8 +115,11 @@ std::vector<Window::Flat> Window::flatten() {
         cx += item.as<ScrollViewportItem>().viewport_x.get();
         cy += item.as<ScrollViewportItem>().viewport_y.get();
         break;
-      case ItemKind::Window: child_clip = intersect(clip, rect); break;
-      default: break;
+      case ItemKind::Window:
+        child_clip = intersect(clip, rect);
+        break;
+      default:
+        break;
     }
     c.visit_children(node, TraversalOrder::FirstToLast, [&](Component& cc, std::uint32_t n, ItemRef i) {
       add(cc, n, i, cx, cy, child_clip, self);
@@ -275,7 +279,8 @@ void Window::dispatch_pointer(const PointerEvent& event) {
         auto flat = flatten();
         for (const Flat& f : flat) {
           if (!(ItemWeak{f.component, f.node} == grabbed)) continue;
-          if (contains(f.rect, event.x, event.y) && contains(f.clip, event.x, event.y) && area.enabled.get_untracked())
+          if (contains(f.rect, event.x, event.y) && contains(f.clip, event.x, event.y) &&
+              area.enabled.get_untracked())
             area.clicked.call();
           break;
         }
@@ -325,7 +330,8 @@ bool Window::dispatch_key(const KeyEvent& event) {
     if (!resolve(weak, c, item)) continue;
     auto& area = static_cast<KeyFocusAreaItem&>(*item);
     if (!area.enabled.get_untracked()) continue;
-    EventResult r = event.kind == KeyEvent::Kind::Press ? area.key_pressed.call(event) : area.key_released.call(event);
+    EventResult r =
+        event.kind == KeyEvent::Kind::Press ? area.key_pressed.call(event) : area.key_released.call(event);
     if (r == EventResult::Accept) {
       taken = true;
       break;

@@ -1,8 +1,9 @@
+#include "toolkit/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "toolkit/canvas.h"
 #include "toolkit/path.h"
 
 namespace qv::toolkit {
@@ -114,8 +115,8 @@ TEST(Path, FillsOfTheSvgCommands) {
       {"m2 2 h16 v16 h-16 z", 256},
       {"M10 2 A8 8 0 1 0 10 18 A8 8 0 1 0 10 2 Z", 201.06f},  // a circle of radius 8
       {"M2 2 L18 2 L2 18 Z", 128},
-      {"M2 18 C2 2 18 2 18 18 Z", 153.6f},   // cubic with both controls at the top: 3/5 of the box
-      {"M2 18 Q10 2 18 18 Z", 85.33f},       // quadratic: 2/3 of its triangle
+      {"M2 18 C2 2 18 2 18 18 Z", 153.6f},  // cubic with both controls at the top: 3/5 of the box
+      {"M2 18 Q10 2 18 18 Z", 85.33f},      // quadratic: 2/3 of its triangle
   };
   for (const Case& c : cases) {
     Canvas canvas(20, 20);
@@ -180,9 +181,9 @@ TEST(Image, SmallSvgDocuments) {
   EXPECT_FALSE(Image::from_svg("<svg><path d='M0 0'/></svg>"));
   Canvas c(40, 40);
   draw_vector_image(c, *v, {0, 0, 40, 40}, blue);
-  EXPECT_EQ(at(c, 14, 20).a, 0);      // the ring is hollow
-  EXPECT_EQ(at(c, 20, 6).b, 255);     // on the ring (radius 14 at scale 2)
-  EXPECT_EQ(at(c, 20, 28).b, 255);    // the dot
+  EXPECT_EQ(at(c, 14, 20).a, 0);    // the ring is hollow
+  EXPECT_EQ(at(c, 20, 6).b, 255);   // on the ring (radius 14 at scale 2)
+  EXPECT_EQ(at(c, 20, 28).b, 255);  // the dot
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "toolkit/event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "toolkit/event_loop.h"
 #include "toolkit/item_tree.h"
 
 namespace qv::toolkit {
@@ -115,11 +116,14 @@ TEST(EventLoop, DrivesTheAnimationClockAndTicksWhileAnimating) {
   loop.set_animation_tick([&] { ++ticks; });
   Property<bool> on(false);
   AnimatedProperty<float> x;
-  x.set_animated_binding([&] { return on.get() ? 100.0f : 0.0f; }, [] { return Animation{200, 0, Easing::linear()}; });
+  x.set_animated_binding([&] { return on.get() ? 100.0f : 0.0f; },
+                         [] {
+                           return Animation{200, 0, Easing::linear()};
+                         });
   EXPECT_EQ(x.get(), 0);
   clock->advance(std::chrono::seconds(5));  // a quiet spell: the clock lags until the next turn
   on.set(true);
-  EXPECT_EQ(x.get(), 0);  // starts now, not five seconds ago
+  EXPECT_EQ(x.get(), 0);                        // starts now, not five seconds ago
   EXPECT_EQ(loop.process_due(), Duration{16});  // animating: the next frame is due soon
   clock->advance(Duration{100});
   loop.process_due();

@@ -1,6 +1,7 @@
+#include "toolkit/item_tree.h"
+
 #include <gtest/gtest.h>
 
-#include "toolkit/item_tree.h"
 #include "toolkit/layout.h"
 
 namespace qv::toolkit {
@@ -22,7 +23,8 @@ class BadgeComponent final : public Component {
   std::span<const TreeNode> node_array() const override { return nodes; }
   std::span<const TreeItemEntry> item_array() const override { return items; }
   static constexpr TreeNode nodes[] = {TreeNode::item(false, 0, 1, 0, 0)};
-  static constexpr TreeItemEntry items[] = {{ItemKind::EmptyItem, &item_of<BadgeComponent, &BadgeComponent::root>}};
+  static constexpr TreeItemEntry items[] = {
+      {ItemKind::EmptyItem, &item_of<BadgeComponent, &BadgeComponent::root>}};
 };
 
 // node 0 root: children 1..3; node 1 a text, node 2 dynamic 0 (badge), node 3 dynamic 1 (rows).
@@ -71,9 +73,8 @@ class PageComponent final : public Component {
       page.badge.condition.set_binding([&page] { return page.show_badge.get(); });
       page.badge.set_factory([&page] {
         ++page.badges_made;
-        return make_component<BadgeComponent>(page.globals(), [&page](BadgeComponent& b) {
-          b.set_parent(page.shared_from_this(), 2);
-        });
+        return make_component<BadgeComponent>(
+            page.globals(), [&page](BadgeComponent& b) { b.set_parent(page.shared_from_this(), 2); });
       });
       page.rows.set_factory([&page] {
         return make_component<RowComponent>(page.globals(), [&page](RowComponent& row) {
@@ -85,7 +86,8 @@ class PageComponent final : public Component {
   }
 };
 
-std::vector<std::pair<std::uint64_t, std::uint32_t>> visited(Component& c, std::int64_t node, TraversalOrder order) {
+std::vector<std::pair<std::uint64_t, std::uint32_t>> visited(Component& c, std::int64_t node,
+                                                             TraversalOrder order) {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
   c.visit_children(node, order, [&](Component& owner, std::uint32_t index, ItemRef) {
     seen.emplace_back(owner.id(), index);
@@ -119,9 +121,10 @@ TEST(ItemTree, WalkAnswersWhereTheVisitorStopped) {
   page->ensure_dynamic_children();
   // Stopping inside the second row's walk stops the page's walk at the dynamic node (3).
   std::uint64_t second = page->rows.instance(1)->id();
-  auto result = page->visit_children(0, TraversalOrder::FirstToLast, [&](Component& owner, std::uint32_t, ItemRef) {
-    return owner.id() == second ? std::uint64_t{0} : VISIT_CONTINUE;
-  });
+  auto result =
+      page->visit_children(0, TraversalOrder::FirstToLast, [&](Component& owner, std::uint32_t, ItemRef) {
+        return owner.id() == second ? std::uint64_t{0} : VISIT_CONTINUE;
+      });
   EXPECT_EQ(result, 3u);
   EXPECT_EQ(page->rows.visit(TraversalOrder::FirstToLast,
                              [&](Component& owner, std::uint32_t, ItemRef) {
@@ -185,7 +188,8 @@ TEST(ItemTree, ConditionChangeReachesWhatWalkedTheTree) {
 
 TEST(ItemTree, ModelShrinkingFrom5To3KeepsRows0To2) {
   auto page = PageComponent::make();
-  auto model = std::make_shared<VectorModel<SharedString>>(std::vector<SharedString>{"0", "1", "2", "3", "4"});
+  auto model =
+      std::make_shared<VectorModel<SharedString>>(std::vector<SharedString>{"0", "1", "2", "3", "4"});
   page->rows.model.set(model);
   page->ensure_dynamic_children();
   std::vector<std::shared_ptr<RowComponent>> before;
@@ -259,7 +263,9 @@ std::vector<CellPlacement> solve(BoxLayoutData data, std::vector<LayoutConstrain
 }
 
 constexpr LayoutConstraints fixed(float size) { return LayoutConstraints::fixed(size); }
-constexpr LayoutConstraints text_cell(float min, float preferred) { return {FLT_MAX, 100, min, 0, preferred, 1}; }
+constexpr LayoutConstraints text_cell(float min, float preferred) {
+  return {FLT_MAX, 100, min, 0, preferred, 1};
+}
 
 TEST(BoxLayout, TitleBarRow) {
   // logo 16, caption text (stretch 1), caption buttons 92; spacing 8, padding 12 left.
@@ -268,8 +274,7 @@ TEST(BoxLayout, TitleBarRow) {
 }
 
 TEST(BoxLayout, ButtonBarWithASpacer) {
-  auto r = solve({560, 8, {16, 16}},
-                 {fixed(170), LayoutConstraints::stretchable(), fixed(80), fixed(96)});
+  auto r = solve({560, 8, {16, 16}}, {fixed(170), LayoutConstraints::stretchable(), fixed(80), fixed(96)});
   EXPECT_EQ(r, (std::vector<CellPlacement>{{16, 170}, {194, 158}, {360, 80}, {448, 96}}));
 }
 
@@ -297,10 +302,8 @@ TEST(BoxLayout, AlignmentOfCellsThatDoNotStretch) {
     std::vector<CellPlacement> expected;
   };
   const Case cases[] = {
-      {LayoutAlignment::Start, {{0, 20}, {30, 20}}},
-      {LayoutAlignment::End, {{50, 20}, {80, 20}}},
-      {LayoutAlignment::Center, {{25, 20}, {55, 20}}},
-      {LayoutAlignment::SpaceBetween, {{0, 20}, {80, 20}}},
+      {LayoutAlignment::Start, {{0, 20}, {30, 20}}},   {LayoutAlignment::End, {{50, 20}, {80, 20}}},
+      {LayoutAlignment::Center, {{25, 20}, {55, 20}}}, {LayoutAlignment::SpaceBetween, {{0, 20}, {80, 20}}},
       {LayoutAlignment::Stretch, {{0, 20}, {30, 20}}},  // fixed cells cannot grow
   };
   for (const Case& c : cases)
@@ -334,7 +337,8 @@ TEST(BoxLayout, InfoSumsAlongAndCombinesAcross) {
   EXPECT_EQ(along.preferred, 220);
   EXPECT_EQ(along.max, FLT_MAX);
   EXPECT_EQ(along.stretch, 1);
-  LayoutConstraints across = box_layout_info_ortho(std::vector<LayoutConstraints>{fixed(56), text_cell(40, 300)}, {28, 28});
+  LayoutConstraints across =
+      box_layout_info_ortho(std::vector<LayoutConstraints>{fixed(56), text_cell(40, 300)}, {28, 28});
   EXPECT_EQ(across.min, 112);
   EXPECT_EQ(across.max, 112);
 }

@@ -1,8 +1,9 @@
+#include "toolkit/property.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/animation.h"
 #include "toolkit/model.h"
-#include "toolkit/property.h"
 #include "toolkit/shared_string.h"
 
 namespace qv::toolkit {
@@ -152,7 +153,7 @@ TEST(Easing, ValuesOfTheCurves) {
       {Easing::linear(), 1.5f, 1.0f},
       {Easing::linear(), -1.0f, 0.0f},
       {Easing::cubic_bezier(0, 0, 1, 1), 0.3f, 0.3f},  // the diagonal is linear
-      {Easing::ease_out(), 0.5f, 0.6854f},              // cubic-bezier(0, 0, 0.58, 1)
+      {Easing::ease_out(), 0.5f, 0.6854f},             // cubic-bezier(0, 0, 0.58, 1)
       {Easing::ease_in_out(), 0.5f, 0.5f},
       {Easing::ease(), 0.25f, 0.4094f},
       {Easing::ease_in(), 0.0f, 0.0f},
@@ -167,7 +168,9 @@ TEST(AnimatedProperty, MovesToTheNewValueOverTheDurationAndThenHoldsIt) {
   Property<bool> checked(false);
   AnimatedProperty<float> knob_x;
   knob_x.set_animated_binding([&] { return checked.get() ? 23.0f : 4.0f; },
-                              [] { return Animation{100, 0, Easing::linear()}; });
+                              [] {
+                                return Animation{100, 0, Easing::linear()};
+                              });
   EXPECT_FLOAT_EQ(knob_x.get(), 4.0f);  // the first value is not animated
   EXPECT_FALSE(clock.animating());
   checked.set(true);
@@ -188,7 +191,9 @@ TEST(AnimatedProperty, ColourAnimationStartsFromTheShownValueWhenRetargeted) {
   Property<bool> hovered(false);
   AnimatedProperty<Color> face;
   face.set_animated_binding([&] { return hovered.get() ? Color::rgb(0xFFFFFF) : Color::rgb(0x000000); },
-                            [] { return Animation{100, 0, Easing::linear()}; });
+                            [] {
+                              return Animation{100, 0, Easing::linear()};
+                            });
   EXPECT_EQ(face.get(), Color::rgb(0));
   hovered.set(true);
   (void)face.get();

@@ -20,7 +20,8 @@ constexpr std::array<TreeNode, NODES> make_nodes() {
   n[9] = TreeNode::item(false, 4, 38, 0, 9);
   for (std::uint32_t i = 10; i < 14; ++i) n[i] = TreeNode::item(false, 0, 0, 0, i);
   for (std::uint32_t i = 0; i < CARDS; ++i)
-    for (std::uint32_t k = 0; k < 3; ++k) n[14 + 3 * i + k] = TreeNode::item(false, 0, 0, 1 + i, 14 + 3 * i + k);
+    for (std::uint32_t k = 0; k < 3; ++k)
+      n[14 + 3 * i + k] = TreeNode::item(false, 0, 0, 1 + i, 14 + 3 * i + k);
   for (std::uint32_t i = 38; i < 42; ++i) n[i] = TreeNode::item(false, 0, 0, 9, i);
   return n;
 }
@@ -117,8 +118,9 @@ class BenchScene final : public Component {
     spinner.source.set(icon);
     spinner.colorize.set(Color::rgb(0x0A64D8));
     rects[13] = {520, 320, 20, 20};
-    const char* titles_text[] = {"Closing the app", "Copying the files", "Installing the driver", "Starting the service",
-                                 "Adding to Windows", "ドライバーをインストール", "서비스를 시작하는 중", "正在复制文件"};
+    const char* titles_text[] = {"Closing the app",      "Copying the files", "Installing the driver",
+                                 "Starting the service", "Adding to Windows", "ドライバーをインストール",
+                                 "서비스를 시작하는 중", "正在复制文件"};
     for (std::size_t i = 0; i < CARDS; ++i) {
       float x = 20 + static_cast<float>(i % 2) * 270, y = 56 + static_cast<float>(i / 2) * 60;
       rects[1 + i] = {x, y, 250, 52};
@@ -135,7 +137,8 @@ class BenchScene final : public Component {
       titles[i].font_weight.set(600);
       titles[i].color.set(Color::rgb(0x1D1D1F));
       rects[16 + 3 * i] = {34, 24, 206, 26};
-      bodies[i].text.set(i % 3 == 2 ? "新しいドライバーは次回の再起動後に有効になります。" : "The RAM disks stay while the driver waits for the restart.");
+      bodies[i].text.set(i % 3 == 2 ? "新しいドライバーは次回の再起動後に有効になります。"
+                                    : "The RAM disks stay while the driver waits for the restart.");
       bodies[i].font_size.set(11);
       bodies[i].wrap.set(TextWrap::WordWrap);
       bodies[i].overflow.set(TextOverflow::Elide);

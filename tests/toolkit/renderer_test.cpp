@@ -30,13 +30,20 @@ class Scene final : public Component {
   std::span<const TreeItemEntry> item_array() const override { return items; }
   ItemRect item_geometry(std::uint32_t i) override {
     switch (i) {
-      case 0: return {0, 0, window.width.get(), window.height.get()};
-      case 1: return {10, 10, 60, 40};
-      case 2: return {100, 10, 60, 40};
-      case 3: return {dot_x.get(), 70, 10, 10};
-      case 4: return {0, 0, 40, 40};
-      case 5: return {20, 0, 40, 40};
-      default: return {};
+      case 0:
+        return {0, 0, window.width.get(), window.height.get()};
+      case 1:
+        return {10, 10, 60, 40};
+      case 2:
+        return {100, 10, 60, 40};
+      case 3:
+        return {dot_x.get(), 70, 10, 10};
+      case 4:
+        return {0, 0, 40, 40};
+      case 5:
+        return {20, 0, 40, 40};
+      default:
+        return {};
     }
   }
   static std::shared_ptr<Scene> make() {
@@ -123,7 +130,8 @@ TEST(Renderer, PartialFramesMatchAFullRepaint) {
   ASSERT_EQ(partial.width(), adapter.canvas().width());
   int differing = 0;
   for (int y = 0; y < partial.height(); ++y)
-    for (int x = 0; x < partial.width(); ++x) differing += partial.pixel(x, y) != adapter.canvas().pixel(x, y);
+    for (int x = 0; x < partial.width(); ++x)
+      differing += partial.pixel(x, y) != adapter.canvas().pixel(x, y);
   EXPECT_EQ(differing, 0);
 }
 

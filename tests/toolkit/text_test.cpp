@@ -1,8 +1,8 @@
+#include "toolkit/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "toolkit/text.h"
 
 namespace qv::toolkit {
 namespace {
@@ -14,7 +14,9 @@ class Text : public ::testing::Test {
     ASSERT_TRUE(fonts.add_face("DejaVu Sans", 700, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
     ASSERT_TRUE(fonts.add_fallback("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0));
   }
-  float width(std::string_view text, TextStyle style = {}) { return shaper.measure(text, style).preferred_width; }
+  float width(std::string_view text, TextStyle style = {}) {
+    return shaper.measure(text, style).preferred_width;
+  }
   FontCollection fonts;
   TextShaper shaper{fonts};
 };
@@ -64,7 +66,8 @@ TEST_F(Text, CjkWrapsBetweenIdeographsAndUsesTheFallback) {
   }
   // "ー" (a long vowel mark) never starts a line.
   FontCollection::Choice mark = fonts.choose({}, U'ー');
-  for (std::size_t i = 1; i < layout.lines.size(); ++i) EXPECT_NE(layout.lines[i].glyphs.front().glyph, mark.glyph);
+  for (std::size_t i = 1; i < layout.lines.size(); ++i)
+    EXPECT_NE(layout.lines[i].glyphs.front().glyph, mark.glyph);
 }
 
 TEST_F(Text, ElidesWithAnEllipsisAndAligns) {
@@ -84,7 +87,11 @@ TEST_F(Text, ElidesWithAnEllipsisAndAligns) {
   ASSERT_EQ(cut.lines.size(), 2u);
   EXPECT_EQ(cut.lines[1].glyphs.back().glyph, dots.glyph);
 
-  TextBox right{200, 40, TextWrap::NoWrap, TextOverflow::Clip, TextHorizontalAlignment::Right,
+  TextBox right{200,
+                40,
+                TextWrap::NoWrap,
+                TextOverflow::Clip,
+                TextHorizontalAlignment::Right,
                 TextVerticalAlignment::Center};
   TextLayout aligned = shaper.layout("Done", style, right);
   EXPECT_NEAR(aligned.lines[0].x + aligned.lines[0].width, 200, 0.01f);
@@ -97,7 +104,8 @@ TEST_F(Text, ConstraintsOfAWrappingText) {
   TextStyle style{{}, 13};
   const char* text = "Quolix RamDisk is installed";
   LayoutConstraints h = text_constraints(shaper, text, style, Orientation::Horizontal, 0, TextWrap::WordWrap);
-  EXPECT_FLOAT_EQ(h.min, std::ceil(std::max({width("Quolix"), width("RamDisk"), width("is"), width("installed")})));
+  EXPECT_FLOAT_EQ(h.min,
+                  std::ceil(std::max({width("Quolix"), width("RamDisk"), width("is"), width("installed")})));
   EXPECT_FLOAT_EQ(h.preferred, std::ceil(width(text)));
   LayoutConstraints v = text_constraints(shaper, text, style, Orientation::Vertical, width("Quolix RamDisk"),
                                          TextWrap::WordWrap);
@@ -128,8 +136,8 @@ TEST(Fonts, TheSystemFontsCoverEveryInterfaceLanguage) {
   for (const Language& language : LANGUAGES) samples.emplace_back(language.native_name);
   // Letters of the translations beyond the names: Polish, Turkish, Ukrainian, Belarusian,
   // Korean and both Chinese scripts, and the typographic marks.
-  samples.insert(samples.end(), {"Zażółć gęślą jaźń", "İşlem ğüçö", "Ґанок їжак є", "ўсё ё", "설치가 완료되었습니다",
-                                 "安装完成", "安裝完成", "“Quolix” – ‘RamDisk’ …"});
+  samples.insert(samples.end(), {"Zażółć gęślą jaźń", "İşlem ğüçö", "Ґанок їжак є", "ўсё ё",
+                                 "설치가 완료되었습니다", "安装完成", "安裝完成", "“Quolix” – ‘RamDisk’ …"});
   for (const std::string& sample : samples) {
     for (char32_t c : decode_utf8(sample)) {
       if (c == U' ') continue;

@@ -1,13 +1,13 @@
 // The Win32 adapter in a real window (under Wine and Xvfb in the Windows build).
 
-#include <gtest/gtest.h>
+#include "toolkit/win32_window.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <thread>
 
 #include "toolkit/demo/sample_window.h"
-#include "toolkit/win32_window.h"
 
 namespace qv::toolkit {
 namespace {
@@ -47,7 +47,8 @@ class Win32Window : public ::testing::Test {
     auto rect = adapter->window().item_rect({sample, node});
     EXPECT_TRUE(rect);
     float s = adapter->scale_factor();
-    return {static_cast<LONG>((rect->x + rect->width / 2) * s), static_cast<LONG>((rect->y + rect->height / 2) * s)};
+    return {static_cast<LONG>((rect->x + rect->width / 2) * s),
+            static_cast<LONG>((rect->y + rect->height / 2) * s)};
   }
 
   EventLoop loop;

@@ -138,9 +138,10 @@ class ScrollScene final : public Component {
   RectangleItem content;
   static constexpr TreeNode nodes[] = {TreeNode::item(false, 1, 1, 0, 0), TreeNode::item(false, 1, 2, 0, 1),
                                        TreeNode::item(false, 0, 3, 1, 2)};
-  static constexpr TreeItemEntry items[] = {{ItemKind::Window, &item_of<ScrollScene, &ScrollScene::window>},
-                                            {ItemKind::ScrollViewport, &item_of<ScrollScene, &ScrollScene::view>},
-                                            {ItemKind::Rectangle, &item_of<ScrollScene, &ScrollScene::content>}};
+  static constexpr TreeItemEntry items[] = {
+      {ItemKind::Window, &item_of<ScrollScene, &ScrollScene::window>},
+      {ItemKind::ScrollViewport, &item_of<ScrollScene, &ScrollScene::view>},
+      {ItemKind::Rectangle, &item_of<ScrollScene, &ScrollScene::content>}};
   std::span<const TreeNode> node_array() const override { return nodes; }
   std::span<const TreeItemEntry> item_array() const override { return items; }
   ItemRect item_geometry(std::uint32_t i) override {
@@ -211,8 +212,9 @@ TEST(Window, ScaleFactorFromTheEnvironment) {
     const char* value;
     std::optional<float> expected;
   };
-  const Case cases[] = {{"1.5", 1.5f}, {"2", 2.0f}, {"", std::nullopt}, {"abc", std::nullopt},
-                        {"0", std::nullopt}, {"1.5x", std::nullopt}, {"100", std::nullopt}};
+  const Case cases[] = {{"1.5", 1.5f},         {"2", 2.0f},         {"", std::nullopt},
+                        {"abc", std::nullopt}, {"0", std::nullopt}, {"1.5x", std::nullopt},
+                        {"100", std::nullopt}};
   for (const Case& c : cases) {
 #ifdef _WIN32
     _putenv_s("RAMDISK_SCALE_FACTOR", c.value);

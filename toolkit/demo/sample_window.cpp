@@ -70,7 +70,9 @@ void SampleWindow::init() {
         if (pointer.pressed.get()) return Color::rgb(0xC8C8CC);
         return pointer.has_hover.get() ? Color::rgb(0xE4E4E8) : Color::rgb(0xFFFFFF);
       },
-      [] { return Animation{120, 0, Easing::linear()}; });
+      [] {
+        return Animation{120, 0, Easing::linear()};
+      });
   face.border_color.set_binding(
       [this] { return focus.has_focus.get() ? Color::rgb(0x0A64D8) : Color::rgb(0x8E8E93); });
   focus.focus_on_click.set(false);
@@ -85,8 +87,8 @@ void SampleWindow::init() {
 
   auto shaper = [] -> TextShaper& { return default_shaper(); };
   heading_h_.set_binding([this, shaper] {
-    return text_constraints(shaper(), heading.text.get().view(), style_of(heading), Orientation::Horizontal, 0,
-                            TextWrap::NoWrap);
+    return text_constraints(shaper(), heading.text.get().view(), style_of(heading), Orientation::Horizontal,
+                            0, TextWrap::NoWrap);
   });
   heading_v_.set_binding([this, shaper] {
     return text_constraints(shaper(), heading.text.get().view(), style_of(heading), Orientation::Vertical, 0,
@@ -105,7 +107,8 @@ void SampleWindow::init() {
     LayoutConstraints button = LayoutConstraints::fixed(BUTTON_HEIGHT);
     LayoutConstraints text{FLT_MAX, 100, body_height_.get(), 0, body_height_.get(), 1};
     std::vector<LayoutConstraints> cells{head, button, text};
-    return solve_box_layout({window.height.get(), SPACING, {PADDING, PADDING}, LayoutAlignment::Start}, cells);
+    return solve_box_layout({window.height.get(), SPACING, {PADDING, PADDING}, LayoutAlignment::Start},
+                            cells);
   });
 }
 
@@ -114,8 +117,9 @@ LayoutConstraints SampleWindow::layout_constraints(Orientation orientation) {
     float min = std::max(heading_h_.get().min, label_h_.get().min + 28) + 2 * PADDING;
     return {FLT_MAX, 100, min, 0, std::max(min, 360.0f), 1};
   }
-  std::vector<LayoutConstraints> cells{heading_v_.get(), LayoutConstraints::fixed(BUTTON_HEIGHT),
-                                       LayoutConstraints{FLT_MAX, 100, body_height_.get(), 0, body_height_.get(), 1}};
+  std::vector<LayoutConstraints> cells{
+      heading_v_.get(), LayoutConstraints::fixed(BUTTON_HEIGHT),
+      LayoutConstraints{FLT_MAX, 100, body_height_.get(), 0, body_height_.get(), 1}};
   return box_layout_info(cells, SPACING, {PADDING, PADDING});
 }
 
@@ -124,34 +128,51 @@ ItemRect SampleWindow::item_geometry(std::uint32_t index) {
   auto column = [this](std::size_t i) { return column_.get().at(i); };
   const float button_width = label_h_.get().preferred + 28;
   switch (index) {
-    case 0: return {0, 0, w, window.height.get()};
-    case 1: return {PADDING, column(0).position, w - 2 * PADDING, column(0).size};
-    case 2: return {PADDING, column(1).position, button_width, BUTTON_HEIGHT};
-    case 3: return {PADDING, column(2).position, w - 2 * PADDING, column(2).size};
+    case 0:
+      return {0, 0, w, window.height.get()};
+    case 1:
+      return {PADDING, column(0).position, w - 2 * PADDING, column(0).size};
+    case 2:
+      return {PADDING, column(1).position, button_width, BUTTON_HEIGHT};
+    case 3:
+      return {PADDING, column(2).position, w - 2 * PADDING, column(2).size};
     case 4:
     case 5:
-    case 6: return {0, 0, button_width, BUTTON_HEIGHT};
-    case 7: return {0, 0, button_width, BUTTON_HEIGHT};
-    default: return {};
+    case 6:
+      return {0, 0, button_width, BUTTON_HEIGHT};
+    case 7:
+      return {0, 0, button_width, BUTTON_HEIGHT};
+    default:
+      return {};
   }
 }
 
 AccessibleRole SampleWindow::accessible_role(std::uint32_t index) const {
   switch (index) {
     case 1:
-    case 3: return AccessibleRole::Text;
-    case 2: return AccessibleRole::Button;
-    default: return AccessibleRole::None;
+    case 3:
+      return AccessibleRole::Text;
+    case 2:
+      return AccessibleRole::Button;
+    default:
+      return AccessibleRole::None;
   }
 }
 
 bool SampleWindow::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
   if (kind != AccessibleTextKind::Label) return false;
   switch (index) {
-    case 1: result = heading_text.get().str(); return true;
-    case 2: result = button_text.get().str(); return true;
-    case 3: result = body_text.get().str(); return true;
-    default: return false;
+    case 1:
+      result = heading_text.get().str();
+      return true;
+    case 2:
+      result = button_text.get().str();
+      return true;
+    case 3:
+      result = body_text.get().str();
+      return true;
+    default:
+      return false;
   }
 }
 

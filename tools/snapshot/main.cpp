@@ -12,18 +12,24 @@
 
 int main(int argc, char** argv) {
   float width = 360, height = 240, scale = 1;
-  std::string out, text = "The toolkit draws this window with its own software renderer: rounded and bordered "
-                          "rectangles, text with word wrap, and input.";
+  std::string out, text =
+                       "The toolkit draws this window with its own software renderer: rounded and bordered "
+                       "rectangles, text with word wrap, and input.";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::string_view name) -> const char* {
       return arg.substr(0, name.size()) == name ? argv[i] + name.size() : nullptr;
     };
-    if (const char* v = value("--width=")) width = std::strtof(v, nullptr);
-    else if (const char* v = value("--height=")) height = std::strtof(v, nullptr);
-    else if (const char* v = value("--scale=")) scale = std::strtof(v, nullptr);
-    else if (const char* v = value("--text=")) text = v;
-    else if (!arg.empty() && arg[0] != '-') out = std::string(arg);
+    if (const char* v = value("--width="))
+      width = std::strtof(v, nullptr);
+    else if (const char* v = value("--height="))
+      height = std::strtof(v, nullptr);
+    else if (const char* v = value("--scale="))
+      scale = std::strtof(v, nullptr);
+    else if (const char* v = value("--text="))
+      text = v;
+    else if (!arg.empty() && arg[0] != '-')
+      out = std::string(arg);
     else {
       std::fprintf(stderr, "snapshot: unknown option %s\n", argv[i]);
       return 2;
