@@ -172,14 +172,12 @@ std::optional<std::vector<Polyline>> flatten_path(std::string_view commands, con
   while (!r.at_end()) {
     if (auto c = r.command()) {
       cmd = *c;
-    } else if (cmd == 0 || !r.at_number()) {
-      return std::nullopt;
+    } else if (cmd == 0 || cmd == 'Z' || cmd == 'z' || !r.at_number()) {
+      return std::nullopt;  // numbers with no command, or after a close
     } else if (cmd == 'M') {
       cmd = 'L';  // numbers after a move are lines
     } else if (cmd == 'm') {
       cmd = 'l';
-    } else if (cmd == 'Z' || cmd == 'z') {
-      return std::nullopt;
     }
     const bool rel = std::islower(static_cast<unsigned char>(cmd));
     const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));

@@ -298,7 +298,7 @@ TEST(BoxLayout, LessRoomThanTheMinimumsStaysWellDefined) {
 
 TEST(BoxLayout, AlignmentOfCellsThatDoNotStretch) {
   struct Case {
-    LayoutAlignment alignment;
+    LayoutAlignment alignment = LayoutAlignment::Stretch;
     std::vector<CellPlacement> expected;
   };
   const Case cases[] = {

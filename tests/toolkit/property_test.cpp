@@ -146,7 +146,7 @@ TEST(CallbackDeathTest, ReplacingTheHandlerWhileItRunsStops) {
 TEST(Easing, ValuesOfTheCurves) {
   struct Case {
     Easing easing;
-    float t, expected;
+    float t = 0, expected = 0;
   };
   const Case cases[] = {
       {Easing::linear(), 0.25f, 0.25f},

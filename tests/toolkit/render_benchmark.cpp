@@ -122,7 +122,7 @@ class BenchScene final : public Component {
                                  "Starting the service", "Adding to Windows", "ドライバーをインストール",
                                  "서비스를 시작하는 중", "正在复制文件"};
     for (std::size_t i = 0; i < CARDS; ++i) {
-      float x = 20 + static_cast<float>(i % 2) * 270, y = 56 + static_cast<float>(i / 2) * 60;
+      float x = 20 + static_cast<float>(i % 2) * 270, y = 56 + static_cast<float>(i >> 1) * 60;
       rects[1 + i] = {x, y, 250, 52};
       cards[i].background.set(Color::rgb(0xFFFFFF));
       cards[i].border_color.set(Color::rgb(0xD2D2D7));

@@ -14,7 +14,7 @@ class Text : public ::testing::Test {
     ASSERT_TRUE(fonts.add_face("DejaVu Sans", 700, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
     ASSERT_TRUE(fonts.add_fallback("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0));
   }
-  float width(std::string_view text, TextStyle style = {}) {
+  float width(std::string_view text, const TextStyle& style = {}) {
     return shaper.measure(text, style).preferred_width;
   }
   FontCollection fonts;

@@ -209,7 +209,7 @@ TEST(Window, CloseRequestMayBeRefused) {
 
 TEST(Window, ScaleFactorFromTheEnvironment) {
   struct Case {
-    const char* value;
+    const char* value = nullptr;
     std::optional<float> expected;
   };
   const Case cases[] = {{"1.5", 1.5f},         {"2", 2.0f},         {"", std::nullopt},

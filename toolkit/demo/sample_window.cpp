@@ -139,7 +139,6 @@ ItemRect SampleWindow::item_geometry(std::uint32_t index) {
     case 4:
     case 5:
     case 6:
-      return {0, 0, button_width, BUTTON_HEIGHT};
     case 7:
       return {0, 0, button_width, BUTTON_HEIGHT};
     default:
