@@ -70,7 +70,9 @@ IntRect IntRect::unite(const IntRect& o) const {
 }
 
 IntRect IntRect::covering(const RectF& r) {
-  if (!(r.width > 0) || !(r.height > 0)) return {};
+  if (!(r.width > 0) || !(r.height > 0) || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height))
+    return {};
   auto lo = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))); };
   auto hi = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))); };
   return {lo(r.x), lo(r.y), hi(r.right()), hi(r.bottom())};
@@ -189,6 +191,7 @@ void Canvas::fill_polygon(std::span<const Contour> contours, Color color) {
   float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
   for (const Contour& contour : contours)
     for (const PointF& p : contour) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // a broken outline draws nothing
       min_x = std::min(min_x, p.x);
       min_y = std::min(min_y, p.y);
       max_x = std::max(max_x, p.x);
@@ -308,6 +311,10 @@ void Canvas::draw_image(const RasterImage& image, const RectF& dest, Color tint)
 }
 
 void Canvas::push_clip(const RectF& rect) {
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y)) {
+    push_clip(IntRect{});
+    return;
+  }
   // A clip snaps to whole pixels: the pixels whose centres lie inside.
   auto snap = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f) + 0.5f)); };
   IntRect r{snap(rect.x), snap(rect.y), snap(rect.right()), snap(rect.bottom())};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "toolkit/path.h"
 
@@ -184,6 +185,28 @@ TEST(Image, SmallSvgDocuments) {
   EXPECT_EQ(at(c, 14, 20).a, 0);    // the ring is hollow
   EXPECT_EQ(at(c, 20, 6).b, 255);   // on the ring (radius 14 at scale 2)
   EXPECT_EQ(at(c, 20, 28).b, 255);  // the dot
+}
+
+}  // namespace
+}  // namespace qv::toolkit
+
+namespace qv::toolkit {
+namespace {
+
+TEST(Canvas, BrokenGeometryDrawsNothing) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  Canvas c(10, 10);
+  c.fill_rounded_rect({nan, 0, 5, 5}, 2, Color::rgb(0xFF0000), 1, Color::rgb(0));
+  c.fill_rounded_rect({0, 0, inf, 5}, 2, Color::rgb(0xFF0000), 1, Color::rgb(0));
+  c.fill_rounded_rect({0, 0, -5, 5}, 2, Color::rgb(0xFF0000), 1, Color::rgb(0));
+  Contour broken{{0, 0}, {nan, 5}, {5, 5}};
+  c.fill_polygon(std::span<const Contour>(&broken, 1), Color::rgb(0xFF0000));
+  c.push_clip(RectF{nan, 0, 5, 5});
+  c.fill_rect({0, 0, 10, 10}, Color::rgb(0xFF0000));
+  c.pop_clip();
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(c.pixel(x, y), 0u);
 }
 
 }  // namespace
