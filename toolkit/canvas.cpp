@@ -118,7 +118,9 @@ void Canvas::fill_rect(const RectF& rect, Color color) { fill_rounded_rect(rect,
 
 void Canvas::fill_rounded_rect(const RectF& rect, float radius, Color fill, float border_width,
                                Color border) {
-  if (!(rect.width > 0) || !(rect.height > 0)) return;
+  if (IntRect::covering(rect).empty()) return;
+  if (!std::isfinite(radius)) radius = 0;
+  if (!std::isfinite(border_width)) border_width = 0;
   border_width = std::clamp(border_width, 0.0f, std::min(rect.width, rect.height) / 2);
   if (border.a == 0 && border_width > 0) {
     // An invisible border still takes its room: the fill stays inside it.
