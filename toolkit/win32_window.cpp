@@ -106,7 +106,7 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
   SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   std::shared_ptr<Win32WindowAdapter> self(new Win32WindowAdapter());
   HWND hwnd = CreateWindowExW(options.ex_style, CLASS_NAME, to_wide(options.title).c_str(), options.style,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, options.owner, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return std::unexpected(last_os_error().context("creating the window"));
   self->hwnd_.reset(hwnd);
@@ -175,6 +175,16 @@ Status Win32WindowAdapter::hide() {
   if (!hwnd_) return fail("the window is gone");
   ShowWindow(hwnd_.get(), SW_HIDE);
   return {};
+}
+
+Status Win32WindowAdapter::show_without_activation() {
+  if (!hwnd_) return fail("the window is gone");
+  ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
+  return {};
+}
+
+void Win32WindowAdapter::set_position(int x, int y) {
+  if (hwnd_) SetWindowPos(hwnd_.get(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Status Win32WindowAdapter::minimize() {

@@ -57,6 +57,7 @@ struct Win32WindowOptions {
   std::string title;
   DWORD style = WS_OVERLAPPEDWINDOW;
   DWORD ex_style = 0;
+  HWND owner = nullptr;  // a pop-up (the language list) is owned by its window
 };
 
 class Win32WindowAdapter final : public WindowAdapter {
@@ -70,6 +71,9 @@ class Win32WindowAdapter final : public WindowAdapter {
   Status show() override;
   Status hide() override;
   Status minimize();
+  Status show_without_activation();
+  // Top-left corner of the window in screen pixels.
+  void set_position(int x, int y);
   // Shown without activation at a place outside every monitor.
   Status show_off_screen();
   void request_redraw() override;

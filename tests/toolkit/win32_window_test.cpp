@@ -159,6 +159,23 @@ TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
   EXPECT_EQ(sample->heading_text.get().view(), "Finished");
 }
 
+TEST_F(Win32Window, PopUpOwnedByTheWindowShowsWithoutTakingTheFocus) {
+  auto popup = Win32WindowAdapter::create(
+      demo::SampleWindow::create(), {"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, adapter->hwnd()});
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(GetWindow((*popup)->hwnd(), GW_OWNER), adapter->hwnd());
+  (*popup)->set_position(40, 60);
+  ASSERT_TRUE((*popup)->show_without_activation());
+  pump_until([&] { return (*popup)->frames() > 0; });
+  RECT r;
+  GetWindowRect((*popup)->hwnd(), &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 60);
+  EXPECT_TRUE(IsWindowVisible((*popup)->hwnd()));
+  EXPECT_NE(GetActiveWindow(), (*popup)->hwnd());
+  DestroyWindow((*popup)->hwnd());
+}
+
 TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
   _putenv_s("RAMDISK_SCALE_FACTOR", "2");
   auto made = Win32WindowAdapter::create(demo::SampleWindow::create());
