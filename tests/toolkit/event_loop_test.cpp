@@ -139,3 +139,56 @@ TEST(EventLoop, DrivesTheAnimationClockAndTicksWhileAnimating) {
 
 }  // namespace
 }  // namespace qv::toolkit
+
+#include "toolkit/bound_timer.h"
+
+namespace qv::toolkit {
+namespace {
+
+TEST(BoundTimer, FollowsItsConditionAndIntervalKeepingThePhaseWhenUnchanged) {
+  auto clock = std::make_shared<ManualClock>();
+  EventLoop loop(clock);
+  Property<bool> hovered(false);
+  Property<int> delay(500);
+  int ticks = 0;
+  BoundTimer timer;
+  timer.running.set_binding([&] { return hovered.get(); });
+  timer.interval_ms.set_binding([&] { return delay.get(); });
+  timer.triggered.set_handler([&] { ++ticks; });
+  timer.activate();
+  EXPECT_FALSE(timer.active());
+  hovered.set(true);
+  loop.process_due();
+  EXPECT_TRUE(timer.active());
+  clock->advance(Duration{300});
+  loop.process_due();
+  delay.set(500);  // unchanged: the phase stays
+  loop.process_due();
+  clock->advance(Duration{200});
+  loop.process_due();
+  EXPECT_EQ(ticks, 1);
+  clock->advance(Duration{300});
+  delay.set(50);  // changed: starts anew with 50 from now
+  loop.process_due();
+  clock->advance(Duration{49});
+  loop.process_due();
+  EXPECT_EQ(ticks, 1);
+  clock->advance(Duration{1});
+  loop.process_due();
+  EXPECT_EQ(ticks, 2);
+  // A tick that ends its own condition stops the timer.
+  timer.triggered.set_handler([&] {
+    ++ticks;
+    hovered.set(false);
+  });
+  clock->advance(Duration{50});
+  loop.process_due();
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(timer.active());
+  clock->advance(Duration{500});
+  loop.process_due();
+  EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+}  // namespace qv::toolkit
