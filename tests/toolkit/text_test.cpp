@@ -1,0 +1,154 @@
+#include "toolkit/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv::toolkit {
+namespace {
+
+class Text : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fonts.add_face("DejaVu Sans", 400, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(fonts.add_face("DejaVu Sans", 700, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    ASSERT_TRUE(fonts.add_fallback("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0));
+  }
+  float width(std::string_view text, const TextStyle& style = {}) {
+    return shaper.measure(text, style).preferred_width;
+  }
+  FontCollection fonts;
+  TextShaper shaper{fonts};
+};
+
+TEST_F(Text, MinimumIsTheLongestWordPreferredTheWholeLine) {
+  TextStyle style{{"DejaVu Sans", 400}, 13};
+  TextMeasure m = shaper.measure("Install the driver", style);
+  EXPECT_FLOAT_EQ(m.min_width, std::max({width("Install"), width("the"), width("driver")}));
+  const float space = width("a a") - 2 * width("a");
+  EXPECT_NEAR(m.preferred_width, width("Install") + width("the") + width("driver") + 2 * space, 1.0f);
+  EXPECT_GT(m.preferred_width, m.min_width);
+  EXPECT_NEAR(m.line_height, 13 * 1.164f, 0.3f);  // DejaVu's ascent + descent
+  // A wider weight has its own file.
+  EXPECT_GT(width("Install", {{"DejaVu Sans", 600}, 13}), width("Install", style));
+  // Lines: the widest of them.
+  EXPECT_FLOAT_EQ(shaper.measure("ab\nInstall", style).preferred_width, width("Install"));
+}
+
+TEST_F(Text, WrapsAtSpacesAndTheHeightFollowsTheWidth) {
+  TextStyle style{{}, 13};
+  const char* text = "Copying the files to the install folder";
+  float line = shaper.line_height(style);
+  EXPECT_FLOAT_EQ(shaper.height_for_width(text, style, 10000, TextWrap::WordWrap), line);
+  TextBox box{width("Copying the files"), 0, TextWrap::WordWrap};
+  TextLayout layout = shaper.layout(text, style, box);
+  ASSERT_EQ(layout.lines.size(), 3u);  // "Copying the files" / "to the install" / "folder"
+  EXPECT_FLOAT_EQ(layout.height, 3 * line);
+  for (const TextLine& l : layout.lines) EXPECT_LE(l.width, box.width + 0.01f);
+  // A word longer than the line stays whole.
+  TextLayout narrow = shaper.layout("Installing", style, {5, 0, TextWrap::WordWrap});
+  EXPECT_EQ(narrow.lines.size(), 1u);
+  // No wrapping: one line however narrow.
+  EXPECT_EQ(shaper.layout(text, style, {50, 0, TextWrap::NoWrap}).lines.size(), 1u);
+}
+
+TEST_F(Text, CjkWrapsBetweenIdeographsAndUsesTheFallback) {
+  TextStyle style{{}, 14};
+  const char* text = "ドライバーをインストール";  // 12 characters, no spaces
+  TextMeasure m = shaper.measure(text, style);
+  EXPECT_NEAR(m.min_width, 28, 2);  // two characters: "ー" never starts a line
+  EXPECT_NEAR(m.preferred_width, 12 * 14, 6);
+  TextLayout layout = shaper.layout(text, style, {14 * 5 + 1, 0, TextWrap::WordWrap});
+  EXPECT_GE(layout.lines.size(), 3u);
+  for (const TextLine& l : layout.lines) {
+    ASSERT_FALSE(l.glyphs.empty());
+    EXPECT_NE(l.glyphs.front().glyph, 0);  // found in the fallback, not the missing glyph
+  }
+  // "ー" (a long vowel mark) never starts a line.
+  FontCollection::Choice mark = fonts.choose({}, U'ー');
+  for (std::size_t i = 1; i < layout.lines.size(); ++i)
+    EXPECT_NE(layout.lines[i].glyphs.front().glyph, mark.glyph);
+}
+
+TEST_F(Text, ElidesWithAnEllipsisAndAligns) {
+  TextStyle style{{}, 13};
+  FontCollection::Choice dots = fonts.choose({}, U'…');
+  TextBox box{width("Quolix Ram"), 0, TextWrap::NoWrap, TextOverflow::Elide};
+  TextLayout layout = shaper.layout("Quolix RamDisk Setup", style, box);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].glyphs.back().glyph, dots.glyph);
+  EXPECT_LE(layout.lines[0].width, box.width + 0.01f);
+  // A text that fits is not touched.
+  EXPECT_NE(shaper.layout("Quolix", style, box).lines[0].glyphs.back().glyph, dots.glyph);
+  // Wrapped text cut at the box's height: the last line that fits ends in the ellipsis.
+  float line = shaper.line_height(style);
+  TextLayout cut = shaper.layout("one two three four five six", style,
+                                 {width("one two"), line * 2, TextWrap::WordWrap, TextOverflow::Elide});
+  ASSERT_EQ(cut.lines.size(), 2u);
+  EXPECT_EQ(cut.lines[1].glyphs.back().glyph, dots.glyph);
+
+  TextBox right{200,
+                40,
+                TextWrap::NoWrap,
+                TextOverflow::Clip,
+                TextHorizontalAlignment::Right,
+                TextVerticalAlignment::Center};
+  TextLayout aligned = shaper.layout("Done", style, right);
+  EXPECT_NEAR(aligned.lines[0].x + aligned.lines[0].width, 200, 0.01f);
+  right.vertical = TextVerticalAlignment::Top;
+  TextLayout top = shaper.layout("Done", style, right);
+  EXPECT_NEAR(aligned.lines[0].baseline - top.lines[0].baseline, (40 - line) / 2, 0.01f);
+}
+
+TEST_F(Text, ConstraintsOfAWrappingText) {
+  TextStyle style{{}, 13};
+  const char* text = "Quolix RamDisk is installed";
+  LayoutConstraints h = text_constraints(shaper, text, style, Orientation::Horizontal, 0, TextWrap::WordWrap);
+  EXPECT_FLOAT_EQ(h.min,
+                  std::ceil(std::max({width("Quolix"), width("RamDisk"), width("is"), width("installed")})));
+  EXPECT_FLOAT_EQ(h.preferred, std::ceil(width(text)));
+  LayoutConstraints v = text_constraints(shaper, text, style, Orientation::Vertical, width("Quolix RamDisk"),
+                                         TextWrap::WordWrap);
+  EXPECT_FLOAT_EQ(v.min, std::ceil(2 * shaper.line_height(style)));
+}
+
+TEST(Fonts, MissingFilesAreReportedNotFatal) {
+  FontCollection fonts;
+  EXPECT_FALSE(fonts.add_face("X", 400, "/nonexistent/font.ttf"));
+  EXPECT_FALSE(FontFace::load("/nonexistent/font.ttf").has_value());
+  EXPECT_FALSE(FontFace::from_bytes({1, 2, 3}, 0, "junk").has_value());
+  TextShaper shaper(fonts);
+  EXPECT_EQ(shaper.measure("abc", {}).preferred_width, 0);  // no face: nothing, no crash
+}
+
+}  // namespace
+}  // namespace qv::toolkit
+
+#include "common/languages.h"
+
+namespace qv::toolkit {
+namespace {
+
+TEST(Fonts, TheSystemFontsCoverEveryInterfaceLanguage) {
+  FontCollection& fonts = default_fonts();
+  ASSERT_FALSE(fonts.empty());
+  std::vector<std::string> samples;
+  for (const Language& language : LANGUAGES) samples.emplace_back(language.native_name);
+  // Letters of the translations beyond the names: Polish, Turkish, Ukrainian, Belarusian,
+  // Korean and both Chinese scripts, and the typographic marks.
+  samples.insert(samples.end(), {"Zażółć gęślą jaźń", "İşlem ğüçö", "Ґанок їжак є", "ўсё ё",
+                                 "설치가 완료되었습니다", "安装完成", "安裝完成", "“Quolix” – ‘RamDisk’ …"});
+  for (const std::string& sample : samples) {
+    for (char32_t c : decode_utf8(sample)) {
+      if (c == U' ') continue;
+      for (int weight : {400, 600}) {
+        FontCollection::Choice choice = fonts.choose({"", weight}, c);
+        ASSERT_NE(choice.face, nullptr) << sample;
+        EXPECT_NE(choice.glyph, 0) << sample << " U+" << std::hex << static_cast<std::uint32_t>(c);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::toolkit

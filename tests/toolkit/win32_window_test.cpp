@@ -1,0 +1,192 @@
+// The Win32 adapter in a real window (under Wine and Xvfb in the Windows build).
+
+#include "toolkit/win32_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "toolkit/demo/sample_window.h"
+
+namespace qv::toolkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Win32Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample = demo::SampleWindow::create();
+    sample->body_text.set("A wrapping text below the button, long enough to need a second line here.");
+    auto made = Win32WindowAdapter::create(sample, {"Toolkit test"});
+    ASSERT_TRUE(made) << made.error().message;
+    adapter = *made;
+    adapter->destroyed.set_handler([this] { destroyed = true; });
+    ASSERT_TRUE(adapter->show());
+    SetForegroundWindow(adapter->hwnd());
+    pump_until([&] { return adapter->frames() > 0; });
+  }
+  void TearDown() override {
+    if (adapter && adapter->alive()) DestroyWindow(adapter->hwnd());
+  }
+  // Runs the loop until the condition holds (or 5 s pass).
+  template <class F>
+  bool pump_until(F condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) {
+      auto timeout = loop.process_due();
+      backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
+    }
+    return condition();
+  }
+  void pump_for(Duration time) {
+    auto end = loop.now() + time;
+    pump_until([&] { return loop.now() >= end; });
+  }
+  POINT client_point_of(std::uint32_t node) {
+    auto rect = adapter->window().item_rect({sample, node});
+    EXPECT_TRUE(rect);
+    float s = adapter->scale_factor();
+    return {static_cast<LONG>((rect->x + rect->width / 2) * s),
+            static_cast<LONG>((rect->y + rect->height / 2) * s)};
+  }
+
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  std::shared_ptr<demo::SampleWindow> sample;
+  std::shared_ptr<Win32WindowAdapter> adapter;
+  bool destroyed = false;
+};
+
+TEST_F(Win32Window, ShowsItsPixelsOnTheScreen) {
+  ASSERT_GT(adapter->frames(), 0);
+  pump_for(200ms);
+  RECT client;
+  GetClientRect(adapter->hwnd(), &client);
+  EXPECT_EQ(client.right, adapter->window().physical_width());
+  POINT origin{0, 0};
+  ClientToScreen(adapter->hwnd(), &origin);
+  // A screenshot of the screen where the window is.
+  HDC screen = GetDC(nullptr);
+  POINT button = client_point_of(4);
+  COLORREF background = GetPixel(screen, origin.x + 5, origin.y + 5);
+  auto face_rect = adapter->window().item_rect({sample, 4});
+  ASSERT_TRUE(face_rect);
+  // The left border's column at the button's middle height.
+  COLORREF face_edge = GetPixel(screen, origin.x + static_cast<int>(face_rect->x * adapter->scale_factor()),
+                                origin.y + button.y);
+  COLORREF face = GetPixel(screen, origin.x + button.x - 40, origin.y + button.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(background, RGB(0xF5, 0xF5, 0xF7));
+  EXPECT_EQ(face, RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_LT(GetRValue(face_edge), 0xE0);  // the grey border, not the background
+}
+
+TEST_F(Win32Window, AClickThroughTheWindowReachesTheButton) {
+  int clicks = 0;
+  sample->clicked.set_handler([&] { ++clicks; });
+  POINT p = client_point_of(5);
+  LPARAM at = MAKELPARAM(p.x, p.y);
+  PostMessageW(adapter->hwnd(), WM_MOUSEMOVE, 0, at);
+  ASSERT_TRUE(pump_until([&] { return sample->pointer.has_hover.get(); }));
+  int before = adapter->frames();
+  pump_until([&] { return adapter->frames() > before; });  // the hover colour is painted
+  PostMessageW(adapter->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(adapter->hwnd(), WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(pump_until([&] { return clicks == 1; }));
+  EXPECT_EQ(sample->clicks.get(), 1);
+  // Keyboard: Tab focuses the button, Return activates it.
+  PostMessageW(adapter->hwnd(), WM_KEYDOWN, VK_TAB, 0);
+  PostMessageW(adapter->hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(pump_until([&] { return clicks == 2; }));
+  EXPECT_TRUE(sample->focus.has_focus.get());
+}
+
+TEST_F(Win32Window, ClosingIsRefusedWhileAFlagIsSet) {
+  bool busy = true;
+  adapter->window().close_requested.set_handler([&] { return !busy; });
+  SendMessageW(adapter->hwnd(), WM_CLOSE, 0, 0);
+  pump_for(50ms);
+  EXPECT_TRUE(IsWindow(adapter->hwnd()));
+  EXPECT_FALSE(destroyed);
+  busy = false;
+  HWND hwnd = adapter->hwnd();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(adapter->alive());
+}
+
+TEST_F(Win32Window, MinimumSizeFollowsTheRootsConstraints) {
+  MINMAXINFO info{};
+  SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  float min_w = adapter->window().constraints(Orientation::Horizontal).min * adapter->scale_factor();
+  EXPECT_GE(info.ptMinTrackSize.x, static_cast<LONG>(min_w));
+  ASSERT_TRUE(adapter->hide());
+  EXPECT_FALSE(IsWindowVisible(adapter->hwnd()));
+  ASSERT_TRUE(adapter->show_off_screen());
+  RECT r;
+  GetWindowRect(adapter->hwnd(), &r);
+  EXPECT_GE(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+}
+
+TEST_F(Win32Window, FollowsDpiChangesAndTheTitle) {
+  RECT r;
+  GetWindowRect(adapter->hwnd(), &r);
+  SendMessageW(adapter->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(adapter->scale_factor(), 1.5f);
+  sample->heading_text.set("Renamed");
+  pump_for(20ms);
+  wchar_t title[64] = {};
+  GetWindowTextW(adapter->hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Renamed");
+}
+
+TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
+  std::vector<int> seen;
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(EventLoop::post_to_main([&seen, i] { seen.push_back(i); }));
+    // The last one changes the window, as a job's result would, and ends the loop.
+    ASSERT_TRUE(EventLoop::post_to_main([this] {
+      sample->heading_text.set("Finished");
+      loop.quit();
+    }));
+  });
+  loop.run();
+  worker.join();
+  ASSERT_EQ(seen.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(sample->heading_text.get().view(), "Finished");
+}
+
+TEST_F(Win32Window, PopUpOwnedByTheWindowShowsWithoutTakingTheFocus) {
+  auto popup = Win32WindowAdapter::create(
+      demo::SampleWindow::create(), {"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, adapter->hwnd()});
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(GetWindow((*popup)->hwnd(), GW_OWNER), adapter->hwnd());
+  (*popup)->set_position(40, 60);
+  ASSERT_TRUE((*popup)->show_without_activation());
+  pump_until([&] { return (*popup)->frames() > 0; });
+  RECT r;
+  GetWindowRect((*popup)->hwnd(), &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 60);
+  EXPECT_TRUE(IsWindowVisible((*popup)->hwnd()));
+  EXPECT_NE(GetActiveWindow(), (*popup)->hwnd());
+  DestroyWindow((*popup)->hwnd());
+}
+
+TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
+  _putenv_s("RAMDISK_SCALE_FACTOR", "2");
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create());
+  _putenv_s("RAMDISK_SCALE_FACTOR", "");
+  ASSERT_TRUE(made);
+  EXPECT_EQ((*made)->scale_factor(), 2.0f);
+  RECT client;
+  GetClientRect((*made)->hwnd(), &client);
+  EXPECT_EQ(client.right, (*made)->window().physical_width());
+  EXPECT_EQ(client.right, static_cast<LONG>((*made)->window().width() * 2));
+}
+
+}  // namespace
+}  // namespace qv::toolkit

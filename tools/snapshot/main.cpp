@@ -1,0 +1,91 @@
+// Renders a component to a PNG file through the headless window adapter.
+// usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] <out.png>
+// A scene is a named way to make a component; more scenes join the table below.
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/demo/sample_window.h"
+#include "toolkit/headless_window.h"
+#include "toolkit/png.h"
+
+namespace {
+
+struct Options {
+  std::string scene = "sample";
+  float width = 0, height = 0, scale = 1;
+  std::string text;
+  std::string out;
+};
+
+struct Scene {
+  const char* name;
+  float width, height;  // the size when none is given
+  std::function<std::shared_ptr<qv::toolkit::Component>(const Options&)> make;
+};
+
+const Scene scenes[] = {
+    {"sample", 360, 240,
+     [](const Options& o) {
+       auto sample = qv::toolkit::demo::SampleWindow::create();
+       sample->body_text.set(o.text.empty()
+                                 ? "The toolkit draws this window with its own software renderer: "
+                                   "rounded and bordered rectangles, text with word wrap, and input."
+                                 : o.text);
+       return sample;
+     }},
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] <out.png>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> const char* {
+      return arg.substr(0, name.size()) == name ? argv[i] + name.size() : nullptr;
+    };
+    if (const char* v = value("--scene="))
+      o.scene = v;
+    else if (const char* v = value("--width="))
+      o.width = std::strtof(v, nullptr);
+    else if (const char* v = value("--height="))
+      o.height = std::strtof(v, nullptr);
+    else if (const char* v = value("--scale="))
+      o.scale = std::strtof(v, nullptr);
+    else if (const char* v = value("--text="))
+      o.text = v;
+    else if (!arg.empty() && arg[0] != '-' && o.out.empty())
+      o.out = std::string(arg);
+    else
+      return usage();
+  }
+  const Scene* scene = nullptr;
+  for (const Scene& s : scenes)
+    if (o.scene == s.name) scene = &s;
+  if (!scene) {
+    std::fprintf(stderr, "snapshot: no scene %s\n", o.scene.c_str());
+    return 2;
+  }
+  if (o.width <= 0) o.width = scene->width;
+  if (o.height <= 0) o.height = scene->height;
+  if (o.out.empty() || !(o.scale > 0) || o.scale > 8) return usage();
+  qv::toolkit::HeadlessWindowAdapter adapter(o.width, o.height, o.scale);
+  adapter.set_component(scene->make(o));
+  adapter.render_frame();
+  if (auto written = qv::toolkit::write_png(adapter.canvas(), o.out); !written) {
+    std::fprintf(stderr, "snapshot: %s\n", written.error().message.c_str());
+    return 1;
+  }
+  return 0;
+}
