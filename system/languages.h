@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/languages.h"
+#include "common/scale_factor.h"
 
 namespace qv {
 
@@ -30,9 +31,6 @@ std::string_view language_for_names(const std::vector<std::string>& names);
 // The families for a language code, given whether a font file of the Fonts folder exists.
 FontFamilies font_families_for(std::string_view code,
                                const std::function<bool(std::string_view)>& file_exists);
-
-// A scale factor text: a finite number above 0, parsed completely.
-std::optional<float> parse_scale_factor(std::string_view text);
 
 #ifdef _WIN32
 std::string_view preferred_language();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/scale_factor.h"
+
 namespace qv::toolkit {
 
 namespace {
@@ -25,10 +27,7 @@ ItemRect intersect(const ItemRect& a, const ItemRect& b) {
 std::optional<float> scale_factor_from_environment() {
   const char* value = std::getenv("RAMDISK_SCALE_FACTOR");
   if (!value || !*value) return std::nullopt;
-  char* end = nullptr;
-  float scale = std::strtof(value, &end);
-  if (end == value || *end != '\0' || !(scale >= 0.25f && scale <= 8.0f)) return std::nullopt;
-  return scale;
+  return parse_scale_factor(value);
 }
 
 Window::Window(FontCollection& fonts) : renderer_(fonts) {}

@@ -118,7 +118,7 @@ class WindowAdapter {
   virtual void set_size(float width, float height) = 0;
 };
 
-// The scale factor from RAMDISK_SCALE_FACTOR when it holds a number between 0.25 and 8.
+// The scale factor from RAMDISK_SCALE_FACTOR when it holds a finite number above 0.
 std::optional<float> scale_factor_from_environment();
 
 }  // namespace qv::toolkit

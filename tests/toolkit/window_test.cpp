@@ -212,9 +212,9 @@ TEST(Window, ScaleFactorFromTheEnvironment) {
     const char* value = nullptr;
     std::optional<float> expected;
   };
-  const Case cases[] = {{"1.5", 1.5f},         {"2", 2.0f},         {"", std::nullopt},
-                        {"abc", std::nullopt}, {"0", std::nullopt}, {"1.5x", std::nullopt},
-                        {"100", std::nullopt}};
+  const Case cases[] = {{"1.5", 1.5f},         {"2", 2.0f},          {"", std::nullopt},
+                        {"abc", std::nullopt}, {"0", std::nullopt},  {"1.5x", std::nullopt},
+                        {"100", 100.0f},       {"-1", std::nullopt}, {"inf", std::nullopt}};
   for (const Case& c : cases) {
 #ifdef _WIN32
     _putenv_s("RAMDISK_SCALE_FACTOR", c.value);
