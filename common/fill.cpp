@@ -1,5 +1,18 @@
 #include "common/fill.h"
 
+namespace qv {
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace qv
+
 namespace qv::detail {
 
 std::string fill_holes(std::string_view text, const std::string_view* args, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace qv {
 
@@ -23,6 +24,9 @@ std::string_view as_hole_text(T value, std::string& storage) {
   return storage;
 }
 }  // namespace detail
+
+// The parts with the separator between them.
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 template <class... Args>
 std::string fill(std::string_view text, const Args&... args) {

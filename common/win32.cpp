@@ -5,7 +5,7 @@
 
 namespace qv {
 
-std::string os_error_text(std::uint32_t code) {
+std::string system_message(std::uint32_t code) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -16,8 +16,10 @@ std::string os_error_text(std::uint32_t code) {
   while (!text.empty() && blank(text.back())) text.pop_back();
   std::size_t start = 0;
   while (start < text.size() && blank(text[start])) ++start;
-  return fill("{} (os error {})", std::string_view(text).substr(start), code);
+  return text.substr(start);
 }
+
+std::string os_error_text(std::uint32_t code) { return fill("{} (os error {})", system_message(code), code); }
 
 Error os_error(std::uint32_t code) { return Error(os_error_text(code), code); }
 

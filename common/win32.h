@@ -39,6 +39,8 @@ using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueKey = UniqueResource<RegistryKeyTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 
+// The system's message for a Windows error or HRESULT, trimmed; empty when it has none.
+std::string system_message(std::uint32_t code);
 // "{} (os error {})": the system's message for the code, trimmed, then the code.
 std::string os_error_text(std::uint32_t code);
 Error os_error(std::uint32_t code);

@@ -58,15 +58,6 @@ std::optional<std::size_t> word_index(const std::array<std::string_view, 3>& wor
   return std::nullopt;
 }
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& part : parts) {
-    if (!out.empty()) out += ", ";
-    out += part;
-  }
-  return out;
-}
-
 // The inline value when there is one (an empty one is no value), else the next argument
 // when it is not an option argument, which is then consumed.
 std::optional<std::string> take_option_value(const std::optional<std::string>& inline_value, bool& used,
@@ -193,7 +184,7 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
   if (line.uninstall && !(list_a.empty() && list_b.empty())) {
     std::vector<std::string> both = list_a;
     both.insert(both.end(), list_b.begin(), list_b.end());
-    return std::unexpected(fill("{}: for an install, not with --uninstall", join(both)));
+    return std::unexpected(fill("{}: for an install, not with --uninstall", join(both, ", ")));
   }
   line.install_only_args = std::move(list_a);
   return line;

@@ -53,15 +53,6 @@ namespace {
 // Held from the moment it is made until the process ends.
 UniqueHandle g_setup_mutex;
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& part : parts) {
-    if (!out.empty()) out += ", ";
-    out += part;
-  }
-  return out;
-}
-
 std::uint32_t quiet_road(const CommandLine& line) {
   const MachineState state = probe_machine_state();
   if (state.problem != 255) {
@@ -163,7 +154,7 @@ std::uint32_t run_setup(const std::vector<std::string>& args) {
   g_setup_mutex = std::move(mutex);
 
   if (!line.install_only_args.empty() && read_uninstall_value("DisplayVersion")) {
-    write_log(fill("installed already, where it stays: {} left aside", join(line.install_only_args)));
+    write_log(fill("installed already, where it stays: {} left aside", join(line.install_only_args, ", ")));
   }
   return line.quiet ? quiet_road(line) : run_setup_window(line);
 }

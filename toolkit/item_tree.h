@@ -3,6 +3,7 @@
 // one holder per dynamic node (conditional or repeated children). The toolkit walks, lays out,
 // draws and exposes a component only through the operations of Component.
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,14 @@ struct ItemRect {
   friend bool operator==(const ItemRect&, const ItemRect&) = default;
 };
 
+// The overlap of two rectangles; empty (at the later corner) when they do not meet.
+inline ItemRect intersect(const ItemRect& a, const ItemRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 enum class AccessibleRole : std::uint8_t {
   None = 0,
   Button = 1,
@@ -153,6 +162,15 @@ class WindowGlobals {
   AdapterFactory factory_;
   std::shared_ptr<WindowAdapter> adapter_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> globals_;
+};
+
+// Marks a holder busy while it updates itself.
+struct BusyGuard {
+  bool& flag;
+  explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+  ~BusyGuard() { flag = false; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
 };
 
 // Counts the walks that are reading a holder.
@@ -288,11 +306,7 @@ class ConditionalChild final : public DynamicHolder {
   }
   bool ensure() override {
     if (busy_ || reading_ > 0) fatal("a holder was changed while it was being read");
-    busy_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{busy_};
+    BusyGuard busy{busy_};
     bool wanted = [&] {
       EvaluationScope untracked(nullptr);
       return condition.get();
@@ -381,11 +395,7 @@ class RepeatedChildren final : public DynamicHolder, public ModelPeer {
   }
   bool ensure() override {
     if (busy_ || reading_ > 0) fatal("a holder was changed while it was being read");
-    busy_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{busy_};
+    BusyGuard busy{busy_};
     EvaluationScope untracked(nullptr);
     bool changed = dropped_;
     dropped_ = false;

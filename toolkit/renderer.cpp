@@ -43,13 +43,6 @@ bool is_container(ItemKind kind) {
          kind == ItemKind::Window;
 }
 
-ItemRect intersect(const ItemRect& a, const ItemRect& b) {
-  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 Renderer::Renderer(FontCollection& fonts) : fonts_(fonts), shaper_(fonts) {

@@ -15,13 +15,6 @@ bool contains(const ItemRect& r, float x, float y) {
   return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
 }
 
-ItemRect intersect(const ItemRect& a, const ItemRect& b) {
-  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 std::optional<float> scale_factor_from_environment() {

@@ -15,6 +15,8 @@ namespace {
 class SetupLogFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    old_tmp_ = variable(L"TMP");
+    old_temp_ = variable(L"TEMP");
     wchar_t base[MAX_PATH];
     ::GetTempPathW(MAX_PATH, base);
     folder_ = std::filesystem::path(base) / ("qv-log-test-" + std::to_string(::GetCurrentProcessId()));
@@ -24,7 +26,15 @@ class SetupLogFile : public ::testing::Test {
   }
   void TearDown() override {
     ::SetFileAttributesW(qv::setup_log_path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(folder_);
+    ::SetEnvironmentVariableW(L"TMP", old_tmp_.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", old_temp_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  static std::wstring variable(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
   }
   static std::string contents() {
     std::ifstream in(std::filesystem::path(qv::setup_log_path()), std::ios::binary);
@@ -33,6 +43,7 @@ class SetupLogFile : public ::testing::Test {
     return text.str();
   }
   std::filesystem::path folder_;
+  std::wstring old_tmp_, old_temp_;
 };
 
 TEST_F(SetupLogFile, AppendsStampedLines) {

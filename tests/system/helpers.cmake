@@ -4,9 +4,12 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
       ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/desktop_user_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/secure_folder_test.cpp
     LIBS qv_system)
+  # The desktop shell starts Wine's explorer, which outlives the test: a prefix of its own.
+  qv_test(desktop_user_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_user_test.cpp
+    LIBS qv_system FRESH_PREFIX)
 endif()
 
 # Tests that change the machine (deletions scheduled for the restart, the service's folder, the
