@@ -14,7 +14,13 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # libstdc++ 12 offers <expected> only when concepts report C++20's level, which clang 16
   # implements without announcing it.
-  add_compile_options(-Wno-builtin-macro-redefined -D__cpp_concepts=202002L)
+  add_compile_options(-Wno-builtin-macro-redefined -Wno-macro-redefined -D__cpp_concepts=202002L)
+endif()
+
+if(QV_FUZZ)
+  # Coverage for every library the fuzz targets link; the targets add the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(QV_SANITIZE)
@@ -53,10 +59,12 @@ if(QV_WINDOWS AND BUILD_TESTING)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 endif()
 
-# qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW])
-# One GoogleTest program, run by CTest (under Wine in the Windows build).
+# qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [FRESH_PREFIX] [ENV <VAR=value...>])
+# One GoogleTest program, run by CTest (under Wine in the Windows build). WINDOW runs it under
+# Xvfb; FRESH_PREFIX gives it a copy of the Wine prefix of its own, for tests that change the
+# machine (registry, services, installed files).
 function(qv_test name)
-  cmake_parse_arguments(arg "WINDOW" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "WINDOW;FRESH_PREFIX" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
@@ -66,11 +74,15 @@ function(qv_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set(env ${arg_ENV})
   if(QV_WINDOWS)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
-                         ENVIRONMENT "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
+    list(APPEND env "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
+    if(arg_FRESH_PREFIX)
+      list(APPEND env "QV_FRESH_PREFIX=1")
+    endif()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
 endfunction()
 
 # qv_library(<name> SOURCES <files...> [LIBS <targets...>])

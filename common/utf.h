@@ -15,6 +15,9 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 std::optional<std::string> utf16_to_utf8(std::u16string_view units);
 // Lossy: every unpaired surrogate becomes U+FFFD.
 std::string utf16_to_utf8_lossy(std::u16string_view units);
+// Keeps an unpaired surrogate as its three-byte form, which no strict reader accepts: text
+// that was not valid Unicode stays recognisable as such.
+std::string utf16_to_wtf8(std::u16string_view units);
 // Lossy: every invalid byte sequence becomes U+FFFD.
 std::u16string utf8_to_utf16_lossy(std::string_view text);
 

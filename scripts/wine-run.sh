@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for CTest. The prefix comes from WINEPREFIX, else from
-# QV_DEFAULT_WINEPREFIX (the build folder's own). Wine's background processes would inherit
-# our output and keep CTest waiting, so they are started first with their output elsewhere.
+# QV_DEFAULT_WINEPREFIX (the build folder's own); with QV_FRESH_PREFIX=1 the program gets a
+# copy of that prefix, removed afterwards. Wine's background processes would inherit our output
+# and keep CTest waiting, so they are started first with their output elsewhere.
 set -u
 : "${WINEPREFIX:=${QV_DEFAULT_WINEPREFIX:?no Wine prefix}}"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 here=$(dirname "$(readlink -f "$0")")
 "$here/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1 || { echo "cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
+  base=$WINEPREFIX
+  WINEPREFIX=$(mktemp -d "$(dirname "$base")/fresh-prefix.XXXXXX")
+  cp -a "$base/." "$WINEPREFIX/"
+  export WINEPREFIX
+  unset QV_FRESH_PREFIX
+  "$here/wine-run.sh" "$@"
+  rc=$?
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+  exit $rc
+fi
+export WINEPREFIX
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 exec wine "$@"

@@ -30,3 +30,14 @@ TEST(Utf, AsciiCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf, Wtf8KeepsLoneSurrogatesInvalid) {
+  const char16_t lone[] = {u'-', u'-', 0xDC01, 0};
+  const std::string wtf8 = qv::utf16_to_wtf8(lone);
+  EXPECT_FALSE(qv::is_valid_utf8(wtf8));
+  EXPECT_EQ(qv::utf16_to_wtf8(u"ok 😀"), "ok 😀");
+}
+
+}  // namespace

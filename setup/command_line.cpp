@@ -1,0 +1,205 @@
+#include "setup/command_line.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/fill.h"
+#include "common/languages.h"
+#include "common/utf.h"
+
+namespace qv {
+namespace {
+
+enum class Option {
+  Quiet, Update, Uninstall, RemoveData, Language, Folder, NoPath, ShortcutsForMe,
+  NoDesktopShortcut, NoStartMenuShortcut, Startup, Appearance,
+};
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+};
+constexpr OptionName OPTION_NAMES[] = {
+    {"quiet", Option::Quiet},
+    {"silent", Option::Quiet},
+    {"q", Option::Quiet},
+    {"s", Option::Quiet},
+    {"update", Option::Update},
+    {"uninstall", Option::Uninstall},
+    {"u", Option::Uninstall},
+    {"remove-data", Option::RemoveData},
+    {"language", Option::Language},
+    {"folder", Option::Folder},
+    {"no-path", Option::NoPath},
+    {"shortcuts-for-me", Option::ShortcutsForMe},
+    {"no-desktop-shortcut", Option::NoDesktopShortcut},
+    {"no-start-menu-shortcut", Option::NoStartMenuShortcut},
+    {"startup", Option::Startup},
+    {"appearance", Option::Appearance},
+};
+
+constexpr std::array<std::string_view, 3> STARTUP_WORDS{"off", "window", "tray"};
+constexpr std::array<std::string_view, 3> APPEARANCE_WORDS{"system", "light", "dark"};
+
+std::optional<std::size_t> word_index(const std::array<std::string_view, 3>& words, std::string_view value) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (equals_ignoring_ascii_case(words[i], value)) return i;
+  }
+  return std::nullopt;
+}
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (!out.empty()) out += ", ";
+    out += part;
+  }
+  return out;
+}
+
+// The inline value when there is one (an empty one is no value), else the next argument
+// when it is not an option argument, which is then consumed.
+std::optional<std::string> take_option_value(const std::optional<std::string>& inline_value, bool& used,
+                                             const std::vector<std::string>& args, std::size_t& next) {
+  used = true;
+  if (inline_value) {
+    if (inline_value->empty()) return std::nullopt;
+    return inline_value;
+  }
+  if (next < args.size() && !is_option_argument(args[next]) && !args[next].empty()) return args[next++];
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_option_argument(std::string_view arg) {
+  return !arg.empty() && (arg.front() == '-' || arg.front() == '/');
+}
+
+std::expected<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::vector<std::string> list_a;
+  std::vector<std::string> list_b;
+  for (std::size_t next = 0; next < args.size();) {
+    const std::string& raw = args[next++];
+    if (!is_valid_utf8(raw)) {
+      return std::unexpected(fill("unknown option {}", utf16_to_utf8_lossy(utf8_to_utf16_lossy(raw))));
+    }
+    std::string_view rest = raw;
+    while (!rest.empty() && (rest.front() == '-' || rest.front() == '/')) rest.remove_prefix(1);
+    std::optional<std::string> inline_value;
+    if (const auto split = rest.find_first_of("=:"); split != std::string_view::npos) {
+      inline_value = std::string(rest.substr(split + 1));
+      rest = rest.substr(0, split);
+    }
+    const std::string name = ascii_lower(rest);
+    const auto found = std::find_if(std::begin(OPTION_NAMES), std::end(OPTION_NAMES),
+                                    [&](const OptionName& o) { return o.name == name; });
+    if (found == std::end(OPTION_NAMES)) return std::unexpected(fill("unknown option {}", raw));
+
+    bool used = false;
+    const auto value = [&] { return take_option_value(inline_value, used, args, next); };
+    switch (found->option) {
+      case Option::Quiet:
+        line.quiet = true;
+        break;
+      case Option::Update:
+        line.update = true;
+        break;
+      case Option::Uninstall:
+        line.uninstall = true;
+        break;
+      case Option::RemoveData:
+        line.remove_data = true;
+        break;
+      case Option::Language: {
+        const auto text = value();
+        if (!text) return std::unexpected(std::string("--language needs a language, like ru or zh_CN"));
+        std::string wanted = *text;
+        std::replace(wanted.begin(), wanted.end(), '-', '_');
+        const auto row = std::find_if(LANGUAGES.begin(), LANGUAGES.end(), [&](const Language& l) {
+          return equals_ignoring_ascii_case(l.code, wanted);
+        });
+        if (row == LANGUAGES.end()) return std::unexpected(fill("unknown language {}", *text));
+        line.language = std::string(row->code);
+        break;
+      }
+      case Option::Folder: {
+        const auto text = value();
+        if (!text) return std::unexpected(std::string("--folder needs a folder"));
+        std::string folder = *text;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        line.folder = std::move(folder);
+        break;
+      }
+      case Option::NoPath:
+        line.add_to_path = false;
+        break;
+      case Option::ShortcutsForMe:
+        line.shortcuts_for_me = true;
+        break;
+      case Option::NoDesktopShortcut:
+        line.desktop_shortcut = false;
+        break;
+      case Option::NoStartMenuShortcut:
+        line.start_menu_shortcut = false;
+        break;
+      case Option::Startup: {
+        list_b.push_back(raw);
+        const auto text = value();
+        if (!text) return std::unexpected(std::string("--startup needs off, window or tray"));
+        const auto index = word_index(STARTUP_WORDS, *text);
+        if (!index) return std::unexpected(fill("unknown startup {}: off, window or tray", *text));
+        line.startup = static_cast<std::uint8_t>(*index);
+        break;
+      }
+      case Option::Appearance: {
+        list_b.push_back(raw);
+        const auto text = value();
+        if (!text) return std::unexpected(std::string("--appearance needs system, light or dark"));
+        const auto index = word_index(APPEARANCE_WORDS, *text);
+        if (!index) return std::unexpected(fill("unknown appearance {}: system, light or dark", *text));
+        line.appearance = static_cast<std::uint32_t>(*index);
+        break;
+      }
+    }
+    if (inline_value && !used) return std::unexpected(fill("{}: --{} takes no value", raw, name));
+    switch (found->option) {
+      case Option::Folder:
+      case Option::NoPath:
+      case Option::ShortcutsForMe:
+      case Option::NoDesktopShortcut:
+      case Option::NoStartMenuShortcut:
+        list_a.push_back(raw);
+        break;
+      default:
+        break;
+    }
+  }
+  if (line.remove_data && !line.uninstall) return std::unexpected(std::string("--remove-data goes with --uninstall"));
+  if (line.update && line.uninstall) return std::unexpected(std::string("--update does not go with --uninstall"));
+  if (line.uninstall && !(list_a.empty() && list_b.empty())) {
+    std::vector<std::string> both = list_a;
+    both.insert(both.end(), list_b.begin(), list_b.end());
+    return std::unexpected(fill("{}: for an install, not with --uninstall", join(both)));
+  }
+  line.install_only_args = std::move(list_a);
+  return line;
+}
+
+std::uint32_t parse_build_number(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return 0;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFull) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+// Installing or updating the product: what the job is to do and what it gives back.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+inline constexpr std::string_view THIS_VERSION = "1.3.1";
+
+struct InstallOptions {
+  std::string folder;  // for a fresh install; an update stays where the product is
+  std::optional<std::string> language;
+  std::optional<std::uint32_t> appearance;  // 0 system, 1 light, 2 dark
+  bool start_menu_shortcut = true;
+  bool desktop_shortcut = true;
+  bool shortcuts_for_me = false;
+  bool add_to_path = true;
+  std::uint8_t startup = 255;  // 0 off, 1 window, 2 tray, 255 not chosen
+};
+
+struct JobOutcome {
+  bool restart_needed = false;          // the driver installation asked for a restart
+  bool driver_pending_restart = false;  // this installer's driver goes in at the next restart
+};
+
+using JobResult = std::expected<JobOutcome, std::string>;
+
+// Called on the job's thread with each step it reaches, in order.
+using ProgressCallback = std::function<void(std::uint64_t step)>;
+
+JobResult install(const ProgressCallback& progress, bool interactive, const InstallOptions& options);
+
+}  // namespace qv

@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "setup/startup.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { qv::setup_main(); }

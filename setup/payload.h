@@ -1,0 +1,72 @@
+#pragma once
+// The payload archive that the setup carries: "RDSETUP1", the inflated length, then one raw
+// deflate stream of an index and the bodies. Only the entries of the native processor are kept.
+
+#include <cstdint>
+#include <cstdlib>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+inline constexpr std::string_view PAYLOAD_DAMAGED = "the installer is damaged: download it again";
+inline constexpr std::string_view PAYLOAD_MAGIC = "RDSETUP1";
+inline constexpr std::string_view SETUP_FILE_NAME = "QuolixRamDiskSetup.exe";
+
+struct PayloadFile {
+  std::string name;                        // without the processor folder, "/" between folders
+  std::span<const std::uint8_t> contents;  // a view into the payload's own storage
+};
+
+// The kept files and the one buffer that holds their bodies back to back.
+class Payload {
+ public:
+  Payload() = default;
+  [[nodiscard]] std::span<const PayloadFile> files() const { return files_; }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  friend std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t>, std::string_view);
+  std::unique_ptr<std::uint8_t, Free> storage_;
+  std::vector<PayloadFile> files_;
+};
+
+// Inflates the archive and keeps the entries under "<architecture>/".
+std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> archive,
+                                                         std::string_view architecture);
+
+// Loads once, on the first call, and hands every caller the same result.
+class PayloadStore {
+ public:
+  using Loader = std::function<std::expected<Payload, std::string>()>;
+  explicit PayloadStore(Loader loader) : loader_(std::move(loader)) {}
+  std::expected<std::span<const PayloadFile>, std::string> get();
+
+ private:
+  Loader loader_;
+  std::once_flag once_;
+  std::expected<Payload, std::string> result_;
+};
+
+// The names the install folder is to hold: the payload's files outside "Driver/", then the
+// setup's own copy.
+std::vector<std::string> install_folder_file_names(
+    const std::expected<std::span<const PayloadFile>, std::string>& payload);
+
+#ifdef _WIN32
+// "x64", "arm64", or empty for a processor the product is not for.
+std::string processor_architecture();
+std::expected<Payload, std::string> load_payload();
+std::expected<std::span<const PayloadFile>, std::string> payload_files();
+std::vector<std::string> install_folder_file_names();
+#endif
+
+}  // namespace qv

@@ -1,0 +1,26 @@
+#pragma once
+// The setup log: "Quolix RamDisk Setup.log" in the temporary folder, one time-stamped line per
+// message, appended by every run; the bare message goes to the console when one is attached.
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+struct LogTime {
+  int year, month, day, hour, minute, second;
+};
+
+// "2025-03-07 09:05:01  message\n"; a message of several lines keeps them as they are.
+std::string setup_log_line(const LogTime& time, std::string_view message);
+
+bool console_attached();
+void set_console_attached();
+
+#ifdef _WIN32
+std::wstring setup_log_path();
+// Never fails: a line that cannot be written is dropped.
+void write_log(std::string_view message);
+#endif
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+#include "setup/startup.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/fill.h"
+#include "common/languages.h"
+#include "common/utf.h"
+#include "common/win32.h"
+#include "setup/command_line.h"
+#include "setup/install.h"
+#include "setup/install_folder.h"
+#include "setup/machine_state.h"
+#include "setup/registrations.h"
+#include "setup/setup_log.h"
+#include "setup/uninstall.h"
+#include "setup/window/run_setup_window.h"
+#include "system/languages.h"
+#include "system/registry.h"
+#endif
+
+namespace qv {
+
+std::string_view old_windows_message(std::string_view code) {
+  for (const auto& row : OLD_WINDOWS_MESSAGES) {
+    if (row.code == code) return row.text;
+  }
+  return OLD_WINDOWS_ENGLISH;
+}
+
+std::string_view startup_problem_name(std::uint8_t problem) {
+  constexpr std::string_view names[] = {"NotAdministrator", "OldWindows", "OtherProcessor", "NoPayload"};
+  return problem < std::size(names) ? names[problem] : std::string_view();
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Held from the moment it is made until the process ends.
+UniqueHandle g_setup_mutex;
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (!out.empty()) out += ", ";
+    out += part;
+  }
+  return out;
+}
+
+std::uint32_t quiet_road(const CommandLine& line) {
+  const MachineState state = probe_machine_state();
+  if (state.problem != 255) {
+    write_log(fill("cannot go on: {}", startup_problem_name(state.problem)));
+    return state.problem == 3 ? 1603 : 1633;
+  }
+  const ProgressCallback no_progress = [](std::uint64_t) {};
+  JobResult result;
+  bool restart = false;
+  if (line.uninstall) {
+    result = uninstall(line.remove_data, no_progress);
+    restart = result && result->restart_needed;
+  } else {
+    InstallOptions options;
+    options.folder = default_install_folder(line.folder);
+    options.language = line.language;
+    options.appearance = line.appearance;
+    options.start_menu_shortcut = line.start_menu_shortcut;
+    options.desktop_shortcut = line.desktop_shortcut;
+    options.shortcuts_for_me = line.shortcuts_for_me;
+    options.add_to_path = line.add_to_path;
+    options.startup = line.startup;
+    result = install(no_progress, false, options);
+    restart = result && (result->restart_needed || result->driver_pending_restart);
+  }
+  if (!result) return 1603;  // the job has logged its error
+  if (restart) {
+    write_log("restart Windows to finish");
+    return 3010;
+  }
+  return 0;
+}
+
+std::vector<std::string> program_arguments() {
+  int count = 0;
+  UniqueLocal owner;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  owner.reset(reinterpret_cast<HLOCAL>(argv));
+  std::vector<std::string> args;
+  for (int i = 1; argv && i < count; ++i) args.push_back(utf16_to_wtf8(as_u16(argv[i])));
+  return args;
+}
+
+}  // namespace
+
+std::uint32_t windows_build_number() {
+  auto key = open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ);
+  if (!key) return 0;
+  const auto text = read_registry_string(key->get(), "CurrentBuildNumber");
+  if (!text) return 0;
+  return parse_build_number(*text);
+}
+
+bool is_elevated() {
+  UniqueHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const BOOL ok = ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size);
+  return ok && elevation.TokenIsElevated != 0;
+}
+
+void attach_parent_console() {
+  if (::AttachConsole(ATTACH_PARENT_PROCESS)) set_console_attached();
+}
+
+std::uint32_t run_setup(const std::vector<std::string>& args) {
+  const auto parsed = parse_command_line(args);
+  if (!parsed) {
+    attach_parent_console();
+    write_log(parsed.error() + "\n" + std::string(USAGE));
+    return 87;
+  }
+  const CommandLine& line = *parsed;
+  if (line.quiet) attach_parent_console();
+
+  if (windows_build_number() < MIN_WINDOWS_BUILD) {
+    write_log(OLD_WINDOWS_ENGLISH);
+    if (!line.quiet) {
+      const std::string_view code =
+          line.language && find_language(*line.language) ? std::string_view(*line.language) : preferred_language();
+      ::MessageBoxW(nullptr, to_wide(old_windows_message(code)).c_str(), L"Quolix RamDisk", MB_ICONERROR | MB_OK);
+    }
+    return 1633;
+  }
+
+  if (!is_elevated()) {
+    write_log("the installer needs an administrator: run it as administrator");
+    return line.quiet ? 1603 : run_setup_window(line);
+  }
+
+  UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, to_wide(SETUP_MUTEX_NAME).c_str()));
+  if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    write_log("another Quolix RamDisk installer is running");
+    return 1618;
+  }
+  g_setup_mutex = std::move(mutex);
+
+  if (!line.install_only_args.empty() && read_uninstall_value("DisplayVersion")) {
+    write_log(fill("installed already, where it stays: {} left aside", join(line.install_only_args)));
+  }
+  return line.quiet ? quiet_road(line) : run_setup_window(line);
+}
+
+void setup_main() { ::ExitProcess(run_setup(program_arguments())); }
+
+#endif
+
+}  // namespace qv

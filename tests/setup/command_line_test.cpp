@@ -1,0 +1,123 @@
+#include "setup/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+qv::CommandLine with(void (*change)(qv::CommandLine&)) {
+  qv::CommandLine line;
+  change(line);
+  return line;
+}
+
+TEST(CommandLine, AcceptedLines) {
+  struct Case {
+    Args args;
+    qv::CommandLine want;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"-Q"}, with([](auto& l) { l.quiet = true; })},
+      {{"/quiet"}, with([](auto& l) { l.quiet = true; })},
+      {{"---QUIET"}, with([](auto& l) { l.quiet = true; })},
+      {{"quiet"}, with([](auto& l) { l.quiet = true; })},
+      {{"//s"}, with([](auto& l) { l.quiet = true; })},
+      {{"--SiLeNt"}, with([](auto& l) { l.quiet = true; })},
+      {{"--folder", "C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"--folder"}; })},
+      {{"--folder=C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"--folder=C:\\X"}; })},
+      {{"/folder:C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"/folder:C:\\X"}; })},
+      // Only the first "=" or ":" splits: the drive's colon stays in the value.
+      {{"--folder=D:/Apps/X"}, with([](auto& l) { l.folder = "D:\\Apps\\X", l.install_only_args = {"--folder=D:/Apps/X"}; })},
+      {{"--language=pt-br"}, with([](auto& l) { l.language = "pt_BR"; })},
+      {{"--language", "ZH-tw"}, with([](auto& l) { l.language = "zh_TW"; })},
+      {{"--startup=TRAY"}, with([](auto& l) { l.startup = 2; })},
+      {{"--appearance:Dark"}, with([](auto& l) { l.appearance = 2u; })},
+      {{"--appearance", "system"}, with([](auto& l) { l.appearance = 0u; })},
+      {{"--uninstall", "--remove-data", "--quiet"},
+       with([](auto& l) { l.uninstall = l.remove_data = l.quiet = true; })},
+      {{"-u", "--language=de"}, with([](auto& l) { l.uninstall = true, l.language = "de"; })},
+      {{"--update", "--quiet"}, with([](auto& l) { l.update = l.quiet = true; })},
+      {{"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut", "--no-start-menu-shortcut"}, with([](auto& l) {
+         l.add_to_path = l.desktop_shortcut = l.start_menu_shortcut = false;
+         l.shortcuts_for_me = true;
+         l.install_only_args = {"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut", "--no-start-menu-shortcut"};
+       })},
+      // The last value wins, and a repeated option is recorded again.
+      {{"--folder=A", "--folder=B", "--startup=off", "--startup=window"},
+       with([](auto& l) { l.folder = "B", l.startup = 1, l.install_only_args = {"--folder=A", "--folder=B"}; })},
+  };
+  for (const auto& c : cases) {
+    const auto got = qv::parse_command_line(c.args);
+    ASSERT_TRUE(got) << (c.args.empty() ? "" : c.args.front()) << ": " << got.error();
+    EXPECT_EQ(*got, c.want) << (c.args.empty() ? "" : c.args.front());
+  }
+}
+
+TEST(CommandLine, RefusedLines) {
+  struct Case {
+    Args args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--quiet=yes"}, "--quiet=yes: --quiet takes no value"},
+      {{"/Q:"}, "/Q:: --q takes no value"},
+      {{"--folder="}, "--folder needs a folder"},
+      {{"--folder", "--quiet"}, "--folder needs a folder"},
+      {{"--folder"}, "--folder needs a folder"},
+      {{"--startup"}, "--startup needs off, window or tray"},
+      {{"--appearance", "/dark"}, "--appearance needs system, light or dark"},
+      {{"--language="}, "--language needs a language, like ru or zh_CN"},
+      {{"--language=xx"}, "unknown language xx"},
+      {{"--language=pt_PT"}, "unknown language pt_PT"},
+      {{"--startup=Boot"}, "unknown startup Boot: off, window or tray"},
+      {{"--appearance=blue"}, "unknown appearance blue: system, light or dark"},
+      {{"--remove-data"}, "--remove-data goes with --uninstall"},
+      {{"--update", "--uninstall"}, "--update does not go with --uninstall"},
+      // List A comes before list B, whatever the order typed.
+      {{"--uninstall", "--startup=off", "--no-path"}, "--no-path, --startup=off: for an install, not with --uninstall"},
+      {{"--uninstall", "--no-path", "--startup=off"}, "--no-path, --startup=off: for an install, not with --uninstall"},
+      {{"--appearance=dark", "-u", "--folder", "C:\\X"},
+       "--folder, --appearance=dark: for an install, not with --uninstall"},
+      // The first error ends the parse.
+      {{"--bogus", "--remove-data"}, "unknown option --bogus"},
+      {{"--remove-data", "--update", "--uninstall"}, "--update does not go with --uninstall"},
+      {{"--no-start-menu-shortcut-please"}, "unknown option --no-start-menu-shortcut-please"},
+      {{"-"}, "unknown option -"},
+      {{""}, "unknown option "},
+      // Not valid Unicode: an unknown option, shown with its bad bytes replaced.
+      {{"--fo\xFFo"}, "unknown option --fo\xEF\xBF\xBDo"},
+      {{"--quiet\xED\xA0\x80"}, "unknown option --quiet\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const auto got = qv::parse_command_line(c.args);
+    ASSERT_FALSE(got) << c.args.front();
+    EXPECT_EQ(got.error(), c.error);
+  }
+}
+
+TEST(CommandLine, UsageIsFiveLines) {
+  const std::string usage(qv::USAGE);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 4);
+  EXPECT_NE(usage.back(), '\n');
+  EXPECT_TRUE(usage.find("\n           [--appearance") != std::string::npos);
+  EXPECT_TRUE(usage.find("\n           [--startup") != std::string::npos);
+  EXPECT_TRUE(usage.find("\n       QuolixRamDiskSetup --uninstall") != std::string::npos);
+}
+
+TEST(CommandLine, BuildNumbers) {
+  struct Case {
+    std::string_view text;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"19045", 19045},   {"  19045 \t", 19045}, {"+19045", 19045}, {"19045a", 0}, {"-19045", 0},
+      {"", 0},            {"+", 0},              {"-", 0},          {"4294967295", 4294967295u},
+      {"4294967296", 0},  {"99999999999999999999", 0},             {"1 9045", 0}, {"++1", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::parse_build_number(c.text), c.want) << c.text;
+}
+
+}  // namespace

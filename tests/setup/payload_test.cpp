@@ -1,0 +1,154 @@
+#include "setup/payload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "payload_writer.h"
+
+namespace {
+
+using qv::pack::Entry;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::vector<Entry> sample_entries() {
+  return {
+      {"arm64/Driver/qvramdisk.inf", bytes_of("arm inf")},
+      {"arm64/QuolixRamDisk.exe", bytes_of("arm app")},
+      {"x64/Driver/qvramdisk.inf", bytes_of("x64 inf")},
+      {"x64/Policy/de-DE/QuolixRamDisk.adml", bytes_of("<xml/>")},
+      {"x64/QuolixRamDisk.exe", bytes_of("x64 app")},
+      {"x64/empty.txt", {}},
+  };
+}
+
+std::string text_of(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(Payload, RoundTripKeepsTheNativeEntriesInOrder) {
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  const auto x64 = qv::read_payload_archive(archive, "x64");
+  ASSERT_TRUE(x64) << x64.error();
+  const auto files = x64->files();
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].name, "Driver/qvramdisk.inf");
+  EXPECT_EQ(text_of(files[0].contents), "x64 inf");
+  EXPECT_EQ(files[1].name, "Policy/de-DE/QuolixRamDisk.adml");
+  EXPECT_EQ(text_of(files[2].contents), "x64 app");
+  EXPECT_TRUE(files[3].contents.empty());
+
+  const auto arm = qv::read_payload_archive(archive, "arm64");
+  ASSERT_TRUE(arm);
+  ASSERT_EQ(arm->files().size(), 2u);
+  EXPECT_EQ(text_of(arm->files()[1].contents), "arm app");
+}
+
+TEST(Payload, PrefixIsExact) {
+  const auto archive = qv::pack::pack_entries({{"X64/a", bytes_of("a")}, {"x64a/b", bytes_of("b")}, {"x64/c", {}}});
+  const auto got = qv::read_payload_archive(archive, "x64");
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->files().size(), 1u);
+  EXPECT_EQ(got->files()[0].name, "c");
+}
+
+// Archives built by hand around a content, to show each refusal.
+Bytes archive_of(const Bytes& content, std::uint64_t stored) {
+  return qv::pack::payload_archive(qv::pack::deflate_raw(content), stored);
+}
+
+TEST(Payload, Refusals) {
+  const auto content = qv::pack::payload_content(sample_entries());
+  Bytes index_past_end = qv::pack::payload_content({{"x64/a", bytes_of("abc")}});
+  index_past_end.resize(4 + 2 + 3);  // the record's body length is cut off
+  Bytes body_past_end = qv::pack::payload_content({{"x64/a", bytes_of("abc")}});
+  body_past_end.pop_back();
+  Bytes name_past_end = {1, 0, 0, 0, 200, 0, 'x'};
+  const Bytes bad_name = qv::pack::payload_content({{"x64/\xFF", bytes_of("a")}});
+  Bytes truncated_stream = qv::pack::deflate_raw(content);
+  truncated_stream.resize(truncated_stream.size() / 2);
+  Bytes wrong_magic = qv::pack::pack_entries(sample_entries());
+  wrong_magic[7] = '2';
+
+  struct Case {
+    const char* what;
+    Bytes archive;
+    std::string_view architecture;
+    std::string error;
+  };
+  const std::string damaged(qv::PAYLOAD_DAMAGED);
+  const Case cases[] = {
+      {"content one byte longer than the header says", archive_of(content, content.size() - 1), "x64", damaged},
+      {"index record past the end", archive_of(index_past_end, index_past_end.size()), "x64", damaged},
+      {"name past the end", archive_of(name_past_end, name_past_end.size()), "x64", damaged},
+      {"body past the end", archive_of(body_past_end, body_past_end.size()), "x64", damaged},
+      {"name not UTF-8", archive_of(bad_name, bad_name.size()), "x64", damaged},
+      {"fewer than 4 bytes", archive_of({1, 0}, 2), "x64", damaged},
+      {"stream ends early", qv::pack::payload_archive(truncated_stream, content.size()), "x64", damaged},
+      {"not deflate", qv::pack::payload_archive({0xFF, 0xFF, 0xFF}, 100), "x64", damaged},
+      {"wrong magic", wrong_magic, "x64", damaged},
+      {"no header", bytes_of("RDSETUP1"), "x64", damaged},
+      {"only x64 entries on ARM64", qv::pack::pack_entries({{"x64/a", bytes_of("a")}}), "arm64",
+       "the installer carries nothing for arm64"},
+      {"no entries at all", archive_of({0, 0, 0, 0}, 4), "x64", "the installer carries nothing for x64"},
+  };
+  for (const auto& c : cases) {
+    const auto got = qv::read_payload_archive(c.archive, c.architecture);
+    ASSERT_FALSE(got) << c.what;
+    EXPECT_EQ(got.error(), c.error) << c.what;
+  }
+}
+
+TEST(Payload, ShorterContentThanTheHeaderSaysStillLoads) {
+  auto content = qv::pack::payload_content(sample_entries());
+  content.push_back('!');  // ignored after the last body
+  const auto got = qv::read_payload_archive(archive_of(content, content.size() + 1000), "x64");
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->files().size(), 4u);
+}
+
+TEST(Payload, HugeStoredLengthDoesNotAllocateIt) {
+  const auto content = qv::pack::payload_content(sample_entries());
+  const auto got = qv::read_payload_archive(archive_of(content, ~std::uint64_t{0}), "x64");
+  ASSERT_TRUE(got) << got.error();
+}
+
+TEST(PayloadStore, LoadsOnceAndKeepsAFailure) {
+  int loads = 0;
+  qv::PayloadStore failing([&]() -> std::expected<qv::Payload, std::string> {
+    ++loads;
+    return std::unexpected(std::string(qv::PAYLOAD_DAMAGED));
+  });
+  EXPECT_EQ(failing.get().error(), qv::PAYLOAD_DAMAGED);
+  EXPECT_EQ(failing.get().error(), qv::PAYLOAD_DAMAGED);
+  EXPECT_EQ(loads, 1);
+
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  qv::PayloadStore store([&] {
+    ++loads;
+    return qv::read_payload_archive(archive, "x64");
+  });
+  const auto first = store.get();
+  const auto second = store.get();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->data(), second->data());  // the same kept list, not a copy
+  EXPECT_EQ(loads, 2);
+}
+
+TEST(Payload, InstallFolderNames) {
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  qv::PayloadStore store([&] { return qv::read_payload_archive(archive, "x64"); });
+  EXPECT_EQ(qv::install_folder_file_names(store.get()),
+            (std::vector<std::string>{"Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDisk.exe", "empty.txt",
+                                      "QuolixRamDiskSetup.exe"}));
+  const std::expected<std::span<const qv::PayloadFile>, std::string> failed = std::unexpected(std::string("x"));
+  EXPECT_EQ(qv::install_folder_file_names(failed), (std::vector<std::string>{"QuolixRamDiskSetup.exe"}));
+  // "Driver/" is compared exactly: "driver/" and "Drivers" stay.
+  qv::PayloadStore cases([] {
+    return qv::read_payload_archive(qv::pack::pack_entries({{"x64/driver/a", {}}, {"x64/Drivers", {}}, {"x64/Driver/b", {}}}), "x64");
+  });
+  EXPECT_EQ(qv::install_folder_file_names(cases.get()),
+            (std::vector<std::string>{"driver/a", "Drivers", "QuolixRamDiskSetup.exe"}));
+}
+
+}  // namespace

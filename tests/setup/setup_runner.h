@@ -1,0 +1,59 @@
+#pragma once
+// Runs the real setup program from inside Wine, so that its whole 32-bit exit code is seen.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/utf.h"
+#include "common/win32.h"
+#include "setup/setup_log.h"
+
+namespace qv::test {
+
+// The setup program's path: QV_SETUP_EXE holds it as a Unix path, which Wine shows on Z:.
+inline std::wstring setup_exe() {
+  const char* unix_path = std::getenv("QV_SETUP_EXE");
+  std::string path = std::string("Z:") + (unix_path ? unix_path : "");
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return to_wide(path);
+}
+
+struct Run {
+  std::uint32_t exit_code = 0;
+  bool timed_out = false;
+};
+
+inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
+  std::wstring command = L"\"" + setup_exe() + L"\" " + arguments;
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    return {0xFFFFFFFF, false};
+  }
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  Run run;
+  if (::WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.get(), 1);
+    run.timed_out = true;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  run.exit_code = code;
+  return run;
+}
+
+inline std::string read_log() {
+  std::ifstream in(std::filesystem::path(setup_log_path()), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void remove_log() { ::DeleteFileW(setup_log_path().c_str()); }
+
+}  // namespace qv::test
