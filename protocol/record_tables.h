@@ -277,7 +277,7 @@ struct RecordTraits<DriverStatus> {
   static constexpr std::size_t min_elements = 0;
   static constexpr std::array fields = {
       optional<&R::version>("version", "version"),
-      optional<&R::interface>("interface", "interface"),
+      optional<&R::interface_number>("interface", "interface"),
       optional<&R::pending>("pending", "pending"),
       optional<&R::update_error>("update_error", "updateError"),
       optional<&R::problem>("problem", "problem"),

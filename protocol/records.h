@@ -183,7 +183,8 @@ struct Policy {
 
 struct DriverStatus {
   std::optional<std::string> version;
-  std::optional<std::uint32_t> interface;
+  // "interface" is a macro of the Windows COM headers.
+  std::optional<std::uint32_t> interface_number;
   std::optional<std::string> pending;
   std::optional<std::string> update_error;
   std::optional<DriverProblem> problem;

@@ -93,7 +93,7 @@ TEST(ReadReply, DefaultsOfAMinimalStatus) {
   EXPECT_TRUE(s.images.empty());
   EXPECT_FALSE(s.wear);
   EXPECT_FALSE(s.missing_startup);
-  EXPECT_FALSE(s.driver.version || s.driver.interface || s.driver.pending || s.driver.update_error ||
+  EXPECT_FALSE(s.driver.version || s.driver.interface_number || s.driver.pending || s.driver.update_error ||
                s.driver.problem);
   EXPECT_FALSE(s.policy.admins_only || s.policy.no_startup_disks || s.policy.require_encryption ||
                s.policy.max_disk_size || s.policy.max_user_size);

@@ -2,7 +2,7 @@
 // with "install", and as a service answers "\\.\pipe\QuolixRamDisk" with protocol version 2.
 // What it reports and how it fails comes from a scenario file that tests write:
 //
-//   %ProgramData%\Quolix Standin\ramdisk-service.json
+//   <ProgramData known folder>\Quolix Standin\ramdisk-service.json
 //   {
 //     "disks":   [ <RamDisk objects, sent as they are> ],
 //     "delays":  { "<request kind>": <milliseconds before the reply> },
@@ -13,6 +13,8 @@
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <nlohmann/json.hpp>
 
@@ -46,10 +48,12 @@ std::string narrow(const std::wstring& w) {
   return s;
 }
 
+// The known folder, not %ProgramData%: a service's environment may name another place.
 std::wstring data_folder() {
-  wchar_t buffer[MAX_PATH];
-  DWORD n = ::GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH);
-  std::wstring base = (n > 0 && n < MAX_PATH) ? std::wstring(buffer, n) : std::wstring(L"C:\\ProgramData");
+  wchar_t* path = nullptr;
+  std::wstring base = L"C:\\ProgramData";
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path))) base = path;
+  ::CoTaskMemFree(path);
   return base + L"\\Quolix Standin";
 }
 
