@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -13,7 +14,9 @@ namespace qv::protocol::testing {
 class PipeServer {
  public:
   // Serves `pipe` once: reads the request, answers `reply`, and waits for the client to go.
-  PipeServer(std::string pipe, std::string reply) : pipe_(std::move(pipe)), reply_(std::move(reply)) {
+  // `on_request` runs on the server's thread when the request has arrived, before the reply.
+  PipeServer(std::string pipe, std::string reply, std::function<void()> on_request = {})
+      : pipe_(std::move(pipe)), reply_(std::move(reply)), on_request_(std::move(on_request)) {
     ready_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this] { serve(); });
     ::WaitForSingleObject(ready_, 10000);
@@ -57,6 +60,7 @@ class PipeServer {
         if (::GetLastError() != ERROR_MORE_DATA) break;
       }
       if (got_request_) {
+        if (on_request_) on_request_();
         DWORD written = 0;
         ::WriteFile(pipe, reply_.data(), static_cast<DWORD>(reply_.size()), &written, nullptr);
         // Keep the pipe until the client has read and gone.
@@ -71,6 +75,7 @@ class PipeServer {
 
   std::string pipe_;
   std::string reply_;
+  std::function<void()> on_request_;
   std::string request_;
   bool got_request_ = false;
   HANDLE ready_ = nullptr;

@@ -1,5 +1,8 @@
 #include "protocol/service_client.h"
 
+#include <objbase.h>
+#include <shobjidl.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,128 @@ TEST(CallService, RefusesAPipeNotServedByTheService) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "talking to the service: the pipe is not served by the RamDisk service");
   EXPECT_FALSE(other.got_request());
+}
+
+// ---- declining AutoPlay around requests that make a volume appear ----
+
+bool on_ram_disk(std::string_view path) { return path.size() >= 2 && (path[0] == 'R' || path[0] == 'r'); }
+
+// What the shell does before AutoPlay: ask the object registered in the Running Object Table.
+// E_NOINTERFACE when none is registered.
+HRESULT shell_asks(const wchar_t* path) {
+  static const CLSID clsid = {0x331F1768, 0x05A9, 0x4DDD, {0xB8, 0x6E, 0xDA, 0xE3, 0x4D, 0xDC, 0x99, 0x8A}};
+  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IRunningObjectTable* table = nullptr;
+  IMoniker* moniker = nullptr;
+  IUnknown* object = nullptr;
+  IQueryCancelAutoPlay* canceller = nullptr;
+  HRESULT hr = E_NOINTERFACE;
+  if (SUCCEEDED(::GetRunningObjectTable(0, &table)) && SUCCEEDED(::CreateClassMoniker(clsid, &moniker)) &&
+      table->GetObject(moniker, &object) == S_OK &&
+      SUCCEEDED(object->QueryInterface(IID_IQueryCancelAutoPlay, reinterpret_cast<void**>(&canceller)))) {
+    hr = canceller->AllowAutoPlay(path, 0, L"", 0);
+  }
+  if (canceller) canceller->Release();
+  if (object) object->Release();
+  if (moniker) moniker->Release();
+  if (table) table->Release();
+  ::CoUninitialize();
+  return hr;
+}
+
+// A window of the taskbar's class, which the client looks for before declining.
+class FakeTaskbar {
+ public:
+  FakeTaskbar() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Shell_TrayWnd";
+    ::RegisterClassW(&wc);
+    window_ = ::CreateWindowExW(0, L"Shell_TrayWnd", L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~FakeTaskbar() {
+    ::DestroyWindow(window_);
+    ::UnregisterClassW(L"Shell_TrayWnd", ::GetModuleHandleW(nullptr));
+  }
+  bool made() const { return window_ != nullptr; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+const std::string CREATED =
+    R"({"version":2,"response":"created","disk":{"id":"A","name":"N","size":1,"fileSystem":"ntfs","encrypted":false,)"
+    R"("access":"all","mountPoints":["R:\\","C:\\Mnt\\R"],"held":1,"bytesRead":0,"bytesWritten":0},"issues":[]})";
+
+struct GateCase {
+  const char* what;
+  Request request;
+  std::string reply;
+  bool declines;
+};
+
+TEST(CallService, DeclinesAutoplayOnlyAroundRequestsThatMakeAVolume) {
+  FakeTaskbar taskbar;
+  ASSERT_TRUE(taskbar.made());
+  std::vector<GateCase> cases;
+  cases.push_back({"status", Request{Request::Status{}}, R"({"version":2,"response":"done"})", false});
+  cases.push_back({"create", Request{Request::Create{DiskSpec{"N", ByteCount{1}}}}, CREATED, true});
+  cases.push_back({"resize, dry run", Request{Request::Resize{"A", ByteCount{2}, true}},
+                   R"({"version":2,"response":"done"})", false});
+  cases.push_back({"resize", Request{Request::Resize{"A", ByteCount{2}, false}},
+                   R"({"version":2,"response":"resized","name":"N","old":4,"new":2,"done":true})", true});
+  cases.push_back({"startup-create", Request{Request::StartupCreate{"S"}}, R"({"version":2,"response":"done"})",
+                   true});
+  cases.push_back({"restore-copy", Request{Request::RestoreCopy{"S", 1, false}}, R"({"version":2,"response":"done"})",
+                   true});
+  cases.push_back({"import", Request{Request::Import{}}, R"({"version":2,"response":"done"})", true});
+  for (const GateCase& c : cases) {
+    std::string pipe = PipeServer::unique_name();
+    HRESULT during = S_OK;
+    PipeServer server(pipe, c.reply, [&] { during = shell_asks(L"R:\\"); });
+    ServiceCallOptions options = served_by_this_process(pipe);
+    options.autoplay.is_ram_disk_path = on_ram_disk;
+    auto start = std::chrono::steady_clock::now();
+    auto r = call_service(c.request, options);
+    auto took = std::chrono::steady_clock::now() - start;
+    server.wait();
+    ASSERT_TRUE(r) << c.what << ": " << r.error().message;
+    EXPECT_EQ(during, c.declines ? S_FALSE : E_NOINTERFACE) << c.what;
+    // R:\ was declined during the exchange, and the folder mount point is not waited for.
+    EXPECT_LT(took, std::chrono::milliseconds(2000)) << c.what;
+    EXPECT_EQ(shell_asks(L"R:\\"), E_NOINTERFACE) << c.what << ": still registered after the call";
+  }
+}
+
+TEST(CallService, WaitsForTheCreatedDrivesRootAtMostThreeSeconds) {
+  FakeTaskbar taskbar;
+  std::string pipe = PipeServer::unique_name();
+  PipeServer server(pipe, CREATED);  // nobody asks: the decliner waits for R:\ in vain
+  ServiceCallOptions options = served_by_this_process(pipe);
+  options.autoplay.is_ram_disk_path = on_ram_disk;
+  auto start = std::chrono::steady_clock::now();
+  auto r = call_service(Request{Request::Create{DiskSpec{"N", ByteCount{1}}}}, options);
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_GE(took, std::chrono::milliseconds(2900));
+  EXPECT_LT(took, std::chrono::milliseconds(6000));
+}
+
+TEST(CallService, AnotherDeclinerOfTheProductMeansNoDeclining) {
+  FakeTaskbar taskbar;
+  HANDLE other = ::CreateMutexW(nullptr, FALSE, L"Local\\Quolix RamDisk declines AutoPlay");
+  ASSERT_NE(other, nullptr);
+  std::string pipe = PipeServer::unique_name();
+  HRESULT during = S_OK;
+  PipeServer server(pipe, CREATED, [&] { during = shell_asks(L"R:\\"); });
+  ServiceCallOptions options = served_by_this_process(pipe);
+  options.autoplay.is_ram_disk_path = on_ram_disk;
+  auto r = call_service(Request{Request::Create{DiskSpec{"N", ByteCount{1}}}}, options);
+  server.wait();
+  ::CloseHandle(other);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(during, E_NOINTERFACE);
 }
 
 TEST(UnexpectedAnswer, OfAFailedCallIsItsText) {

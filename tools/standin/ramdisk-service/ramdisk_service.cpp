@@ -163,6 +163,26 @@ bool read_message(HANDLE pipe, std::string& message) {
   }
 }
 
+std::mutex g_answering;  // one answer at a time: the scenario state is shared
+
+void serve_client(HANDLE pipe) {
+  std::string request;
+  if (read_message(pipe, request)) {
+    std::string reply;
+    {
+      std::lock_guard lock(g_answering);
+      log_request(request);
+      reply = answer(request);
+    }
+    DWORD written = 0;
+    ::WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
+    ::FlushFileBuffers(pipe);
+  }
+  ::DisconnectNamedPipe(pipe);
+  ::CloseHandle(pipe);
+}
+
+// Each client gets a thread of its own, so that a fresh instance is listening again at once.
 void serve_pipe() {
   bool first = true;
   while (!g_stopping) {
@@ -176,18 +196,12 @@ void serve_pipe() {
     }
     first = false;
     BOOL connected = ::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED;
-    if (connected && !g_stopping) {
-      std::string request;
-      if (read_message(pipe, request)) {
-        log_request(request);
-        std::string reply = answer(request);
-        DWORD written = 0;
-        ::WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
-        ::FlushFileBuffers(pipe);
-      }
+    if (!connected || g_stopping) {
+      ::DisconnectNamedPipe(pipe);
+      ::CloseHandle(pipe);
+      continue;
     }
-    ::DisconnectNamedPipe(pipe);
-    ::CloseHandle(pipe);
+    std::thread(serve_client, pipe).detach();
   }
 }
 
