@@ -76,8 +76,9 @@ Result<LockedBuffer> locked_buffer(std::size_t length) {
   }
 #else
   void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return fail(std::string("allocating locked memory: ") + std::strerror(errno),
-                                        static_cast<std::uint32_t>(errno));
+  if (memory == MAP_FAILED)
+    return fail(std::string("allocating locked memory: ") + std::strerror(errno),
+                static_cast<std::uint32_t>(errno));
   buffer.memory_ = static_cast<std::uint8_t*>(memory);
   buffer.locked_ = ::mlock(memory, size) == 0;
 #ifdef MADV_DONTDUMP

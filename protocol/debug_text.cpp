@@ -83,12 +83,23 @@ void append_utf8(std::string& out, char32_t c) {
 
 void append_escaped(std::string& out, char32_t c, char quote) {
   switch (c) {
-    case U'\\': out += "\\\\"; return;
-    case U'\t': out += "\\t"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\0': out += "\\0"; return;
-    default: break;
+    case U'\\':
+      out += "\\\\";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\0':
+      out += "\\0";
+      return;
+    default:
+      break;
   }
   if (c == static_cast<char32_t>(quote)) {
     out += '\\';
@@ -110,7 +121,8 @@ bool needs_unicode_escape(char32_t c) {
   if (c > 0x10FFFF) return true;
   const CodeRange* begin = ESCAPES.ranges.data();
   const CodeRange* end = begin + ESCAPES.count;
-  const CodeRange* after = std::upper_bound(begin, end, c, [](char32_t v, CodeRange r) { return v < r.first; });
+  const CodeRange* after =
+      std::upper_bound(begin, end, c, [](char32_t v, CodeRange r) { return v < r.first; });
   return after != begin && c <= (after - 1)->last;
 }
 

@@ -40,7 +40,8 @@ std::string format_byte_count(ByteCount count) {
     std::uint64_t divisor;
     const char* name;
   };
-  static constexpr Unit units[] = {{1ull << 40, "TB"}, {1ull << 30, "GB"}, {1ull << 20, "MB"}, {1ull << 10, "KB"}};
+  static constexpr Unit units[] = {
+      {1ull << 40, "TB"}, {1ull << 30, "GB"}, {1ull << 20, "MB"}, {1ull << 10, "KB"}};
   const Unit* unit = &units[3];
   for (const Unit& u : units) {
     if (n >= u.divisor) {
@@ -63,9 +64,12 @@ std::string format_byte_count(ByteCount count) {
 
 std::string format_file_system(FileSystem file_system) {
   switch (file_system) {
-    case FileSystem::Ntfs: return "NTFS";
-    case FileSystem::ExFat: return "exFAT";
-    case FileSystem::Fat32: return "FAT32";
+    case FileSystem::Ntfs:
+      return "NTFS";
+    case FileSystem::ExFat:
+      return "exFAT";
+    case FileSystem::Fat32:
+      return "FAT32";
   }
   return "NTFS";
 }
@@ -132,7 +136,8 @@ std::string validation_issue_message(const ValidationIssue& issue) {
     }
     std::string operator()(const VI::InvalidFolderToMake& i) const {
       return fill(
-          "\"{}\" is not a folder to make on the disk; give a path below its root, like Temp or Cache\\Chrome.",
+          "\"{}\" is not a folder to make on the disk; give a path below its root, like Temp or "
+          "Cache\\Chrome.",
           i.folder);
     }
     std::string operator()(const VI::TooManyFolders& i) const {

@@ -1,10 +1,9 @@
 #include "protocol/json_value.h"
 
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "common/fill.h"
-
-#include <new>
 
 namespace qv::protocol {
 namespace {
@@ -150,18 +149,25 @@ Result<JsonValue> parse_json(std::string_view text) {
 
 std::string describe_json(const JsonValue& value) {
   switch (value.kind) {
-    case JsonValue::Kind::Null: return "null";
-    case JsonValue::Kind::Bool: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case JsonValue::Kind::Unsigned: return "integer `" + std::to_string(value.number) + "`";
+    case JsonValue::Kind::Null:
+      return "null";
+    case JsonValue::Kind::Bool:
+      return value.boolean ? "boolean `true`" : "boolean `false`";
+    case JsonValue::Kind::Unsigned:
+      return "integer `" + std::to_string(value.number) + "`";
     case JsonValue::Kind::Negative:
-    case JsonValue::Kind::BigInteger: return "integer `" + value.text + "`";
-    case JsonValue::Kind::Fraction: return "floating point `" + value.text + "`";
+    case JsonValue::Kind::BigInteger:
+      return "integer `" + value.text + "`";
+    case JsonValue::Kind::Fraction:
+      return "floating point `" + value.text + "`";
     case JsonValue::Kind::String: {
       std::string shown = value.text.size() > 64 ? value.text.substr(0, 64) + "..." : value.text;
       return "string " + json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
     }
-    case JsonValue::Kind::Array: return "sequence";
-    case JsonValue::Kind::Object: return "map";
+    case JsonValue::Kind::Array:
+      return "sequence";
+    case JsonValue::Kind::Object:
+      return "map";
   }
   return "value";
 }

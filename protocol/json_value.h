@@ -21,10 +21,10 @@ struct JsonValue {
   enum class Kind : std::uint8_t {
     Null,
     Bool,
-    Unsigned,     // a whole number 0 to 2^64-1 in `number`
-    Negative,     // a whole negative number; `text` holds its digits
-    BigInteger,   // a whole number above 2^64-1; `text` holds its digits
-    Fraction,     // a number with a fraction or an exponent; `text` holds it as written
+    Unsigned,    // a whole number 0 to 2^64-1 in `number`
+    Negative,    // a whole negative number; `text` holds its digits
+    BigInteger,  // a whole number above 2^64-1; `text` holds its digits
+    Fraction,    // a number with a fraction or an exponent; `text` holds it as written
     String,
     Array,
     Object,

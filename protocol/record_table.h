@@ -111,10 +111,14 @@ template <class R>
 struct RecordTraits;
 
 template <class R>
-concept Record = requires { RecordTraits<R>::fields; };
+concept Record = requires {
+  RecordTraits<R>::fields;
+};
 
 template <class R>
-concept HasArrayForm = Record<R> && requires { RecordTraits<R>::min_elements; };
+concept HasArrayForm = Record<R> && requires {
+  RecordTraits<R>::min_elements;
+};
 
 template <Record R>
 ReadOutcome read_field(const Field<R>& f, const JsonValue& v, R& out) {
@@ -153,8 +157,8 @@ template <HasArrayForm R>
 ReadOutcome read_elements(const std::vector<JsonValue>& items, R& out) {
   constexpr auto& fields = RecordTraits<R>::fields;
   if (items.size() < RecordTraits<R>::min_elements || items.size() > fields.size()) {
-    return read_error("invalid length " + std::to_string(items.size()) + ", expected " + record_expectation<R>() +
-                      " with " + std::to_string(fields.size()) + " elements");
+    return read_error("invalid length " + std::to_string(items.size()) + ", expected " +
+                      record_expectation<R>() + " with " + std::to_string(fields.size()) + " elements");
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     // An element is named by its member, which says more than its position.
@@ -205,8 +209,7 @@ struct Codec<bool> {
 };
 
 template <class N>
-  requires(std::same_as<N, std::uint32_t> || std::same_as<N, std::uint64_t>)
-struct Codec<N> {
+requires(std::same_as<N, std::uint32_t> || std::same_as<N, std::uint64_t>) struct Codec<N> {
   static constexpr std::string_view width = sizeof(N) == 4 ? "u32" : "u64";
   static ReadOutcome read(const JsonValue& v, N& out) {
     switch (v.kind) {
@@ -227,7 +230,9 @@ struct Codec<N> {
 
 template <>
 struct Codec<ByteCount> {
-  static ReadOutcome read(const JsonValue& v, ByteCount& out) { return Codec<std::uint64_t>::read(v, out.bytes); }
+  static ReadOutcome read(const JsonValue& v, ByteCount& out) {
+    return Codec<std::uint64_t>::read(v, out.bytes);
+  }
   static void print(std::string& out, ByteCount n) {
     out += "ByteCount(";
     out += std::to_string(n.bytes);
@@ -289,7 +294,8 @@ struct Codec<std::vector<T>> {
     out.reserve(v.items.size());
     for (std::size_t i = 0; i < v.items.size(); ++i) {
       out.emplace_back();
-      if (auto r = Codec<T>::read(v.items[i], out.back()); !r) return std::unexpected(at_index(std::move(r.error()), i));
+      if (auto r = Codec<T>::read(v.items[i], out.back()); !r)
+        return std::unexpected(at_index(std::move(r.error()), i));
     }
     return {};
   }
@@ -310,7 +316,8 @@ struct Codec<ByteCountMap> {
     out.clear();
     for (const JsonMember& m : v.members) {
       ByteCount n;
-      if (auto r = Codec<ByteCount>::read(m.value, n); !r) return std::unexpected(at_key(std::move(r.error()), m.key));
+      if (auto r = Codec<ByteCount>::read(m.value, n); !r)
+        return std::unexpected(at_key(std::move(r.error()), m.key));
       out.insert_or_assign(m.key, n);
     }
     return {};
@@ -342,7 +349,7 @@ ReadOutcome read_enum_tag(const JsonValue& v, std::string_view enum_name, std::s
                           const JsonValue*& payload);
 
 template <class E>
-  requires requires { EnumTraits<E>::tags; }
+requires requires { EnumTraits<E>::tags; }
 struct Codec<E> {
   static ReadOutcome read(const JsonValue& v, E& out) {
     constexpr auto& tags = EnumTraits<E>::tags;
@@ -366,7 +373,8 @@ struct Codec<E> {
 // ---- tagged kinds (replies, validation issues) ----
 
 // Reads a kind's tag: one of `tags`, or its index as a whole number.
-std::expected<std::size_t, ReadError> read_kind_tag(const JsonValue& v, std::span<const std::string_view> tags);
+std::expected<std::size_t, ReadError> read_kind_tag(const JsonValue& v,
+                                                    std::span<const std::string_view> tags);
 
 template <class V, class F, std::size_t... I>
 void with_alternative(std::size_t index, F&& f, std::index_sequence<I...>) {
@@ -376,7 +384,9 @@ void with_alternative(std::size_t index, F&& f, std::index_sequence<I...>) {
 // How a kind's members are read from the object they stand in, and printed.
 template <class Alt>
 struct KindCodec {
-  static ReadOutcome read(std::span<const JsonMember> members, Alt& out) { return read_members(members, out); }
+  static ReadOutcome read(std::span<const JsonMember> members, Alt& out) {
+    return read_members(members, out);
+  }
   static void print(std::string& out, const Alt& alt) { print_record(out, alt); }
 };
 

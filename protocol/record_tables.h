@@ -29,11 +29,11 @@ struct EnumTraits<DriverProblem> {
 template <>
 struct EnumTraits<ServiceErrorKind> {
   static constexpr std::string_view name = "ServiceErrorKind";
-  static constexpr std::array tags = {"bad-request"sv, "invalid"sv, "wrong-password"sv, "not-found"sv,
-                                      "denied"sv,      "in-use"sv,  "driver"sv,         "system"sv,
-                                      "has-copies"sv,  "startup-disk-there"sv};
-  static constexpr std::array names = {"BadRequest"sv, "Invalid"sv, "WrongPassword"sv, "NotFound"sv,
-                                       "Denied"sv,     "InUse"sv,   "Driver"sv,        "System"sv,
+  static constexpr std::array tags = {
+      "bad-request"sv, "invalid"sv, "wrong-password"sv, "not-found"sv,  "denied"sv,
+      "in-use"sv,      "driver"sv,  "system"sv,         "has-copies"sv, "startup-disk-there"sv};
+  static constexpr std::array names = {"BadRequest"sv, "Invalid"sv,         "WrongPassword"sv, "NotFound"sv,
+                                       "Denied"sv,     "InUse"sv,           "Driver"sv,        "System"sv,
                                        "HasCopies"sv,  "StartupDiskThere"sv};
 };
 
@@ -57,11 +57,13 @@ struct Codec<Mount> {
       if (!payload) return read_error("invalid type: unit variant, expected newtype variant `" + tag + "`");
       if (tag == tags[1]) {
         Mount::Letter letter;
-        if (auto r = Codec<Character>::read(*payload, letter.letter); !r) return std::unexpected(at_key(r.error(), tag));
+        if (auto r = Codec<Character>::read(*payload, letter.letter); !r)
+          return std::unexpected(at_key(r.error(), tag));
         out.kind = letter;
       } else {
         Mount::Folder folder;
-        if (auto r = Codec<std::string>::read(*payload, folder.path); !r) return std::unexpected(at_key(r.error(), tag));
+        if (auto r = Codec<std::string>::read(*payload, folder.path); !r)
+          return std::unexpected(at_key(r.error(), tag));
         out.kind = std::move(folder);
       }
       return {};
@@ -146,14 +148,10 @@ struct RecordTraits<MountedImage> {
   static constexpr std::string_view name = "MountedImage";
   static constexpr std::size_t min_elements = 8;
   static constexpr std::array fields = {
-      required<&R::path>("path", "path"),
-      required<&R::name>("name", "name"),
-      required<&R::size>("size", "size"),
-      required<&R::read_only>("read_only", "readOnly"),
-      optional<&R::owner>("owner", "owner"),
-      required<&R::mount_points>("mount_points", "mountPoints"),
-      optional<&R::used>("used", "used"),
-      optional<&R::free>("free", "free"),
+      required<&R::path>("path", "path"),    required<&R::name>("name", "name"),
+      required<&R::size>("size", "size"),    required<&R::read_only>("read_only", "readOnly"),
+      optional<&R::owner>("owner", "owner"), required<&R::mount_points>("mount_points", "mountPoints"),
+      optional<&R::used>("used", "used"),    optional<&R::free>("free", "free"),
   };
 };
 
@@ -163,10 +161,8 @@ struct RecordTraits<SavedCopy> {
   static constexpr std::string_view name = "SavedCopy";
   static constexpr std::size_t min_elements = 5;
   static constexpr std::array fields = {
-      required<&R::number>("number", "number"),
-      optional<&R::id>("id", "id"),
-      required<&R::saved_at>("saved_at", "savedAt"),
-      required<&R::disk_size>("disk_size", "diskSize"),
+      required<&R::number>("number", "number"),         optional<&R::id>("id", "id"),
+      required<&R::saved_at>("saved_at", "savedAt"),    required<&R::disk_size>("disk_size", "diskSize"),
       required<&R::file_size>("file_size", "fileSize"),
   };
 };
@@ -276,10 +272,8 @@ struct RecordTraits<DriverStatus> {
   static constexpr std::string_view name = "DriverStatus";
   static constexpr std::size_t min_elements = 0;
   static constexpr std::array fields = {
-      optional<&R::version>("version", "version"),
-      optional<&R::interface_number>("interface", "interface"),
-      optional<&R::pending>("pending", "pending"),
-      optional<&R::update_error>("update_error", "updateError"),
+      optional<&R::version>("version", "version"), optional<&R::interface_number>("interface", "interface"),
+      optional<&R::pending>("pending", "pending"), optional<&R::update_error>("update_error", "updateError"),
       optional<&R::problem>("problem", "problem"),
   };
 };
@@ -456,7 +450,8 @@ template <>
 struct RecordTraits<VI::NoSuchNumaNode> {
   using R = VI::NoSuchNumaNode;
   static constexpr std::string_view name = "NoSuchNumaNode";
-  static constexpr std::array fields = {required<&R::node>("node", "node"), required<&R::nodes>("nodes", "nodes")};
+  static constexpr std::array fields = {required<&R::node>("node", "node"),
+                                        required<&R::nodes>("nodes", "nodes")};
 };
 template <>
 struct RecordTraits<VI::ClusterSize> {
@@ -467,12 +462,28 @@ struct RecordTraits<VI::ClusterSize> {
 };
 
 inline constexpr std::array ISSUE_TAGS = {
-    "empty-name"sv,         "forbidden-character"sv,   "name-too-long"sv,       "name-in-use"sv,
-    "name-of-startup-disk"sv, "below-minimum-size"sv,  "above-maximum-size"sv,  "exceeds-physical-memory"sv,
-    "exceeds-available-memory"sv, "all-memory-not-free"sv, "exceeds-recommended-share"sv, "letter-in-use"sv,
-    "invalid-letter"sv,     "invalid-folder"sv,        "permissions-need-ntfs"sv, "above-policy-size"sv,
-    "above-policy-total"sv, "encryption-required"sv,   "invalid-folder-to-make"sv, "too-many-folders"sv,
-    "no-such-numa-node"sv,  "cluster-size"sv,
+    "empty-name"sv,
+    "forbidden-character"sv,
+    "name-too-long"sv,
+    "name-in-use"sv,
+    "name-of-startup-disk"sv,
+    "below-minimum-size"sv,
+    "above-maximum-size"sv,
+    "exceeds-physical-memory"sv,
+    "exceeds-available-memory"sv,
+    "all-memory-not-free"sv,
+    "exceeds-recommended-share"sv,
+    "letter-in-use"sv,
+    "invalid-letter"sv,
+    "invalid-folder"sv,
+    "permissions-need-ntfs"sv,
+    "above-policy-size"sv,
+    "above-policy-total"sv,
+    "encryption-required"sv,
+    "invalid-folder-to-make"sv,
+    "too-many-folders"sv,
+    "no-such-numa-node"sv,
+    "cluster-size"sv,
 };
 static_assert(ISSUE_TAGS.size() == std::variant_size_v<ValidationIssue::Kind>);
 
@@ -496,7 +507,8 @@ struct Codec<ValidationIssue> {
   }
   // [tag, every member of the kind in declaration order]
   static ReadOutcome read_array(const std::vector<JsonValue>& items, ValidationIssue& out) {
-    if (items.empty()) return read_error("invalid length 0, expected a tag and the members of ValidationIssue");
+    if (items.empty())
+      return read_error("invalid length 0, expected a tag and the members of ValidationIssue");
     auto index = read_kind_tag(items[0], ISSUE_TAGS);
     if (!index) return std::unexpected(at_index(std::move(index.error()), 0));
     ReadOutcome result;
@@ -507,12 +519,13 @@ struct Codec<ValidationIssue> {
           using Alt = std::remove_reference_t<decltype(alt)>;
           constexpr auto& fields = RecordTraits<Alt>::fields;
           if (items.size() != fields.size() + 1) {
-            result = read_error("invalid length " + std::to_string(items.size()) + ", expected tuple variant " +
-                                std::string(RecordTraits<Alt>::name) + " with " + std::to_string(fields.size() + 1) +
-                                " elements");
+            result = read_error("invalid length " + std::to_string(items.size()) +
+                                ", expected tuple variant " + std::string(RecordTraits<Alt>::name) +
+                                " with " + std::to_string(fields.size() + 1) + " elements");
             return;
           }
-          for (std::size_t i = 0; i < fields.size() && result; ++i) result = read_field(fields[i], items[i + 1], alt);
+          for (std::size_t i = 0; i < fields.size() && result; ++i)
+            result = read_field(fields[i], items[i + 1], alt);
         },
         std::make_index_sequence<std::variant_size_v<ValidationIssue::Kind>>{});
     return result;
@@ -546,7 +559,8 @@ template <>
 struct RecordTraits<RS::Created> {
   using R = RS::Created;
   static constexpr std::string_view name = "Created";
-  static constexpr std::array fields = {required<&R::disk>("disk", "disk"), required<&R::issues>("issues", "issues"),
+  static constexpr std::array fields = {required<&R::disk>("disk", "disk"),
+                                        required<&R::issues>("issues", "issues"),
                                         optional<&R::seeded>("seeded", "seeded")};
 };
 template <>
@@ -572,13 +586,15 @@ template <>
 struct RecordTraits<RS::Erased> {
   using R = RS::Erased;
   static constexpr std::string_view name = "Erased";
-  static constexpr std::array fields = {required<&R::name>("name", "name"), required<&R::left>("left", "left")};
+  static constexpr std::array fields = {required<&R::name>("name", "name"),
+                                        required<&R::left>("left", "left")};
 };
 template <>
 struct RecordTraits<RS::Exported> {
   using R = RS::Exported;
   static constexpr std::string_view name = "Exported";
-  static constexpr std::array fields = {required<&R::name>("name", "name"), required<&R::chunks>("chunks", "chunks")};
+  static constexpr std::array fields = {required<&R::name>("name", "name"),
+                                        required<&R::chunks>("chunks", "chunks")};
 };
 template <>
 struct RecordTraits<RS::History> {
@@ -590,15 +606,16 @@ template <>
 struct RecordTraits<RS::Resized> {
   using R = RS::Resized;
   static constexpr std::string_view name = "Resized";
-  static constexpr std::array fields = {
-      required<&R::name>("name", "name"), required<&R::old>("old", "old"), required<&R::new_size>("new", "new"),
-      required<&R::done>("done", "done")};
+  static constexpr std::array fields = {required<&R::name>("name", "name"), required<&R::old>("old", "old"),
+                                        required<&R::new_size>("new", "new"),
+                                        required<&R::done>("done", "done")};
 };
 template <>
 struct RecordTraits<RS::Copies> {
   using R = RS::Copies;
   static constexpr std::string_view name = "Copies";
-  static constexpr std::array fields = {required<&R::name>("name", "name"), required<&R::copies>("copies", "copies"),
+  static constexpr std::array fields = {required<&R::name>("name", "name"),
+                                        required<&R::copies>("copies", "copies"),
                                         required<&R::on_hold>("on_hold", "on_hold")};
 };
 template <>
@@ -641,8 +658,9 @@ struct KindCodec<RS::Status> {
 };
 
 inline constexpr std::array RESPONSE_TAGS = {
-    "status"sv, "issues"sv,  "created"sv, "ejected"sv, "startup-disks"sv, "saved"sv,     "erased"sv, "exported"sv,
-    "history"sv, "resized"sv, "copies"sv,  "image-mounted"sv, "imported"sv, "done"sv,    "error"sv,
+    "status"sv, "issues"sv,        "created"sv,  "ejected"sv, "startup-disks"sv,
+    "saved"sv,  "erased"sv,        "exported"sv, "history"sv, "resized"sv,
+    "copies"sv, "image-mounted"sv, "imported"sv, "done"sv,    "error"sv,
 };
 static_assert(RESPONSE_TAGS.size() == std::variant_size_v<Response::Kind>);
 

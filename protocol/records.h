@@ -278,11 +278,12 @@ struct ValidationIssue {
     std::uint32_t size = 0;
     FileSystem file_system = FileSystem::Ntfs;
   };
-  using Kind = std::variant<EmptyName, ForbiddenCharacter, NameTooLong, NameInUse, NameOfStartupDisk,
-                            BelowMinimumSize, AboveMaximumSize, ExceedsPhysicalMemory, ExceedsAvailableMemory,
-                            AllMemoryNotFree, ExceedsRecommendedShare, LetterInUse, InvalidLetter, InvalidFolder,
-                            PermissionsNeedNtfs, AbovePolicySize, AbovePolicyTotal, EncryptionRequired,
-                            InvalidFolderToMake, TooManyFolders, NoSuchNumaNode, ClusterSize>;
+  using Kind =
+      std::variant<EmptyName, ForbiddenCharacter, NameTooLong, NameInUse, NameOfStartupDisk, BelowMinimumSize,
+                   AboveMaximumSize, ExceedsPhysicalMemory, ExceedsAvailableMemory, AllMemoryNotFree,
+                   ExceedsRecommendedShare, LetterInUse, InvalidLetter, InvalidFolder, PermissionsNeedNtfs,
+                   AbovePolicySize, AbovePolicyTotal, EncryptionRequired, InvalidFolderToMake, TooManyFolders,
+                   NoSuchNumaNode, ClusterSize>;
   Kind kind;
 };
 

@@ -46,14 +46,16 @@ ReadOutcome read_enum_tag(const JsonValue& v, std::string_view enum_name, std::s
   return wrong_type(v, "enum " + std::string(enum_name));
 }
 
-std::expected<std::size_t, ReadError> read_kind_tag(const JsonValue& v, std::span<const std::string_view> tags) {
+std::expected<std::size_t, ReadError> read_kind_tag(const JsonValue& v,
+                                                    std::span<const std::string_view> tags) {
   if (v.kind == JsonValue::Kind::String) {
     for (std::size_t i = 0; i < tags.size(); ++i) {
       if (tags[i] == v.text) return i;
     }
     return read_error("unknown variant `" + v.text + "`, expected " + one_of(tags));
   }
-  if (v.kind == JsonValue::Kind::Unsigned && v.number < tags.size()) return static_cast<std::size_t>(v.number);
+  if (v.kind == JsonValue::Kind::Unsigned && v.number < tags.size())
+    return static_cast<std::size_t>(v.number);
   if (v.kind == JsonValue::Kind::Unsigned || v.kind == JsonValue::Kind::Negative ||
       v.kind == JsonValue::Kind::BigInteger) {
     return read_error("invalid value: " + describe_json(v) + ", expected variant index 0 <= i < " +
@@ -84,7 +86,8 @@ Result<Envelope> read_reply(std::string_view message) {
   using namespace detail;
   auto json = parse_json(message);
   if (!json) return std::unexpected(json.error());
-  if (json->kind != JsonValue::Kind::Object) return fail(wrong_type(*json, "struct Envelope").error().account());
+  if (json->kind != JsonValue::Kind::Object)
+    return fail(wrong_type(*json, "struct Envelope").error().account());
   Envelope envelope;
   bool has_version = false;
   std::vector<JsonMember> rest;

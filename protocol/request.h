@@ -145,9 +145,9 @@ struct Request {
     std::uint32_t minutes = 0;
   };
   using Kind = std::variant<Status, Validate, Create, Eject, StartupList, Configure, StartupRemove,
-                            StartupRemoveIfNoCopies, StartupRemoveIfIdle, StartupCreate, Save, Erase, Resize, Copies,
-                            RestoreCopy, KeepCurrent, History, Export, Import, StartupImport, MountImage, UnmountImage,
-                            StartApp, SaveInterval>;
+                            StartupRemoveIfNoCopies, StartupRemoveIfIdle, StartupCreate, Save, Erase, Resize,
+                            Copies, RestoreCopy, KeepCurrent, History, Export, Import, StartupImport,
+                            MountImage, UnmountImage, StartApp, SaveInterval>;
   Kind kind;
 };
 

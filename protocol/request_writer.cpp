@@ -11,12 +11,30 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array REQUEST_TAGS = {
-    "status"sv,       "validate"sv,       "create"sv,       "eject"sv,
-    "startup-list"sv, "configure"sv,      "startup-remove"sv, "startup-remove-if-no-copies"sv,
-    "startup-remove-if-idle"sv, "startup-create"sv, "save"sv, "erase"sv,
-    "resize"sv,       "copies"sv,         "restore-copy"sv, "keep-current"sv,
-    "history"sv,      "export"sv,         "import"sv,       "startup-import"sv,
-    "mount-image"sv,  "unmount-image"sv,  "start-app"sv,    "save-interval"sv,
+    "status"sv,
+    "validate"sv,
+    "create"sv,
+    "eject"sv,
+    "startup-list"sv,
+    "configure"sv,
+    "startup-remove"sv,
+    "startup-remove-if-no-copies"sv,
+    "startup-remove-if-idle"sv,
+    "startup-create"sv,
+    "save"sv,
+    "erase"sv,
+    "resize"sv,
+    "copies"sv,
+    "restore-copy"sv,
+    "keep-current"sv,
+    "history"sv,
+    "export"sv,
+    "import"sv,
+    "startup-import"sv,
+    "mount-image"sv,
+    "unmount-image"sv,
+    "start-app"sv,
+    "save-interval"sv,
 };
 static_assert(REQUEST_TAGS.size() == std::variant_size_v<Request::Kind>);
 
@@ -50,14 +68,29 @@ class Sink {
       auto b = static_cast<unsigned char>(text[i]);
       const char* two = nullptr;
       switch (b) {
-        case 0x22: two = "\\\""; break;
-        case 0x5C: two = "\\\\"; break;
-        case 0x08: two = "\\b"; break;
-        case 0x09: two = "\\t"; break;
-        case 0x0A: two = "\\n"; break;
-        case 0x0C: two = "\\f"; break;
-        case 0x0D: two = "\\r"; break;
-        default: break;
+        case 0x22:
+          two = "\\\"";
+          break;
+        case 0x5C:
+          two = "\\\\";
+          break;
+        case 0x08:
+          two = "\\b";
+          break;
+        case 0x09:
+          two = "\\t";
+          break;
+        case 0x0A:
+          two = "\\n";
+          break;
+        case 0x0C:
+          two = "\\f";
+          break;
+        case 0x0D:
+          two = "\\r";
+          break;
+        default:
+          break;
       }
       if (!two && b >= 0x20) continue;
       raw(text.substr(plain, i - plain));
@@ -142,9 +175,12 @@ void write_utf8(Sink& s, Character c) {
 
 std::string_view file_system_tag(FileSystem f) {
   switch (f) {
-    case FileSystem::Ntfs: return "ntfs";
-    case FileSystem::ExFat: return "exfat";
-    case FileSystem::Fat32: return "fat32";
+    case FileSystem::Ntfs:
+      return "ntfs";
+    case FileSystem::ExFat:
+      return "exfat";
+    case FileSystem::Fat32:
+      return "fat32";
   }
   return "ntfs";
 }

@@ -51,8 +51,8 @@ bool should_decline_autoplay() {
   if (::GetLastError() == ERROR_ACCESS_DENIED) return false;
   if (!::FindWindowW(L"Shell_TrayWnd", nullptr)) return false;
   std::uint32_t disabled = 0;
-  if (auto key = open_registry_key(1, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers",
-                                   KEY_QUERY_VALUE)) {
+  if (auto key = open_registry_key(
+          1, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers", KEY_QUERY_VALUE)) {
     disabled = read_registry_dword(key->get(), "DisableAutoplay").value_or(0);
   }
   return disabled == 0;
@@ -119,7 +119,8 @@ Result<UniqueFile> connect(const std::wstring& pipe) {
     if (h != INVALID_HANDLE_VALUE) return UniqueFile(h);
     DWORD error = ::GetLastError();
     if (error != ERROR_PIPE_BUSY) return fail(service_not_running(error), error);
-    if (!::WaitNamedPipeW(pipe.c_str(), 5000)) return fail(service_not_running(ERROR_PIPE_BUSY), ERROR_PIPE_BUSY);
+    if (!::WaitNamedPipeW(pipe.c_str(), 5000))
+      return fail(service_not_running(ERROR_PIPE_BUSY), ERROR_PIPE_BUSY);
   }
 }
 
@@ -141,8 +142,8 @@ Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoin
   std::optional<DWORD> expected = endpoint.server_process ? endpoint.server_process() : std::nullopt;
   if (!known || !expected || server != *expected) {
     write_log(fill("the service pipe is served by process {}, not by the RamDisk service ({})",
-                     known ? std::to_string(server) : std::string("unknown"),
-                     expected ? std::to_string(*expected) : std::string("not running")));
+                   known ? std::to_string(server) : std::string("unknown"),
+                   expected ? std::to_string(*expected) : std::string("not running")));
     return talking("the pipe is not served by the RamDisk service");
   }
 

@@ -33,8 +33,10 @@ class DeclinerState {
     std::unique_lock lock(mutex_);
     auto done = [&] {
       switch (wait.kind) {
-        case DeclineWait::Kind::Nothing: return true;
-        case DeclineWait::Kind::AnyDeclined: return !declined_.empty();
+        case DeclineWait::Kind::Nothing:
+          return true;
+        case DeclineWait::Kind::AnyDeclined:
+          return !declined_.empty();
         case DeclineWait::Kind::Roots:
           return std::all_of(wait.roots.begin(), wait.roots.end(), [&](const std::string& root) {
             std::string upper = ascii_upper(root);
@@ -125,7 +127,8 @@ struct ComReleaser {
 
 }  // namespace
 
-void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction, DeclinerHelpers helpers) {
+void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction,
+                       DeclinerHelpers helpers) {
   if (FAILED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
     ready.set_value(false);
     return;

@@ -36,7 +36,8 @@ std::vector<std::string> declined_paths(const DeclinerState& state);
 
 // The thread's body: reports once whether it registered, then receives one instruction, waits
 // for it (at most 3 s from its arrival) and withdraws the registration.
-void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction, DeclinerHelpers helpers);
+void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction,
+                       DeclinerHelpers helpers);
 
 }  // namespace qv
 

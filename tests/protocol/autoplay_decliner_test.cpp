@@ -1,10 +1,9 @@
 #include "system/autoplay_decliner.h"
 
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shobjidl.h>
 #include <windows.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>

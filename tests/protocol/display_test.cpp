@@ -51,12 +51,15 @@ TEST(ValidationIssueMessage, EveryKind) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"issue":"empty-name"})", "The disk needs a name."},
       {R"({"issue":"forbidden-character","character":"\\"})", "A disk name cannot contain \"\\\"."},
-      {R"({"issue":"name-too-long","limit":32,"file_system":"ntfs"})", "NTFS volume names are limited to 32 characters."},
+      {R"({"issue":"name-too-long","limit":32,"file_system":"ntfs"})",
+       "NTFS volume names are limited to 32 characters."},
       {R"({"issue":"name-in-use","name":"{}"})", "There is already a volume named \"{}\"."},
       {R"({"issue":"name-of-startup-disk","name":"B"})", "\"B\" is the name of a disk made at startup."},
-      {R"({"issue":"below-minimum-size","minimum":2097152,"file_system":"fat32"})", "FAT32 needs at least 2 MB."},
+      {R"({"issue":"below-minimum-size","minimum":2097152,"file_system":"fat32"})",
+       "FAT32 needs at least 2 MB."},
       {R"({"issue":"above-maximum-size","maximum":4294967296})", "A RAM disk can be up to 4 GB."},
-      {R"({"issue":"above-maximum-size","maximum":4294967296,"file_system":null})", "A RAM disk can be up to 4 GB."},
+      {R"({"issue":"above-maximum-size","maximum":4294967296,"file_system":null})",
+       "A RAM disk can be up to 4 GB."},
       {R"({"issue":"above-maximum-size","maximum":34359738368,"file_system":"fat32"})",
        "Windows formats FAT32 volumes up to 32 GB."},
       {R"({"issue":"exceeds-physical-memory","physical":17179869184})",
@@ -68,19 +71,26 @@ TEST(ValidationIssueMessage, EveryKind) {
       {R"({"issue":"exceeds-recommended-share","percent":50})",
        "The disk takes more than 50% of memory; Windows may slow down once it fills."},
       {R"({"issue":"letter-in-use","letter":"R"})", "Drive R: is taken."},
-      {R"({"issue":"invalid-letter","letter":"\u00c9"})", "\"\xC3\x89\" is not a drive letter a disk can have; use D to Z."},
-      {R"({"issue":"invalid-folder","folder":"rel"})", "\"rel\" is not a full path to a folder, like C:\\Build."},
+      {R"({"issue":"invalid-letter","letter":"\u00c9"})",
+       "\"\xC3\x89\" is not a drive letter a disk can have; use D to Z."},
+      {R"({"issue":"invalid-folder","folder":"rel"})",
+       "\"rel\" is not a full path to a folder, like C:\\Build."},
       {R"({"issue":"permissions-need-ntfs","file_system":"exfat"})",
        "exFAT has no permissions, so the disk cannot be kept to you; choose NTFS or all users."},
-      {R"({"issue":"above-policy-size","maximum":1073741824})", "Your administrator allows RAM disks up to 1 GB."},
+      {R"({"issue":"above-policy-size","maximum":1073741824})",
+       "Your administrator allows RAM disks up to 1 GB."},
       {R"({"issue":"above-policy-total","maximum":2147483648,"held":1073741824})",
        "Your administrator allows you 2 GB of RAM disks; yours take 1 GB already."},
       {R"({"issue":"encryption-required"})", "Your administrator requires RAM disks to be encrypted."},
       {R"({"issue":"invalid-folder-to-make","folder":"C:\\x"})",
-       "\"C:\\x\" is not a folder to make on the disk; give a path below its root, like Temp or Cache\\Chrome."},
-      {R"({"issue":"too-many-folders","limit":18446744073709551615})", "A disk makes 18446744073709551615 folders at most."},
-      {R"({"issue":"no-such-numa-node","node":2,"nodes":0})", "There is no NUMA node 2: this computer has nodes 0 to 0."},
-      {R"({"issue":"no-such-numa-node","node":5,"nodes":4})", "There is no NUMA node 5: this computer has nodes 0 to 3."},
+       "\"C:\\x\" is not a folder to make on the disk; give a path below its root, like Temp or "
+       "Cache\\Chrome."},
+      {R"({"issue":"too-many-folders","limit":18446744073709551615})",
+       "A disk makes 18446744073709551615 folders at most."},
+      {R"({"issue":"no-such-numa-node","node":2,"nodes":0})",
+       "There is no NUMA node 2: this computer has nodes 0 to 0."},
+      {R"({"issue":"no-such-numa-node","node":5,"nodes":4})",
+       "There is no NUMA node 5: this computer has nodes 0 to 3."},
       {R"({"issue":"cluster-size","size":65536,"file_system":"exfat"})",
        "exFAT on a disk of this size cannot have clusters of 64 KB."},
       {R"({"issue":"cluster-size","size":512,"file_system":"exfat"})",
@@ -99,12 +109,14 @@ TEST(UnexpectedAnswer, Forms) {
   };
   EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"done"})")),
             "unexpected answer from the service: Done");
-  EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"error","error":{"kind":"invalid","message":"Bad.",
+  EXPECT_EQ(
+      unexpected_answer(reply(R"({"version":2,"response":"error","error":{"kind":"invalid","message":"Bad.",
       "issues":[{"issue":"empty-name"},{"issue":"letter-in-use","letter":"R"},{"issue":"encryption-required"}]}})")),
-            "Bad.\n  Drive R: is taken.\n  Your administrator requires RAM disks to be encrypted.");
-  EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"error","error":{"kind":"invalid","message":"Bad.",
+      "Bad.\n  Drive R: is taken.\n  Your administrator requires RAM disks to be encrypted.");
+  EXPECT_EQ(
+      unexpected_answer(reply(R"({"version":2,"response":"error","error":{"kind":"invalid","message":"Bad.",
       "issues":[{"issue":"empty-name"}]}})")),
-            "Bad.");
+      "Bad.");
   EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"error","error":["denied","No."]})")), "No.");
 }
 

@@ -56,16 +56,16 @@ TEST(ParseJson, RefusesWhatIsNotStrictJson) {
   const char* refused[] = {
       "",
       "   ",
-      "\xEF\xBB\xBF{}",       // byte-order mark
-      "{} x",                 // trailing text
+      "\xEF\xBB\xBF{}",  // byte-order mark
+      "{} x",            // trailing text
       "{}{}",
       "{\"a\":1,}",
       "[1,]",
-      "{\"a\":\"\x01\"}",     // raw control character
-      "{\"a\":\"\xC3\"}",     // cut UTF-8
+      "{\"a\":\"\x01\"}",          // raw control character
+      "{\"a\":\"\xC3\"}",          // cut UTF-8
       "{\"a\":\"\xED\xA0\x80\"}",  // surrogate in UTF-8
-      "{\"a\":\"\\ud800\"}",  // lone high surrogate
-      "{\"a\":\"\\udc00\"}",  // lone low surrogate
+      "{\"a\":\"\\ud800\"}",       // lone high surrogate
+      "{\"a\":\"\\udc00\"}",       // lone low surrogate
       "{\"a\":NaN}",
       "/*c*/{}",
       "{'a':1}",

@@ -43,8 +43,8 @@ class PipeServer {
  private:
   void serve() {
     HANDLE pipe = ::CreateNamedPipeW(to_wide(pipe_).c_str(), PIPE_ACCESS_DUPLEX,
-                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
-                                     nullptr);
+                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536,
+                                     0, nullptr);
     ::SetEvent(ready_);
     if (pipe == INVALID_HANDLE_VALUE) return;
     if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {

@@ -7,9 +7,11 @@
 namespace qv::protocol {
 namespace {
 
-const std::string MEMORY = R"("memory":{"physical":17179869184,"available":8589934592,"ramDisks":1073741824})";
+const std::string MEMORY =
+    R"("memory":{"physical":17179869184,"available":8589934592,"ramDisks":1073741824})";
 
-const std::string RAM_DISK = R"({"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs","encrypted":true,
+const std::string RAM_DISK =
+    R"({"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs","encrypted":true,
   "access":"me","owner":"PC\\ann","mine":true,"mountPoints":["R:\\","C:\\Mnt\\R"],"used":4096,"free":1073737728,
   "held":1073741824,"allMemory":false,"folders":["Temp"],"numaNode":0,"clusterSize":4096,"bytesRead":10,
   "bytesWritten":20,"startup":{"keepFiles":true,"lastSaved":5,"copiesOnHold":false,"letterTaken":"R"}})";
@@ -42,7 +44,8 @@ TEST(ReadReply, EveryKindFromARealisticMessage) {
           "driver":{"version":"1.3.1","interface":5},"policy":{"adminsOnly":true,"maxDiskSize":1099511627776},
           "mayManage":false,"images":[{"path":"C:\\i.rdimg","name":"I","size":1,"readOnly":true,"mountPoints":[]}],
           "wear":{"since":1,"written":2,"read":3,"ssd":{"size":4,"endurance":5,"measured":true}},
-          "missingStartup":[)" + STARTUP_DISK + R"(],"saveMinutes":15})",
+          "missingStartup":[)" +
+           STARTUP_DISK + R"(],"saveMinutes":15})",
        0},
       {R"({"version":2,"response":"issues","issues":[)" + ISSUE + R"(,{"issue":"empty-name"}]})", 1},
       {R"({"version":2,"response":"created","disk":)" + RAM_DISK +
@@ -111,7 +114,8 @@ TEST(ReadReply, Accepted) {
   EXPECT_FALSE(s(R"(,"disks":[],"wear":null,"missingStartup":null})").missing_startup);
   EXPECT_TRUE(s(R"(,"disks":[],"missingStartup":[]})").missing_startup->empty());
   EXPECT_FALSE(s(R"(,"disks":[],"policy":{},"driver":[]})").policy.admins_only);
-  EXPECT_EQ(s(R"(,"disks":[],"driver":{"problem":{"missing":null}}})").driver.problem, DriverProblem::Missing);
+  EXPECT_EQ(s(R"(,"disks":[],"driver":{"problem":{"missing":null}}})").driver.problem,
+            DriverProblem::Missing);
   EXPECT_EQ(s(R"(,"disks":[],"saveMinutes":0})").save_minutes, 0u);
   EXPECT_EQ(s(R"(,"disks":[],"unknown":{"deep":[[{}]]}})").disks.size(), 0u);
   // A repeated map key keeps the later value; the map is sorted by key.
@@ -129,7 +133,8 @@ TEST(ReadReply, Accepted) {
   const ServiceError& se = std::get<Response::Error>(err.response.kind).error;
   EXPECT_EQ(se.kind, ServiceErrorKind::NotFound);
   EXPECT_FALSE(se.holders);
-  auto err2 = read_ok(R"({"version":2,"response":"error","error":{"kind":{"in-use":null},"message":"M","holders":[],
+  auto err2 =
+      read_ok(R"({"version":2,"response":"error","error":{"kind":{"in-use":null},"message":"M","holders":[],
       "code":7}})");
   EXPECT_TRUE(std::get<Response::Error>(err2.response.kind).error.holders->empty());
 }
@@ -141,7 +146,8 @@ TEST(ReadReply, Refused) {
     std::string account_holds;
   };
   const std::string status = R"({"version":2,"response":"status",)" + MEMORY;
-  const std::string disk_without_held = R"({"id":"A","name":"N","size":1,"fileSystem":"ntfs","encrypted":false,
+  const std::string disk_without_held =
+      R"({"id":"A","name":"N","size":1,"fileSystem":"ntfs","encrypted":false,
       "access":"all","mountPoints":[],"bytesRead":0,"bytesWritten":0})";
   const std::string sample = R"("time":1,"physical":2,"available":3,"ramDisks":4,"written":6)";
   const Case cases[] = {
@@ -156,9 +162,10 @@ TEST(ReadReply, Refused) {
       {R"({"version":2})", "missing field `response`"},
       {R"({"version":2,"response":"done","response":"done"})", "duplicate field `response`"},
       {R"({"version":2,"response":15})", "response"},
-      {R"({"version":2,"response":"Done"})", "`status`, `issues`, `created`, `ejected`, `startup-disks`, `saved`, "
-                                             "`erased`, `exported`, `history`, `resized`, `copies`, "
-                                             "`image-mounted`, `imported`, `done`, `error`"},
+      {R"({"version":2,"response":"Done"})",
+       "`status`, `issues`, `created`, `ejected`, `startup-disks`, `saved`, "
+       "`erased`, `exported`, `history`, `resized`, `copies`, "
+       "`image-mounted`, `imported`, `done`, `error`"},
       {R"({"version":2,"response":null})", "response"},
       {R"({"version":2,"response":"done"}x)", "parse error"},
       {R"({"version":2,"response":"done"}{})", "parse error"},
@@ -171,7 +178,8 @@ TEST(ReadReply, Refused) {
       {status + R"(,"disks":[],"driver":{"problem":"Missing"}})", "problem"},
       {status + R"(,"disks":[],"driver":{"problem":{"missing":null,"incompatible":null}}})", "problem"},
       {R"({"version":2,"response":"created","disk":)" + RAM_DISK + R"(,"issues":null})", "issues"},
-      {R"({"version":2,"response":"created","disk":)" + RAM_DISK + R"(,"issues":[],"seeded":[]})", "struct Seeded"},
+      {R"({"version":2,"response":"created","disk":)" + RAM_DISK + R"(,"issues":[],"seeded":[]})",
+       "struct Seeded"},
       {R"({"version":2,"response":"resized","name":"R","old":1,"new":2})", "missing field `done`"},
       {R"({"version":2,"response":"ejected","id":"A","name":"B","name":"C"})", "duplicate field `name`"},
       {R"({"version":2,"response":"image-mounted","image":["P","N",1,false,null,["M"],null]})",
@@ -182,11 +190,13 @@ TEST(ReadReply, Refused) {
       {R"({"version":2,"response":"history","samples":[[1,2,3,4,5]]})", "struct UsageSample with 8 elements"},
       {R"({"version":2,"response":"history","samples":[{)" + sample + R"(,"read":-1}]})", "read"},
       {R"({"version":2,"response":"history","samples":[{)" + sample + R"(,"read":1.5}]})", "read"},
-      {R"({"version":2,"response":"history","samples":[{)" + sample + R"(,"read":5,"diskUse":null}]})", "diskUse"},
+      {R"({"version":2,"response":"history","samples":[{)" + sample + R"(,"read":5,"diskUse":null}]})",
+       "diskUse"},
       {R"({"version":2,"response":"error","error":{"kind":"in_use","message":"M"}})", "in_use"},
       {R"({"version":2,"response":"error","error":{"kind":"IN-USE","message":"M"}})", "IN-USE"},
       {R"({"version":2,"response":"error","error":{"kind":5,"message":"M"}})", "kind"},
-      {R"({"version":2,"response":"error","error":{"kind":"denied","message":"M","message":"N"}})", "message"},
+      {R"({"version":2,"response":"error","error":{"kind":"denied","message":"M","message":"N"}})",
+       "message"},
       {R"({"version":2,"response":"error","error":{"kind":"denied","message":"M","issues":null}})", "issues"},
       {R"({"version":2,"response":"error","error":{"kind":"denied","message":"M","holders":[{"id":-1,"started":1}]}})",
        "id"},
@@ -204,7 +214,8 @@ TEST(ReadReply, Refused) {
       {R"({"version":2,"response":"issues","issues":[{"issue":"exceeds-recommended-share","percent":4294967296}]})",
        "percent"},
       {R"({"version":2,"response":"issues","issues":[{"issue":"too-many-folders","limit":-1}]})", "limit"},
-      {R"({"version":2,"response":"issues","issues":[{"issue":"above-policy-size","maximum":1.5}]})", "maximum"},
+      {R"({"version":2,"response":"issues","issues":[{"issue":"above-policy-size","maximum":1.5}]})",
+       "maximum"},
       {R"({"version":2,"response":"issues","issues":[{"issue":"name-too-long","limit":32,"file_system":1}]})",
        "file_system"},
   };
@@ -216,7 +227,8 @@ TEST(ReadReply, Refused) {
 
 TEST(ReadReply, DepthCountsTheReplyAsTheFirstLevel) {
   auto with_skipped = [](std::size_t levels) {
-    return R"({"version":2,"response":"done","skip":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    return R"({"version":2,"response":"done","skip":)" + std::string(levels, '[') + std::string(levels, ']') +
+           "}";
   };
   EXPECT_TRUE(read_reply(with_skipped(126)));
   EXPECT_FALSE(read_reply(with_skipped(127)));
@@ -237,7 +249,8 @@ TEST(ReadValidationIssue, KindsTagsAndArrayForm) {
        "AboveMaximumSize { maximum: ByteCount(1), file_system: None }"},
       {R"({"issue":"cluster-size","size":512,"file_system":{"exfat":{}}})",
        "ClusterSize { size: 512, file_system: ExFat }"},
-      {R"(["above-maximum-size",1,"fat32"])", "AboveMaximumSize { maximum: ByteCount(1), file_system: Some(Fat32) }"},
+      {R"(["above-maximum-size",1,"fat32"])",
+       "AboveMaximumSize { maximum: ByteCount(1), file_system: Some(Fat32) }"},
       {R"(["no-such-numa-node",2,0])", "NoSuchNumaNode { node: 2, nodes: 0 }"},
       {R"(["encryption-required"])", "EncryptionRequired"},
   };
@@ -298,7 +311,8 @@ TEST(ReadDiskSpec, DefaultsAndTagRules) {
   // The array form: name and size are the least.
   EXPECT_TRUE(read_disk_spec(*parse_json(R"(["R",1])")));
   EXPECT_FALSE(read_disk_spec(*parse_json(R"(["R"])")));
-  EXPECT_FALSE(read_disk_spec(*parse_json(R"(["R",1,"ntfs",true,"all","any-letter",false,false,[],null,null,1])")));
+  EXPECT_FALSE(
+      read_disk_spec(*parse_json(R"(["R",1,"ntfs",true,"all","any-letter",false,false,[],null,null,1])")));
 }
 
 TEST(ReadReply, RecordArrayFormsHaveTheirElementCounts) {
@@ -307,7 +321,8 @@ TEST(ReadReply, RecordArrayFormsHaveTheirElementCounts) {
     std::string text;
     bool reads;
   };
-  const std::string disk18 = R"(["A","N",1,"ntfs",true,"all",null,false,[],null,null,1,false,[],null,null,0,0)";
+  const std::string disk18 =
+      R"(["A","N",1,"ntfs",true,"all",null,false,[],null,null,1,false,[],null,null,0,0)";
   const Case cases[] = {
       {status + "[1,2,3]}", true},
       {status + "[1,2,3,4]}", true},
@@ -321,7 +336,8 @@ TEST(ReadReply, RecordArrayFormsHaveTheirElementCounts) {
       {R"({"version":2,"response":"status","memory":[1,2,3],"disks":[],"policy":[true]})", true},
       {R"({"version":2,"response":"status","memory":[1,2,3],"disks":[],"policy":[false,null,null,false,false,1]})",
        false},
-      {R"({"version":2,"response":"created","disk":)" + disk18 + R"(],"issues":[],"seeded":["F",1,2]})", true},
+      {R"({"version":2,"response":"created","disk":)" + disk18 + R"(],"issues":[],"seeded":["F",1,2]})",
+       true},
       {R"({"version":2,"response":"created","disk":)" + disk18 + R"(],"issues":[],"seeded":["F",1]})", false},
       {R"({"version":2,"response":"startup-disks","disks":[["S","N",1,"ntfs",true,false,true,0,true,null,false,null]]})",
        true},
@@ -340,7 +356,8 @@ TEST(ReadReply, StartupDiskSpecIsOptional) {
   const std::string head = R"({"version":2,"response":"startup-disks","disks":[{"id":"S","name":"N","size":1,
       "fileSystem":"ntfs","encrypted":true,"keepFiles":true,"copies":0,"present":true,"copiesOnHold":false)";
   EXPECT_FALSE(std::get<Response::StartupDisks>(read_ok(head + "}]}").response.kind).disks[0].spec);
-  EXPECT_FALSE(std::get<Response::StartupDisks>(read_ok(head + R"(,"spec":null}]})").response.kind).disks[0].spec);
+  EXPECT_FALSE(
+      std::get<Response::StartupDisks>(read_ok(head + R"(,"spec":null}]})").response.kind).disks[0].spec);
   EXPECT_FALSE(read_reply(R"({"version":2,"response":"startup-disks","disks":[{"id":"S","name":"N","size":1,
       "fileSystem":"ntfs","encrypted":true,"keepFiles":true,"present":true,"copiesOnHold":false}]})"));
 }

@@ -42,15 +42,19 @@ TEST(EncodeRequest, EveryKind) {
   full.folders = {"Temp", "Cache\\Chrome"};
   full.numa_node = 1;
   full.cluster_size = 65536;
-  DiskChange everything{"New", true, std::vector<std::string>{}, StartupChange{StartupChange::Add{{true, 3}, "C:\\S"}}};
+  DiskChange everything{"New", true, std::vector<std::string>{},
+                        StartupChange{StartupChange::Add{{true, 3}, "C:\\S"}}};
 
   std::vector<std::pair<Request, std::string>> cases;
-  auto add = [&](Request::Kind kind, std::string text) { cases.emplace_back(Request{std::move(kind)}, std::move(text)); };
+  auto add = [&](Request::Kind kind, std::string text) {
+    cases.emplace_back(Request{std::move(kind)}, std::move(text));
+  };
   const std::string head = R"({"version":2,"request":)";
   add(R::Status{}, head + R"("status"})");
-  add(R::Validate{full}, head + R"("validate","spec":{"name":"R","size":1024,"fileSystem":"exfat","encrypted":false,)"
-                                R"("access":"me","mount":{"letter":"D"},"indexed":true,"allMemory":true,)"
-                                R"("folders":["Temp","Cache\\Chrome"],"numaNode":1,"clusterSize":65536}})");
+  add(R::Validate{full},
+      head + R"("validate","spec":{"name":"R","size":1024,"fileSystem":"exfat","encrypted":false,)"
+             R"("access":"me","mount":{"letter":"D"},"indexed":true,"allMemory":true,)"
+             R"("folders":["Temp","Cache\\Chrome"],"numaNode":1,"clusterSize":65536}})");
   add(R::Create{plain_spec(), std::nullopt, true, std::nullopt},
       head + R"("create","spec":)" + PLAIN_SPEC + R"(,"startup":null,"free_name":true})");
   add(R::Create{plain_spec(), StartupOptions{false, 2}, false, "C:\\Seed"},
@@ -62,11 +66,13 @@ TEST(EncodeRequest, EveryKind) {
   add(R::Configure{"A1", everything},
       head + R"("configure","disk":"A1","change":{"name":"New","allMemory":true,"folders":[],)"
              R"("startup":{"change":"add","options":{"keepFiles":true,"copies":3},"seed":"C:\\S"}}})");
-  add(R::Configure{"A1", DiskChange{std::nullopt, std::nullopt, std::nullopt, StartupChange{StartupChange::Remove{}}}},
+  add(R::Configure{"A1", DiskChange{std::nullopt, std::nullopt, std::nullopt,
+                                    StartupChange{StartupChange::Remove{}}}},
       head + R"("configure","disk":"A1","change":{"startup":{"change":"remove"}}})");
   add(R::Configure{"A1", DiskChange{std::nullopt, false, std::nullopt,
                                     StartupChange{StartupChange::RemoveIfNoCopies{}}}},
-      head + R"("configure","disk":"A1","change":{"allMemory":false,"startup":{"change":"remove-if-no-copies"}}})");
+      head +
+          R"("configure","disk":"A1","change":{"allMemory":false,"startup":{"change":"remove-if-no-copies"}}})");
   add(R::StartupRemove{"S"}, head + R"("startup-remove","name":"S"})");
   add(R::StartupRemoveIfNoCopies{"S"}, head + R"("startup-remove-if-no-copies","name":"S"})");
   add(R::StartupRemoveIfIdle{"S"}, head + R"("startup-remove-if-idle","name":"S"})");
@@ -77,7 +83,8 @@ TEST(EncodeRequest, EveryKind) {
   add(R::Resize{"A1", ByteCount{18446744073709551615u}, false},
       head + R"("resize","disk":"A1","size":18446744073709551615,"dry_run":false})");
   add(R::Copies{"S"}, head + R"("copies","name":"S"})");
-  add(R::RestoreCopy{"S", 4294967295u, true}, head + R"("restore-copy","name":"S","number":4294967295,"force":true})");
+  add(R::RestoreCopy{"S", 4294967295u, true},
+      head + R"("restore-copy","name":"S","number":4294967295,"force":true})");
   add(R::KeepCurrent{"S"}, head + R"("keep-current","name":"S"})");
   add(R::History{24}, head + R"("history","hours":24})");
   add(R::Export{"A1", 0, std::nullopt, ImageFormat::Rdimg},
@@ -90,8 +97,9 @@ TEST(EncodeRequest, EveryKind) {
       head + R"("import","handle":9,"password":"","disk":"A1","force":true,"encrypted":false})");
   add(R::StartupImport{{StartupImportDisk{plain_spec(), {true, std::nullopt}, std::nullopt},
                         StartupImportDisk{plain_spec(), {false, 0}, "X"}}},
-      head + R"("startup-import","disks":[{"spec":)" + PLAIN_SPEC + R"(,"options":{"keepFiles":true}},{"spec":)" +
-          PLAIN_SPEC + R"(,"options":{"keepFiles":false,"copies":0},"seed":"X"}]})");
+      head + R"("startup-import","disks":[{"spec":)" + PLAIN_SPEC +
+          R"(,"options":{"keepFiles":true}},{"spec":)" + PLAIN_SPEC +
+          R"(,"options":{"keepFiles":false,"copies":0},"seed":"X"}]})");
   add(R::StartupImport{}, head + R"("startup-import","disks":[]})");
   add(R::MountImage{"C:\\i.vhdx", true}, head + R"("mount-image","path":"C:\\i.vhdx","read_only":true})");
   add(R::UnmountImage{"I1"}, head + R"("unmount-image","image":"I1"})");
@@ -106,11 +114,13 @@ TEST(EncodeRequest, EveryKind) {
 TEST(EncodeRequest, MountForms) {
   DiskSpec d = plain_spec();
   d.mount.kind = Mount::Folder{"C:\\Mnt\\\"R\""};
-  EXPECT_NE(text_of(Request{Request::Validate{d}}).find(R"("mount":{"folder":"C:\\Mnt\\\"R\""})"), std::string::npos);
+  EXPECT_NE(text_of(Request{Request::Validate{d}}).find(R"("mount":{"folder":"C:\\Mnt\\\"R\""})"),
+            std::string::npos);
   d.mount.kind = Mount::Letter{U'"'};
   EXPECT_NE(text_of(Request{Request::Validate{d}}).find(R"("mount":{"letter":"\""})"), std::string::npos);
   d.mount.kind = Mount::Letter{U'\u00C9'};
-  EXPECT_NE(text_of(Request{Request::Validate{d}}).find("\"mount\":{\"letter\":\"\xC3\x89\"}"), std::string::npos);
+  EXPECT_NE(text_of(Request{Request::Validate{d}}).find("\"mount\":{\"letter\":\"\xC3\x89\"}"),
+            std::string::npos);
 }
 
 TEST(EncodeRequest, EscapesByteByByteAndCountsExactly) {
@@ -119,19 +129,26 @@ TEST(EncodeRequest, EscapesByteByByteAndCountsExactly) {
     std::string written;
   };
   const Case cases[] = {
-      {"a\"b\\c\td\xD0\x96", R"("a\"b\\c\td)" "\xD0\x96\""},
-      {std::string("\x01\x1F\x7F/\b\f\n\r\0", 9), R"("\u0001\u001f)" "\x7F" R"(/\b\f\n\r\u0000")"},
+      {"a\"b\\c\td\xD0\x96", R"("a\"b\\c\td)"
+                             "\xD0\x96\""},
+      {std::string("\x01\x1F\x7F/\b\f\n\r\0", 9), R"("\u0001\u001f)"
+                                                  "\x7F"
+                                                  R"(/\b\f\n\r\u0000")"},
       {"", R"("")"},
-      {std::string(5000, '"'), "\"" + [] {
-         std::string s;
-         for (int i = 0; i < 5000; ++i) s += "\\\"";
-         return s;
-       }() + "\""},
-      {std::string(300, '\x02'), "\"" + [] {
-         std::string s;
-         for (int i = 0; i < 300; ++i) s += "\\u0002";
-         return s;
-       }() + "\""},
+      {std::string(5000, '"'), "\"" +
+                                   [] {
+                                     std::string s;
+                                     for (int i = 0; i < 5000; ++i) s += "\\\"";
+                                     return s;
+                                   }() +
+                                   "\""},
+      {std::string(300, '\x02'), "\"" +
+                                     [] {
+                                       std::string s;
+                                       for (int i = 0; i < 300; ++i) s += "\\u0002";
+                                       return s;
+                                     }() +
+                                     "\""},
   };
   for (const Case& c : cases) {
     Request r{Request::Eject{c.name, true}};

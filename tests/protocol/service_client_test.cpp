@@ -1,10 +1,9 @@
 #include "protocol/service_client.h"
 
-#include <objbase.h>
-#include <shobjidl.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
+#include <shobjidl.h>
 
 #include "protocol/service_answer.h"
 #include "tests/protocol/pipe_server.h"
@@ -12,8 +11,8 @@
 namespace qv::protocol {
 namespace {
 
-using testing::PipeServer;
 using ::testing::HasSubstr;
+using testing::PipeServer;
 using ::testing::StartsWith;
 
 ServiceCallOptions served_by_this_process(const std::string& pipe) {
@@ -138,7 +137,8 @@ class FakeTaskbar {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"Shell_TrayWnd";
     ::RegisterClassW(&wc);
-    window_ = ::CreateWindowExW(0, L"Shell_TrayWnd", L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    window_ =
+        ::CreateWindowExW(0, L"Shell_TrayWnd", L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
   }
   ~FakeTaskbar() {
     ::DestroyWindow(window_);
@@ -171,10 +171,10 @@ TEST(CallService, DeclinesAutoplayOnlyAroundRequestsThatMakeAVolume) {
                    R"({"version":2,"response":"done"})", false});
   cases.push_back({"resize", Request{Request::Resize{"A", ByteCount{2}, false}},
                    R"({"version":2,"response":"resized","name":"N","old":4,"new":2,"done":true})", true});
-  cases.push_back({"startup-create", Request{Request::StartupCreate{"S"}}, R"({"version":2,"response":"done"})",
-                   true});
-  cases.push_back({"restore-copy", Request{Request::RestoreCopy{"S", 1, false}}, R"({"version":2,"response":"done"})",
-                   true});
+  cases.push_back(
+      {"startup-create", Request{Request::StartupCreate{"S"}}, R"({"version":2,"response":"done"})", true});
+  cases.push_back({"restore-copy", Request{Request::RestoreCopy{"S", 1, false}},
+                   R"({"version":2,"response":"done"})", true});
   cases.push_back({"import", Request{Request::Import{}}, R"({"version":2,"response":"done"})", true});
   for (const GateCase& c : cases) {
     std::string pipe = PipeServer::unique_name();

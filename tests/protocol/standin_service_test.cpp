@@ -1,11 +1,9 @@
 // The client against the stand-in service, installed and started through the Service Control
 // Manager (each run gets a Wine prefix of its own).
-#include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,8 +60,8 @@ std::pair<DWORD, std::string> run_service_program(const std::wstring& argument) 
   startup.hStdInput = nullptr;
   std::wstring command = L"\"" + service_program() + L"\" " + argument;
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                  &process);
+  BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &process);
   ::CloseHandle(write_end);
   std::string output;
   DWORD code = 0xFFFFFFFF;
@@ -83,10 +81,12 @@ std::pair<DWORD, std::string> run_service_program(const std::wstring& argument) 
 void remove_service() {
   SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   if (!manager) return;
-  if (SC_HANDLE service = ::OpenServiceW(manager, SERVICE_NAME, SERVICE_STOP | DELETE | SERVICE_QUERY_STATUS)) {
+  if (SC_HANDLE service =
+          ::OpenServiceW(manager, SERVICE_NAME, SERVICE_STOP | DELETE | SERVICE_QUERY_STATUS)) {
     SERVICE_STATUS status{};
     ::ControlService(service, SERVICE_CONTROL_STOP, &status);
-    for (int i = 0; i < 50 && ::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
+    for (int i = 0;
+         i < 50 && ::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
       ::Sleep(100);
     }
     ::DeleteService(service);
@@ -151,7 +151,8 @@ TEST_F(StandinService, ScenarioFailuresReachTheCaller) {
     {"issue":"letter-in-use","letter":"R"}]}},"pad":{"eject":4194305}})");
   auto empty = call_service(Request{Request::Status{}});
   ASSERT_FALSE(empty);
-  EXPECT_THAT(empty.error().message, StartsWith("unexpected answer from the service: unexpected end of input"));
+  EXPECT_THAT(empty.error().message,
+              StartsWith("unexpected answer from the service: unexpected end of input"));
   auto denied = call_service(Request{Request::StartApp{{1}}});
   EXPECT_EQ(unexpected_answer(denied), "Not now.\n  Drive R: is taken.");
   auto large = call_service(Request{Request::Eject{"B2", true}});

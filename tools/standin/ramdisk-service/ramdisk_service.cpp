@@ -12,17 +12,15 @@
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
-#include <windows.h>
-#include <knownfolders.h>
 #include <shlobj.h>
-
-#include <nlohmann/json.hpp>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,7 +40,8 @@ std::atomic<bool> g_stopping{false};
 
 std::string narrow(const std::wstring& w) {
   if (w.empty()) return {};
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
@@ -59,8 +58,9 @@ std::wstring data_folder() {
 
 std::string system_message(DWORD code) {
   wchar_t* text = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message = n ? std::wstring(text, n) : std::wstring(L"unknown error");
   if (text) ::LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
@@ -81,7 +81,8 @@ json load_scenario() {
 
 void log_request(const std::string& text) {
   ::CreateDirectoryW(data_folder().c_str(), nullptr);
-  std::ofstream out(std::filesystem::path(data_folder() + L"\\ramdisk-service.log"), std::ios::binary | std::ios::app);
+  std::ofstream out(std::filesystem::path(data_folder() + L"\\ramdisk-service.log"),
+                    std::ios::binary | std::ios::app);
   out << text << "\n";
 }
 
@@ -122,10 +123,12 @@ std::string answer(const std::string& request_text) {
     }
     MEMORYSTATUSEX memory{sizeof memory};
     ::GlobalMemoryStatusEx(&memory);
-    reply = json{{"version", 2},
-                 {"response", "status"},
-                 {"memory", {{"physical", memory.ullTotalPhys}, {"available", memory.ullAvailPhys}, {"ramDisks", held}}},
-                 {"disks", disks}};
+    reply =
+        json{{"version", 2},
+             {"response", "status"},
+             {"memory",
+              {{"physical", memory.ullTotalPhys}, {"available", memory.ullAvailPhys}, {"ramDisks", held}}},
+             {"disks", disks}};
   } else if (kind == "eject") {
     std::string id = request.value("disk", "");
     reply = error_reply("not-found", "there is no RAM disk " + id);
@@ -186,10 +189,10 @@ void serve_client(HANDLE pipe) {
 void serve_pipe() {
   bool first = true;
   while (!g_stopping) {
-    HANDLE pipe = ::CreateNamedPipeW(
-        PIPE_NAME, PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
-        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
-        65536, 65536, 0, nullptr);
+    HANDLE pipe =
+        ::CreateNamedPipeW(PIPE_NAME, PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                           PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
       ::Sleep(100);
       continue;
@@ -222,7 +225,8 @@ DWORD WINAPI control(DWORD code, DWORD, void*, void*) {
     report(SERVICE_STOP_PENDING);
     g_stopping = true;
     // Wake the pipe loop out of its wait for a client.
-    HANDLE wake = ::CreateFileW(PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE wake =
+        ::CreateFileW(PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (wake != INVALID_HANDLE_VALUE) ::CloseHandle(wake);
     return NO_ERROR;
   }
@@ -249,7 +253,8 @@ int fail_install(const std::string& reason) {
 int install() {
   wchar_t path[MAX_PATH];
   DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return fail_install("finding this program: " + system_message(::GetLastError()));
+  if (n == 0 || n >= MAX_PATH)
+    return fail_install("finding this program: " + system_message(::GetLastError()));
   std::wstring command = L"\"" + std::wstring(path, n) + L"\"";
 
   SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
@@ -260,8 +265,8 @@ int install() {
   if (!service && ::GetLastError() == ERROR_SERVICE_EXISTS) {
     service = ::OpenServiceW(manager, SERVICE_NAME, SERVICE_ALL_ACCESS);
     if (service) {
-      ::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE, command.c_str(),
-                             nullptr, nullptr, nullptr, nullptr, nullptr, DISPLAY_NAME);
+      ::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE,
+                             command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, DISPLAY_NAME);
     }
   }
   if (!service) {
@@ -274,8 +279,8 @@ int install() {
     rc = fail_install("starting the service: " + system_message(::GetLastError()));
   } else {
     SERVICE_STATUS status{};
-    for (int i = 0; i < 100 && ::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING;
-         ++i) {
+    for (int i = 0;
+         i < 100 && ::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING; ++i) {
       ::Sleep(100);
     }
     if (status.dwCurrentState != SERVICE_RUNNING) rc = fail_install("the service did not start");
