@@ -31,6 +31,14 @@ TEST(LockedBuffer, IsZeroOnAllocationAndMovesItsMemory) {
   EXPECT_FALSE(moved.valid());
 }
 
+#ifdef _WIN32
+TEST(LockedBuffer, IsLockedInMemory) {
+  auto b = locked_buffer(100);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->locked());
+}
+#endif
+
 TEST(LockedBuffer, WipeZerosEveryByte) {
   unsigned char bytes[64];
   std::fill(std::begin(bytes), std::end(bytes), 0xAB);

@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include "common/utf.h"
 #include "protocol/service_answer.h"
 #include "tests/protocol/pipe_server.h"
 
@@ -99,6 +100,72 @@ TEST(CallService, RefusesAPipeNotServedByTheService) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "talking to the service: the pipe is not served by the RamDisk service");
   EXPECT_FALSE(other.got_request());
+}
+
+// One pipe instance, taken by another client until `busy_for` has passed (or for good).
+class BusyPipe {
+ public:
+  BusyPipe(std::string pipe, std::chrono::milliseconds busy_for) : pipe_(std::move(pipe)) {
+    server_ = ::CreateNamedPipeW(to_wide(pipe_).c_str(), PIPE_ACCESS_DUPLEX,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    other_client_ = ::CreateFileW(to_wide(pipe_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+    ::ConnectNamedPipe(server_, nullptr);
+    thread_ = std::thread([this, busy_for] {
+      if (busy_for.count() < 0) return;
+      std::this_thread::sleep_for(busy_for);
+      ::CloseHandle(other_client_);
+      other_client_ = INVALID_HANDLE_VALUE;
+      ::DisconnectNamedPipe(server_);
+      if (!::ConnectNamedPipe(server_, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED) return;
+      char request[4096];
+      DWORD got = 0;
+      if (!::ReadFile(server_, request, sizeof request, &got, nullptr)) return;
+      const char reply[] = R"({"version":2,"response":"done"})";
+      ::WriteFile(server_, reply, sizeof reply - 1, &got, nullptr);
+      ::ReadFile(server_, request, sizeof request, &got, nullptr);  // until the client goes
+    });
+  }
+  ~BusyPipe() {
+    thread_.join();
+    if (other_client_ != INVALID_HANDLE_VALUE) ::CloseHandle(other_client_);
+    ::CloseHandle(server_);
+  }
+  bool ready() const { return server_ != INVALID_HANDLE_VALUE && other_client_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  std::string pipe_;
+  HANDLE server_ = INVALID_HANDLE_VALUE;
+  HANDLE other_client_ = INVALID_HANDLE_VALUE;
+  std::thread thread_;
+};
+
+TEST(CallService, ABusyPipeIsWaitedForUpToFiveSeconds) {
+  using std::chrono::milliseconds;
+  {
+    std::string pipe = PipeServer::unique_name();
+    BusyPipe busy(pipe, milliseconds(700));
+    ASSERT_TRUE(busy.ready());
+    auto start = std::chrono::steady_clock::now();
+    auto r = call_service(Request{Request::Status{}}, served_by_this_process(pipe));
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_TRUE(std::holds_alternative<Response::Done>(r->kind));
+    EXPECT_GE(took, milliseconds(500));
+  }
+  {
+    std::string pipe = PipeServer::unique_name();
+    BusyPipe busy(pipe, milliseconds(-1));
+    ASSERT_TRUE(busy.ready());
+    auto start = std::chrono::steady_clock::now();
+    auto r = call_service(Request{Request::Status{}}, served_by_this_process(pipe));
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(r);
+    // The busy pipe's own error, not the wait's.
+    EXPECT_THAT(r.error().message, StartsWith("the RamDisk service is not running ("));
+    EXPECT_THAT(r.error().message, HasSubstr("(os error 231)); start"));
+    EXPECT_GE(took, milliseconds(4900));
+  }
 }
 
 // ---- declining AutoPlay around requests that make a volume appear ----
