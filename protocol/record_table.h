@@ -156,6 +156,14 @@ std::string record_expectation() {
 template <HasArrayForm R>
 ReadOutcome read_elements(const std::vector<JsonValue>& items, R& out) {
   constexpr auto& fields = RecordTraits<R>::fields;
+  static_assert(
+      [] {
+        for (std::size_t i = RecordTraits<R>::min_elements; i < fields.size(); ++i) {
+          if (fields[i].presence == Presence::Required) return false;
+        }
+        return true;
+      }(),
+      "only members with a default or none may be left off the end of the array form");
   if (items.size() < RecordTraits<R>::min_elements || items.size() > fields.size()) {
     return read_error("invalid length " + std::to_string(items.size()) + ", expected " +
                       record_expectation<R>() + " with " + std::to_string(fields.size()) + " elements");
