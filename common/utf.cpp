@@ -120,7 +120,8 @@ std::u16string utf8_to_utf16_lossy(std::string_view text) {
 std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
   std::string out;
   bool ok = true;
-  walk_utf16(units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { ok = false; });
+  walk_utf16(
+      units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { ok = false; });
   if (!ok) return std::nullopt;
   return out;
 }
@@ -128,7 +129,8 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
 std::string utf16_to_utf8_lossy(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());
-  walk_utf16(units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { append_utf8(out, kReplacement); });
+  walk_utf16(
+      units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { append_utf8(out, kReplacement); });
   return out;
 }
 
@@ -137,7 +139,8 @@ std::string utf16_to_wtf8(std::u16string_view units) {
   out.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else {

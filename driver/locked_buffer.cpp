@@ -7,10 +7,9 @@
 
 #include "common/win32.h"
 #else
-#include <sys/mman.h>
-
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #endif
 
 namespace qv {

@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+cmake --preset host >/dev/null
+cmake --build --preset host -j "$jobs"
+scripts/lint.sh build/host
+
 for preset in host host-debug; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -11,8 +11,18 @@ namespace qv {
 namespace {
 
 enum class Option {
-  Quiet, Update, Uninstall, RemoveData, Language, Folder, NoPath, ShortcutsForMe,
-  NoDesktopShortcut, NoStartMenuShortcut, Startup, Appearance,
+  Quiet,
+  Update,
+  Uninstall,
+  RemoveData,
+  Language,
+  Folder,
+  NoPath,
+  ShortcutsForMe,
+  NoDesktopShortcut,
+  NoStartMenuShortcut,
+  Startup,
+  Appearance,
 };
 
 struct OptionName {
@@ -176,8 +186,10 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         break;
     }
   }
-  if (line.remove_data && !line.uninstall) return std::unexpected(std::string("--remove-data goes with --uninstall"));
-  if (line.update && line.uninstall) return std::unexpected(std::string("--update does not go with --uninstall"));
+  if (line.remove_data && !line.uninstall)
+    return std::unexpected(std::string("--remove-data goes with --uninstall"));
+  if (line.update && line.uninstall)
+    return std::unexpected(std::string("--update does not go with --uninstall"));
   if (line.uninstall && !(list_a.empty() && list_b.empty())) {
     std::vector<std::string> both = list_a;
     both.insert(both.end(), list_b.begin(), list_b.end());
@@ -188,7 +200,9 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
 }
 
 std::uint32_t parse_build_number(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (text.starts_with('+')) text.remove_prefix(1);

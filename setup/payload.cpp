@@ -29,7 +29,8 @@ std::uint64_t read_le(const std::uint8_t* p, int bytes) {
 // grow past the length the header stores.
 class ContentStream {
  public:
-  ContentStream(std::span<const std::uint8_t> stream, std::uint64_t limit) : in_left_(stream.size()), limit_(limit) {
+  ContentStream(std::span<const std::uint8_t> stream, std::uint64_t limit)
+      : in_left_(stream.size()), limit_(limit) {
     z_.next_in = const_cast<Bytef*>(stream.data());
     ok_ = inflateInit2(&z_, -15) == Z_OK;
   }
@@ -78,7 +79,8 @@ class ContentStream {
         if (!step()) return false;
         return z_.avail_out == 1 && ended_;
       }
-      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(limit_ - produced_, sizeof scratch_));
+      const std::size_t part =
+          static_cast<std::size_t>(std::min<std::uint64_t>(limit_ - produced_, sizeof scratch_));
       z_.next_out = scratch_;
       z_.avail_out = static_cast<uInt>(part);
       if (!step()) return false;
@@ -87,7 +89,14 @@ class ContentStream {
     return true;
   }
 
-  [[nodiscard]] bool ended() const { return ended_; }
+  // How much more content the stream can still give: no more than the header allows, nor
+  // more than deflate can make of the compressed bytes left.
+  [[nodiscard]] std::uint64_t most_left() const {
+    const std::uint64_t compressed_left = z_.avail_in + in_left_;
+    const std::uint64_t by_ratio =
+        compressed_left > (~std::uint64_t{0} >> 11) ? ~std::uint64_t{0} : compressed_left * 1032 + 258;
+    return ended_ ? 0 : std::min(limit_ - produced_, by_ratio);
+  }
 
  private:
   static constexpr std::size_t kChunk = 1u << 30;
@@ -107,7 +116,8 @@ class ContentStream {
     }
     if (rc == Z_OK) return true;
     // No progress with all input given: the stream ends early.
-    if (rc == Z_BUF_ERROR && (z_.avail_out != before_out || z_.avail_in != before_in || in_left_ > 0)) return true;
+    if (rc == Z_BUF_ERROR && (z_.avail_out != before_out || z_.avail_in != before_in || in_left_ > 0))
+      return true;
     return false;
   }
 
@@ -169,7 +179,8 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
       if (kept_size < record.length) return damaged();
     }
   }
-  if (kept_size > std::numeric_limits<std::size_t>::max() / 2) return damaged();
+  // Bodies that cannot all come are refused before their buffer is made.
+  if (kept_size > stream->most_left()) return damaged();
 
   Payload payload;
   if (kept_size > 0) {
@@ -189,7 +200,8 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
     }
   }
   if (!stream->drain()) return damaged();
-  if (payload.files_.empty()) return std::unexpected(fill("the installer carries nothing for {}", architecture));
+  if (payload.files_.empty())
+    return std::unexpected(fill("the installer carries nothing for {}", architecture));
   return payload;
 }
 
@@ -227,7 +239,8 @@ std::string processor_architecture() {
 
 std::expected<Payload, std::string> load_payload() {
   const std::string architecture = processor_architecture();
-  if (architecture.empty()) return std::unexpected(std::string("Windows runs on a processor Quolix RamDisk is not for"));
+  if (architecture.empty())
+    return std::unexpected(std::string("Windows runs on a processor Quolix RamDisk is not for"));
   HMODULE self = ::GetModuleHandleW(nullptr);
   HRSRC resource = ::FindResourceW(self, L"PAYLOAD", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;

@@ -34,7 +34,8 @@ class Payload {
   struct Free {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
-  friend std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t>, std::string_view);
+  friend std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t>,
+                                                                  std::string_view);
   std::unique_ptr<std::uint8_t, Free> storage_;
   std::vector<PayloadFile> files_;
 };

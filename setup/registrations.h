@@ -7,7 +7,8 @@
 
 namespace qv {
 
-inline constexpr std::string_view UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk";
+inline constexpr std::string_view UNINSTALL_KEY =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk";
 
 // A value of the Programs and Features entry; none when the key or value is missing or unreadable.
 std::optional<std::string> read_uninstall_value(std::string_view name);

@@ -19,8 +19,8 @@ std::atomic<bool> g_console_attached{false};
 
 std::string setup_log_line(const LogTime& t, std::string_view message) {
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   std::string line = stamp;
   line += message;
   line += '\n';
@@ -38,7 +38,8 @@ std::wstring setup_log_path() {
   const auto get_temp_path2 = reinterpret_cast<GetTempPath2>(
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
   wchar_t buffer[MAX_PATH + 1] = {};
-  const DWORD length = get_temp_path2 ? get_temp_path2(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
+  const DWORD length =
+      get_temp_path2 ? get_temp_path2(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
   // Without a temporary folder there is no log file.
   if (length == 0 || length > MAX_PATH) return {};
   std::wstring path(buffer, length);
@@ -78,12 +79,12 @@ void write_log(std::string_view message) {
   if (!path.empty()) {
     // Append-only access puts every write at the end; a link at the log's place is opened as
     // itself, never followed.
-    UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+    UniqueFile file(
+        ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file) {
-      const std::string line = setup_log_line(
-          {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, message);
+      const std::string line =
+          setup_log_line({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, message);
       DWORD written = 0;
       ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }

@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "common/fill.h"
@@ -129,9 +130,11 @@ std::uint32_t run_setup(const std::vector<std::string>& args) {
   if (windows_build_number() < MIN_WINDOWS_BUILD) {
     write_log(OLD_WINDOWS_ENGLISH);
     if (!line.quiet) {
-      const std::string_view code =
-          line.language && find_language(*line.language) ? std::string_view(*line.language) : preferred_language();
-      ::MessageBoxW(nullptr, to_wide(old_windows_message(code)).c_str(), L"Quolix RamDisk", MB_ICONERROR | MB_OK);
+      const std::string_view code = line.language && find_language(*line.language)
+                                        ? std::string_view(*line.language)
+                                        : preferred_language();
+      ::MessageBoxW(nullptr, to_wide(old_windows_message(code)).c_str(), L"Quolix RamDisk",
+                    MB_ICONERROR | MB_OK);
     }
     return 1633;
   }

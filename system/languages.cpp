@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include "system/registry.h"
@@ -61,7 +62,8 @@ std::string_view language_for_names(const std::vector<std::string>& names) {
   return "en";
 }
 
-FontFamilies font_families_for(std::string_view code, const std::function<bool(std::string_view)>& file_exists) {
+FontFamilies font_families_for(std::string_view code,
+                               const std::function<bool(std::string_view)>& file_exists) {
   for (const auto& font : LANGUAGE_FONTS) {
     if (font.code == code && file_exists(font.file)) {
       return {std::string(font.family), std::string(font.family)};

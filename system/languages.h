@@ -28,7 +28,8 @@ struct FontFamilies {
 std::string_view language_for_names(const std::vector<std::string>& names);
 
 // The families for a language code, given whether a font file of the Fonts folder exists.
-FontFamilies font_families_for(std::string_view code, const std::function<bool(std::string_view)>& file_exists);
+FontFamilies font_families_for(std::string_view code,
+                               const std::function<bool(std::string_view)>& file_exists);
 
 // A scale factor text: a finite number above 0, parsed completely.
 std::optional<float> parse_scale_factor(std::string_view text);

@@ -48,9 +48,9 @@ Result<UniqueKey> open_registry_key(RegistryRoot root, std::string_view subkey, 
 
 Result<UniqueKey> create_machine_key(std::string_view subkey) {
   UniqueKey key;
-  const LSTATUS status = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, to_wide(subkey).c_str(), 0, nullptr,
-                                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
-                                           nullptr);
+  const LSTATUS status =
+      ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, to_wide(subkey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
   if (status != ERROR_SUCCESS) return std::unexpected(os_error(static_cast<std::uint32_t>(status)));
   return key;
 }
@@ -97,8 +97,8 @@ std::optional<std::uint32_t> read_registry_dword(HKEY key, std::string_view name
 
 Status set_registry_bytes(HKEY key, std::string_view name, std::uint32_t type,
                           const std::vector<std::uint8_t>& bytes) {
-  const LSTATUS status = ::RegSetValueExW(key, to_wide(name).c_str(), 0, type, bytes.data(),
-                                          static_cast<DWORD>(bytes.size()));
+  const LSTATUS status =
+      ::RegSetValueExW(key, to_wide(name).c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
   if (status != ERROR_SUCCESS) return std::unexpected(os_error(static_cast<std::uint32_t>(status)));
   return {};
 }

@@ -17,7 +17,9 @@ TEST(Utf, RoundTripAndRefusals) {
 
 TEST(Utf, LonelySurrogatesBecomeReplacement) {
   const char16_t lone_high[] = {u'a', 0xD800, u'b', 0};
-  EXPECT_EQ(qv::utf16_to_utf8_lossy(lone_high), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(qv::utf16_to_utf8_lossy(lone_high),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_FALSE(qv::utf16_to_utf8(lone_high).has_value());
   const char16_t lone_low_at_end[] = {u'a', 0xDC00, 0};
   EXPECT_EQ(qv::utf16_to_utf8_lossy(lone_low_at_end), "a\xEF\xBF\xBD");

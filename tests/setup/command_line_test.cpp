@@ -26,10 +26,12 @@ TEST(CommandLine, AcceptedLines) {
       {{"//s"}, with([](auto& l) { l.quiet = true; })},
       {{"--SiLeNt"}, with([](auto& l) { l.quiet = true; })},
       {{"--folder", "C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"--folder"}; })},
-      {{"--folder=C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"--folder=C:\\X"}; })},
+      {{"--folder=C:\\X"},
+       with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"--folder=C:\\X"}; })},
       {{"/folder:C:\\X"}, with([](auto& l) { l.folder = "C:\\X", l.install_only_args = {"/folder:C:\\X"}; })},
       // Only the first "=" or ":" splits: the drive's colon stays in the value.
-      {{"--folder=D:/Apps/X"}, with([](auto& l) { l.folder = "D:\\Apps\\X", l.install_only_args = {"--folder=D:/Apps/X"}; })},
+      {{"--folder=D:/Apps/X"},
+       with([](auto& l) { l.folder = "D:\\Apps\\X", l.install_only_args = {"--folder=D:/Apps/X"}; })},
       {{"--language=pt-br"}, with([](auto& l) { l.language = "pt_BR"; })},
       {{"--language", "ZH-tw"}, with([](auto& l) { l.language = "zh_TW"; })},
       {{"--startup=TRAY"}, with([](auto& l) { l.startup = 2; })},
@@ -39,14 +41,17 @@ TEST(CommandLine, AcceptedLines) {
        with([](auto& l) { l.uninstall = l.remove_data = l.quiet = true; })},
       {{"-u", "--language=de"}, with([](auto& l) { l.uninstall = true, l.language = "de"; })},
       {{"--update", "--quiet"}, with([](auto& l) { l.update = l.quiet = true; })},
-      {{"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut", "--no-start-menu-shortcut"}, with([](auto& l) {
+      {{"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut", "--no-start-menu-shortcut"},
+       with([](auto& l) {
          l.add_to_path = l.desktop_shortcut = l.start_menu_shortcut = false;
          l.shortcuts_for_me = true;
-         l.install_only_args = {"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut", "--no-start-menu-shortcut"};
+         l.install_only_args = {"--no-path", "--shortcuts-for-me", "--no-desktop-shortcut",
+                                "--no-start-menu-shortcut"};
        })},
       // The last value wins, and a repeated option is recorded again.
-      {{"--folder=A", "--folder=B", "--startup=off", "--startup=window"},
-       with([](auto& l) { l.folder = "B", l.startup = 1, l.install_only_args = {"--folder=A", "--folder=B"}; })},
+      {{"--folder=A", "--folder=B", "--startup=off", "--startup=window"}, with([](auto& l) {
+         l.folder = "B", l.startup = 1, l.install_only_args = {"--folder=A", "--folder=B"};
+       })},
   };
   for (const auto& c : cases) {
     const auto got = qv::parse_command_line(c.args);
@@ -77,8 +82,10 @@ TEST(CommandLine, RefusedLines) {
       {{"--remove-data"}, "--remove-data goes with --uninstall"},
       {{"--update", "--uninstall"}, "--update does not go with --uninstall"},
       // List A comes before list B, whatever the order typed.
-      {{"--uninstall", "--startup=off", "--no-path"}, "--no-path, --startup=off: for an install, not with --uninstall"},
-      {{"--uninstall", "--no-path", "--startup=off"}, "--no-path, --startup=off: for an install, not with --uninstall"},
+      {{"--uninstall", "--startup=off", "--no-path"},
+       "--no-path, --startup=off: for an install, not with --uninstall"},
+      {{"--uninstall", "--no-path", "--startup=off"},
+       "--no-path, --startup=off: for an install, not with --uninstall"},
       {{"--appearance=dark", "-u", "--folder", "C:\\X"},
        "--folder, --appearance=dark: for an install, not with --uninstall"},
       // The first error ends the parse.
@@ -113,9 +120,19 @@ TEST(CommandLine, BuildNumbers) {
     std::uint32_t want;
   };
   const Case cases[] = {
-      {"19045", 19045},   {"  19045 \t", 19045}, {"+19045", 19045}, {"19045a", 0}, {"-19045", 0},
-      {"", 0},            {"+", 0},              {"-", 0},          {"4294967295", 4294967295u},
-      {"4294967296", 0},  {"99999999999999999999", 0},             {"1 9045", 0}, {"++1", 0},
+      {"19045", 19045},
+      {"  19045 \t", 19045},
+      {"+19045", 19045},
+      {"19045a", 0},
+      {"-19045", 0},
+      {"", 0},
+      {"+", 0},
+      {"-", 0},
+      {"4294967295", 4294967295u},
+      {"4294967296", 0},
+      {"99999999999999999999", 0},
+      {"1 9045", 0},
+      {"++1", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(qv::parse_build_number(c.text), c.want) << c.text;
 }

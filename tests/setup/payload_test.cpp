@@ -1,8 +1,7 @@
 #include "setup/payload.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "payload_writer.h"
 
@@ -45,7 +44,8 @@ TEST(Payload, RoundTripKeepsTheNativeEntriesInOrder) {
 }
 
 TEST(Payload, PrefixIsExact) {
-  const auto archive = qv::pack::pack_entries({{"X64/a", bytes_of("a")}, {"x64a/b", bytes_of("b")}, {"x64/c", {}}});
+  const auto archive =
+      qv::pack::pack_entries({{"X64/a", bytes_of("a")}, {"x64a/b", bytes_of("b")}, {"x64/c", {}}});
   const auto got = qv::read_payload_archive(archive, "x64");
   ASSERT_TRUE(got);
   ASSERT_EQ(got->files().size(), 1u);
@@ -78,7 +78,8 @@ TEST(Payload, Refusals) {
   };
   const std::string damaged(qv::PAYLOAD_DAMAGED);
   const Case cases[] = {
-      {"content one byte longer than the header says", archive_of(content, content.size() - 1), "x64", damaged},
+      {"content one byte longer than the header says", archive_of(content, content.size() - 1), "x64",
+       damaged},
       {"index record past the end", archive_of(index_past_end, index_past_end.size()), "x64", damaged},
       {"name past the end", archive_of(name_past_end, name_past_end.size()), "x64", damaged},
       {"body past the end", archive_of(body_past_end, body_past_end.size()), "x64", damaged},
@@ -105,6 +106,15 @@ TEST(Payload, ShorterContentThanTheHeaderSaysStillLoads) {
   const auto got = qv::read_payload_archive(archive_of(content, content.size() + 1000), "x64");
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got->files().size(), 4u);
+}
+
+TEST(Payload, HugeBodyLengthIsRefusedBeforeItsBufferIsMade) {
+  // The index claims far more than the stream can hold; the reader must not try to allocate it.
+  Bytes content = {1, 0, 0, 0, 5, 0, 'x', '6', '4', '/', 'a'};
+  for (int i = 0; i < 8; ++i) content.push_back(i == 6 ? 0x15 : 0);
+  const auto got = qv::read_payload_archive(archive_of(content, ~std::uint64_t{0}), "x64");
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), qv::PAYLOAD_DAMAGED);
 }
 
 TEST(Payload, HugeStoredLengthDoesNotAllocateIt) {
@@ -141,11 +151,13 @@ TEST(Payload, InstallFolderNames) {
   EXPECT_EQ(qv::install_folder_file_names(store.get()),
             (std::vector<std::string>{"Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDisk.exe", "empty.txt",
                                       "QuolixRamDiskSetup.exe"}));
-  const std::expected<std::span<const qv::PayloadFile>, std::string> failed = std::unexpected(std::string("x"));
+  const std::expected<std::span<const qv::PayloadFile>, std::string> failed =
+      std::unexpected(std::string("x"));
   EXPECT_EQ(qv::install_folder_file_names(failed), (std::vector<std::string>{"QuolixRamDiskSetup.exe"}));
   // "Driver/" is compared exactly: "driver/" and "Drivers" stay.
   qv::PayloadStore cases([] {
-    return qv::read_payload_archive(qv::pack::pack_entries({{"x64/driver/a", {}}, {"x64/Drivers", {}}, {"x64/Driver/b", {}}}), "x64");
+    return qv::read_payload_archive(
+        qv::pack::pack_entries({{"x64/driver/a", {}}, {"x64/Drivers", {}}, {"x64/Driver/b", {}}}), "x64");
   });
   EXPECT_EQ(qv::install_folder_file_names(cases.get()),
             (std::vector<std::string>{"driver/a", "Drivers", "QuolixRamDiskSetup.exe"}));

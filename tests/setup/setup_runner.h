@@ -32,7 +32,8 @@ inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
   std::wstring command = L"\"" + setup_exe() + L"\" " + arguments;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
     return {0xFFFFFFFF, false};
   }
   UniqueHandle process(info.hProcess), thread(info.hThread);

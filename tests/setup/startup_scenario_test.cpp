@@ -62,8 +62,9 @@ TEST_F(Startup, InstallOnlyOptionsOnAnInstalledMachineAreLeftAside) {
   ASSERT_TRUE(qv::set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
   run_setup(L"--quiet --no-path --folder=C:\\Elsewhere");
   ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(qv::UNINSTALL_KEY).c_str());
-  EXPECT_NE(read_log().find("  installed already, where it stays: --no-path, --folder=C:\\Elsewhere left aside\n"),
-            std::string::npos)
+  EXPECT_NE(
+      read_log().find("  installed already, where it stays: --no-path, --folder=C:\\Elsewhere left aside\n"),
+      std::string::npos)
       << read_log();
 }
 
@@ -71,7 +72,8 @@ TEST_F(Startup, InstallOnlyOptionsOnAnInstalledMachineAreLeftAside) {
 class BuildNumber {
  public:
   explicit BuildNumber(const char* value) {
-    key_ = std::move(*qv::open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_ALL_ACCESS));
+    key_ = std::move(
+        *qv::open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_ALL_ACCESS));
     old_ = qv::read_registry_string(key_.get(), "CurrentBuildNumber").value_or("19045");
     qv::set_registry_string(key_.get(), "CurrentBuildNumber", value);
   }
@@ -90,7 +92,8 @@ TEST_F(Startup, WindowsBuild) {
     const auto run = run_setup(L"--quiet", 20000);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1633u);
-    EXPECT_NE(read_log().find(std::string("  ") + std::string(qv::OLD_WINDOWS_ENGLISH) + "\n"), std::string::npos);
+    EXPECT_NE(read_log().find(std::string("  ") + std::string(qv::OLD_WINDOWS_ENGLISH) + "\n"),
+              std::string::npos);
   }
   {
     BuildNumber padded(" +19045 ");

@@ -1,8 +1,7 @@
 #include "system/languages.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -70,9 +69,11 @@ TEST(Languages, ScaleFactorIsAFiniteNumberAboveZero) {
     std::optional<float> want;
   };
   const Case cases[] = {
-      {"1.5", 1.5f}, {"2", 2.0f},      {"+1.25", 1.25f},      {"word", std::nullopt}, {"", std::nullopt},
-      {"1.5x", std::nullopt}, {" 1.5", std::nullopt}, {"0", std::nullopt},  {"-1", std::nullopt},
-      {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e40", std::nullopt}, {"+", std::nullopt},
+      {"1.5", 1.5f},          {"2", 2.0f},           {"+1.25", 1.25f},
+      {"word", std::nullopt}, {"", std::nullopt},    {"1.5x", std::nullopt},
+      {" 1.5", std::nullopt}, {"0", std::nullopt},   {"-1", std::nullopt},
+      {"inf", std::nullopt},  {"nan", std::nullopt}, {"1e40", std::nullopt},
+      {"+", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(qv::parse_scale_factor(c.text), c.want) << c.text;
 }

@@ -1,8 +1,7 @@
 #include "system/registry.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 

@@ -24,7 +24,8 @@ class AppsTheme {
   }
   void set(std::optional<DWORD> value) {
     if (value) {
-      ::RegSetValueExW(key_.get(), L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), 4);
+      ::RegSetValueExW(key_.get(), L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value),
+                       4);
     } else {
       ::RegDeleteValueW(key_.get(), L"AppsUseLightTheme");
     }
@@ -68,9 +69,8 @@ TEST(WindowsSettings, FixedScaleFactorFromTheEnvironment) {
 TEST(WindowsSettings, FontFilesAndPreferredLanguage) {
   EXPECT_FALSE(qv::font_file_exists("QvNoSuchFont.ttf"));
   // Wine's prefix carries no Segoe UI Variable, so every language falls back to Segoe UI.
-  EXPECT_EQ(qv::font_for_language("de").regular, qv::font_file_exists("SegUIVar.ttf")
-                                                      ? "Segoe UI Variable Text"
-                                                      : "Segoe UI");
+  EXPECT_EQ(qv::font_for_language("de").regular,
+            qv::font_file_exists("SegUIVar.ttf") ? "Segoe UI Variable Text" : "Segoe UI");
   EXPECT_TRUE(qv::find_language(qv::preferred_language()).has_value());
 }
 

@@ -1,16 +1,16 @@
 // Loading the payload against zlib inflating the same stream into a buffer made beforehand,
 // and the peak memory of one load in a process of its own.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 #include "payload_writer.h"
 #include "setup/payload.h"
@@ -21,13 +21,15 @@ namespace {
 std::vector<qv::pack::Entry> product_like_entries(std::size_t x64_bytes) {
   std::mt19937_64 random(42);
   std::vector<qv::pack::Entry> entries;
-  const char* words[] = {"RamDisk ", "service ", "volume ", "policy ", "driver ", "<string id=", "\r\n", "0x0000 "};
+  const char* words[] = {"RamDisk ", "service ",    "volume ", "policy ",
+                         "driver ",  "<string id=", "\r\n",    "0x0000 "};
   const auto make = [&](std::size_t size, double random_share) {
     std::vector<std::uint8_t> body;
     body.reserve(size);
     while (body.size() < size) {
       if (std::uniform_real_distribution<>(0, 1)(random) < random_share) {
-        for (int i = 0; i < 256 && body.size() < size; ++i) body.push_back(static_cast<std::uint8_t>(random()));
+        for (int i = 0; i < 256 && body.size() < size; ++i)
+          body.push_back(static_cast<std::uint8_t>(random()));
       } else {
         const char* w = words[random() % std::size(words)];
         for (; *w && body.size() < size; ++w) body.push_back(static_cast<std::uint8_t>(*w));
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
   const std::string path = "/tmp/qv-payload-bench.bin";
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(archive().data()), static_cast<std::streamsize>(archive().size()));
+    out.write(reinterpret_cast<const char*>(archive().data()),
+              static_cast<std::streamsize>(archive().size()));
   }
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;

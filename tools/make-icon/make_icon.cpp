@@ -26,7 +26,8 @@ float rounded_rect(float x, float y, float cx, float cy, float hw, float hh, flo
 Rgba over(Rgba top, Rgba under) {
   const float a = top.a + under.a * (1 - top.a);
   if (a <= 0) return {0, 0, 0, 0};
-  return {(top.r * top.a + under.r * under.a * (1 - top.a)) / a, (top.g * top.a + under.g * under.a * (1 - top.a)) / a,
+  return {(top.r * top.a + under.r * under.a * (1 - top.a)) / a,
+          (top.g * top.a + under.g * under.a * (1 - top.a)) / a,
           (top.b * top.a + under.b * under.a * (1 - top.a)) / a, a};
 }
 

@@ -31,7 +31,8 @@ std::vector<std::uint8_t> payload_content(const std::vector<Entry>& entries) {
 
 std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& data, int level) {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
   std::vector<std::uint8_t> out(deflateBound(&z, data.size()) + 64);
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = static_cast<uInt>(data.size());
@@ -44,7 +45,8 @@ std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& data, int
   return out;
 }
 
-std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream, std::uint64_t stored_length) {
+std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream,
+                                          std::uint64_t stored_length) {
   std::vector<std::uint8_t> out{'R', 'D', 'S', 'E', 'T', 'U', 'P', '1'};
   put_le(out, stored_length, 8);
   out.insert(out.end(), stream.begin(), stream.end());

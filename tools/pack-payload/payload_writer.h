@@ -18,7 +18,8 @@ std::vector<std::uint8_t> payload_content(const std::vector<Entry>& entries);
 // One raw deflate stream (no zlib or gzip header).
 std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& data, int level = 9);
 // Header and stream; `stored_length` is what the header says the content's length is.
-std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream, std::uint64_t stored_length);
+std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream,
+                                          std::uint64_t stored_length);
 std::vector<std::uint8_t> pack_entries(const std::vector<Entry>& entries, int level = 9);
 
 // Every file under <folder>/arm64 and <folder>/x64, by name in byte order.

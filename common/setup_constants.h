@@ -1,0 +1,48 @@
+#pragma once
+// Values that the engine reports and the window's pages show. Shared so that neither side has to
+// know the other: the pages see a problem as its value plus one, 0 meaning none.
+
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+// Why the setup cannot start at all.
+enum class StartupProblem : std::uint8_t {
+  NotAdministrator = 0,
+  OldWindows = 1,      // older than build 14393
+  OtherProcessor = 2,  // not 64-bit Windows on an x64 or ARM64 processor
+  NoPayload = 3,       // nothing readable for this processor
+};
+
+// Why a proposed install folder cannot be used.
+enum class FolderProblem : std::uint8_t {
+  NotLocalNtfs = 0,    // a network drive, a removable drive, a RAM disk, or no NTFS or ReFS
+  NotEmpty = 1,        // other files are in it
+  LeadsElsewhere = 2,  // a link or a volume mounted in a folder leads elsewhere
+};
+
+// The progress steps of an install or update, in the order they are reported.
+enum class InstallStep : std::uint8_t {
+  ClosingApp = 0,
+  CopyingFiles = 1,
+  InstallingDriver = 2,
+  StartingService = 3,
+  AddingToWindows = 4,
+};
+
+// The progress steps of a removal, in the order they are reported.
+enum class UninstallStep : std::uint8_t {
+  ClosingApp = 0,
+  EjectingDisks = 1,
+  RemovingService = 2,
+  RemovingDriver = 3,
+  RemovingFiles = 4,
+};
+
+// Ends a failed job's error text when an undo step (other than starting the app again) failed.
+inline constexpr std::string_view NOT_ALL_UNDONE =
+    "Not everything could be undone: install again to set it right.";
+static_assert(NOT_ALL_UNDONE.size() == 62);
+
+}  // namespace qv

@@ -1,0 +1,170 @@
+#include "system/paths.h"
+
+#include <knownfolders.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "common/fill.h"
+#include "common/utf.h"
+#include "system/owners.h"
+
+namespace qv {
+
+namespace {
+
+std::string known_or(const KNOWNFOLDERID& id, std::string_view fallback) {
+  std::optional<std::string> folder = known_folder_path(id);
+  return folder ? *std::move(folder) : std::string(fallback);
+}
+
+std::string decode(const wchar_t* units, std::size_t room) {
+  return from_wide(std::wstring_view(units, ::wcsnlen(units, room)));
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view without_trailing_backslashes(std::string_view text) {
+  while (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+  return text;
+}
+
+bool same_file(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::wstring absolute_form(const std::wstring& path) {
+  if (path.empty() || path.starts_with(L"\\\\?\\") || path.find(L'\0') != std::wstring::npos) return path;
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> known_folder_path(const KNOWNFOLDERID& id, HANDLE token) {
+  UniqueCoTaskString text;
+  const HRESULT result = ::SHGetKnownFolderPath(id, 0, token, text.put());
+  if (result != S_OK || !text) return std::nullopt;
+  return from_wide(text.get());
+}
+
+std::string windows_folder() { return known_or(FOLDERID_Windows, "C:\\Windows"); }
+std::string system32_folder() { return known_or(FOLDERID_System, "C:\\Windows\\System32"); }
+std::string program_files_folder() { return known_or(FOLDERID_ProgramFiles, "C:\\Program Files"); }
+std::string service_data_folder() {
+  return join_path(known_or(FOLDERID_ProgramData, "C:\\ProgramData"), "Quolix RamDisk");
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
+  joined += name;
+  return joined;
+}
+
+std::string strip_verbatim_prefix(std::string_view text) {
+  if (!text.starts_with("\\\\?\\")) return std::string(text);
+  const std::string_view rest = text.substr(4);
+  if (rest.starts_with("UNC\\")) return "\\\\" + std::string(rest.substr(4));
+  return std::string(rest);
+}
+
+bool paths_equal(std::string_view text, std::string_view path) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  const std::wstring a = to_wide(without_trailing_backslashes(text));
+  const std::wstring b = to_wide(without_trailing_backslashes(path));
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+Result<UniqueFile> open_for_metadata(std::string_view path, DWORD access) {
+  const std::wstring wide = to_wide(path);
+  UniqueFile handle(
+      ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) return std::unexpected(last_os_error());
+  return handle;
+}
+
+Result<bool> check_canonical_path(HANDLE handle, std::string_view path) {
+  std::vector<wchar_t> buffer(1024);
+  DWORD length = 0;
+  for (;;) {
+    length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) return std::unexpected(last_os_error());
+    if (length < buffer.size()) break;
+    buffer.assign(length + 1, L'\0');
+  }
+  const std::string final_name = strip_verbatim_prefix(decode(buffer.data(), length));
+
+  {
+    Result<UniqueFile> again = open_for_metadata(final_name, FILE_READ_ATTRIBUTES);
+    if (!again) return std::unexpected(again.error());
+    if (!same_file(handle, again->get())) return fail(qv::fill("{} is another file", final_name));
+  }
+
+  const std::wstring absolute = absolute_form(to_wide(path));
+  std::wstring long_form = absolute;
+  wchar_t long_buffer[1024] = {};
+  const DWORD long_length = ::GetLongPathNameW(absolute.c_str(), long_buffer, 1024);
+  if (long_length > 0 && long_length < 1024) long_form.assign(long_buffer, long_length);
+  return paths_equal(final_name, strip_verbatim_prefix(from_wide(long_form)));
+}
+
+bool is_canonical_path(std::string_view path) {
+  const std::wstring wide = to_wide(path);
+  UniqueFile handle(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return false;
+  const Result<bool> canonical = check_canonical_path(handle.get(), path);
+  return canonical && *canonical;
+}
+
+std::optional<std::array<std::uint8_t, 16>> find_braced_guid(std::string_view text) {
+  const std::size_t open = text.find('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = text.find('}', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string digits;
+  for (char c : text.substr(open + 1, close - open - 1)) {
+    if (c != '-') digits += c;
+  }
+  if (digits.size() != 32) return std::nullopt;
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const int high = hex_value(digits[2 * i]);
+    const int low = hex_value(digits[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  std::swap(bytes[0], bytes[3]);
+  std::swap(bytes[1], bytes[2]);
+  std::swap(bytes[4], bytes[5]);
+  std::swap(bytes[6], bytes[7]);
+  return bytes;
+}
+
+void broadcast_environment_change() {
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// Folders that only SYSTEM, Administrators or TrustedInstaller may change: whatever else is
+// found at the path is moved aside and the folder made anew with the caller's descriptor.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "system/owners.h"
+
+namespace qv {
+
+inline constexpr std::string_view INSTALL_FOLDER_SDDL =
+    "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;AC)"
+    "(A;OICI;0x1200a9;;;S-1-15-2-2)";
+inline constexpr std::string_view SERVICE_FOLDER_SDDL = "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+// DELETE, FILE_WRITE_ATTRIBUTES, FILE_WRITE_EA, FILE_ADD_SUBDIRECTORY, FILE_ADD_FILE.
+inline constexpr std::uint32_t SECURE_FOLDER_EXTRA_RIGHTS = 0x10116;
+
+struct SecureFolderOutcome {
+  std::vector<std::string> moved_aside;
+  bool created = false;
+};
+
+// What the file system reports about a handle's owner and DACL (GetSecurityInfo).
+class FolderSecurityReport {
+ public:
+  virtual ~FolderSecurityReport() = default;
+  virtual Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) = 0;
+};
+FolderSecurityReport& file_system_security_report();
+
+// True when someone other than the trusted owners could change an object with this owner and
+// DACL: an untrusted or missing owner, no DACL, or an untrusted SID allowed any of the change
+// rights (WRITE_DAC, WRITE_OWNER, FILE_DELETE_CHILD and `extra_rights`).
+Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t extra_rights);
+
+// The same judgement of what the file system reports for the folder's handle (READ_CONTROL).
+Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights);
+Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, FolderSecurityReport& report);
+
+Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check);
+Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check,
+                                          FolderSecurityReport& report);
+
+// The service's data folder, secured (each object set aside is logged); gives its "Driver
+// Update" folder, or "securing the service's folder: {}".
+Result<std::string> secure_service_folder();
+Result<std::string> secure_service_folder(FolderSecurityReport& report);
+
+}  // namespace qv

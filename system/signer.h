@@ -1,0 +1,14 @@
+#pragma once
+// Who signed a program file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The X.500 subject of the leaf certificate of a verified Authenticode signature (no user
+// interface, no revocation check); none for an unsigned, unverifiable or missing file.
+std::optional<std::string> signer_name(std::string_view path);
+
+}  // namespace qv

@@ -1,0 +1,282 @@
+// Run by restart-test.sh in a fresh copy of the Wine prefix: these tests schedule deletions for
+// the next restart, which the script then simulates before the second phase.
+
+#include "system/files_in_use.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "common/utf.h"
+#include "system/paths.h"
+#include "system/registry.h"
+#include "tests/system/test_support.h"
+
+namespace {
+
+using qv::test::exists;
+using qv::test::ScratchFolder;
+
+constexpr const char* SESSION_MANAGER = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr const char* RESTART_FOLDER = "C:\\qv-restart";
+
+bool second_phase() { return std::getenv("QV_RESTART_PHASE") != nullptr; }
+
+// The pending renames as (source, destination) pairs.
+std::vector<std::pair<std::string, std::string>> pending_renames() {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  auto key = qv::open_registry_key(0, SESSION_MANAGER, KEY_READ);
+  if (!key) return pairs;
+  const auto units = qv::read_registry_value(key->get(), "PendingFileRenameOperations");
+  if (!units) return pairs;
+  std::vector<std::string> items;
+  std::u16string current;
+  for (char16_t unit : *units) {
+    if (unit == u'\0') {
+      items.push_back(qv::utf16_to_utf8_lossy(current));
+      current.clear();
+    } else {
+      current += unit;
+    }
+  }
+  for (std::size_t i = 0; i + 1 < items.size(); i += 2) pairs.emplace_back(items[i], items[i + 1]);
+  return pairs;
+}
+
+bool scheduled_for_deletion(const std::string& path) {
+  for (const auto& [source, destination] : pending_renames()) {
+    if (qv::paths_equal(
+            qv::strip_verbatim_prefix("\\\\?\\" + source.substr(source.starts_with("\\??\\") ? 4 : 0)),
+            path) &&
+        destination.empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A file that another handle holds open without letting it be deleted.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+    qv::test::write_file(path, "held");
+    handle_ = ::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  }
+  ~HeldFile() { release(); }
+  void release() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+TEST(NameBeforeAside, Table) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;
+  } cases[] = {
+      {"QuolixRamDisk.exe.old", "QuolixRamDisk.exe"},
+      {"QuolixRamDisk.exe.old12", "QuolixRamDisk.exe"},
+      {"QuolixRamDiskSetup.exe.4242.removing", "QuolixRamDiskSetup.exe"},
+      {"QuolixRamDiskSetup.exe.removing", "QuolixRamDiskSetup.exe"},
+      {"notes.removing", "notes"},
+      {"a.b.removing", "a.b"},
+      {"a.12x.removing", "a.12x"},
+      {".removing", ""},
+      {"x.old.old3", "x.old"},
+      {"x.old.txt", std::nullopt},
+      {"x.olds", std::nullopt},
+      {"x.OLD", std::nullopt},
+      {"x.REMOVING", std::nullopt},
+      {"x.exe", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::name_before_aside(c.name), c.before) << c.name;
+}
+
+TEST(RemoveOrSchedule, NothingThereIsRemovedAndNothingIsScheduled) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder folder("remove-missing");
+  for (const std::string& path : {folder / "missing.txt", folder / "missing-folder\\file.txt"}) {
+    const auto removed = qv::remove_or_schedule(path);
+    ASSERT_TRUE(removed) << removed.error().message;
+    EXPECT_TRUE(*removed);
+    EXPECT_FALSE(scheduled_for_deletion(path));
+  }
+  qv::test::write_file(folder / "free.txt", "x");
+  EXPECT_EQ(qv::remove_or_schedule(folder / "free.txt"), true);
+  EXPECT_FALSE(exists(folder / "free.txt"));
+}
+
+TEST(RemoveOrSchedule, AFailedLookupIsAnErrorNotARemoval) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder folder("remove-bad");
+  const auto removed = qv::remove_or_schedule(folder / "bad\x01name?.txt");
+  ASSERT_FALSE(removed);
+  EXPECT_TRUE(removed.error().message.starts_with("looking at ")) << removed.error().message;
+  EXPECT_NE(removed.error().os_code, 0u);
+}
+
+TEST(RemoveOrSchedule, AHeldFileWaitsForTheRestart) {
+  if (second_phase()) GTEST_SKIP();
+  qv::test::make_folder(RESTART_FOLDER);
+  const std::string path = std::string(RESTART_FOLDER) + "\\held.txt";
+  HeldFile held(path);
+  ASSERT_TRUE(held.held());
+  const auto removed = qv::remove_or_schedule(path);
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_FALSE(*removed);
+  EXPECT_TRUE(scheduled_for_deletion(path));
+  held.release();
+  EXPECT_TRUE(exists(path));
+}
+
+TEST(RemoveOrSchedule, AfterTheRestartTheHeldFileIsGone) {
+  if (!second_phase()) GTEST_SKIP();
+  EXPECT_FALSE(exists(std::string(RESTART_FOLDER) + "\\held.txt"));
+  EXPECT_FALSE(scheduled_for_deletion(std::string(RESTART_FOLDER) + "\\held.txt"));
+}
+
+TEST(RemoveFolderTree, RemovesTheTreeButNeverWhatALinkLeadsTo) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder outside("tree-outside");
+  qv::test::write_file(outside / "keep.txt", "precious");
+  qv::test::make_folder(outside / "sub");
+  qv::test::write_file(outside / "sub\\keep2.txt", "precious");
+
+  ScratchFolder folder("tree");
+  const std::string tree = folder / "tree";
+  qv::test::make_folder(tree);
+  qv::test::make_folder(tree + "\\a");
+  qv::test::make_folder(tree + "\\a\\b");
+  qv::test::write_file(tree + "\\a\\b\\c.txt", "c");
+  qv::test::write_file(tree + "\\top.txt", "t");
+  ASSERT_TRUE(qv::test::make_folder_link(tree + "\\a\\link", outside.path()));
+
+  qv::remove_folder_tree(tree);
+  EXPECT_TRUE(exists(outside / "keep.txt"));
+  EXPECT_TRUE(exists(outside / "sub\\keep2.txt"));
+  EXPECT_FALSE(exists(tree + "\\a\\b\\c.txt"));
+  EXPECT_FALSE(exists(tree + "\\top.txt"));
+  // Wine cannot remove a Unix link to a folder (it follows it): there the link, and so its
+  // folders, wait for the restart.
+  if (!qv::test::running_on_wine()) {
+    EXPECT_FALSE(exists(tree));
+  }
+}
+
+TEST(RemoveFolderTree, ALinkGivenItselfIsRemovedNotFollowed) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder outside("tree-link-outside");
+  qv::test::write_file(outside / "keep.txt", "precious");
+  ScratchFolder folder("tree-link");
+  ASSERT_TRUE(qv::test::make_folder_link(folder / "link", outside.path()));
+  qv::remove_folder_tree(folder / "link");
+  EXPECT_TRUE(exists(outside / "keep.txt"));
+}
+
+TEST(RemoveFolderTree, HeldFilesAndTheirFoldersWaitForTheRestart) {
+  if (second_phase()) GTEST_SKIP();
+  const std::string tree = std::string(RESTART_FOLDER) + "\\tree";
+  qv::test::make_folder(RESTART_FOLDER);
+  qv::test::make_folder(tree);
+  qv::test::make_folder(tree + "\\inner");
+  qv::test::write_file(tree + "\\free.txt", "f");
+  HeldFile held(tree + "\\inner\\held.txt");
+  ASSERT_TRUE(held.held());
+  qv::remove_folder_tree(tree);
+  EXPECT_FALSE(exists(tree + "\\free.txt"));
+  EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner\\held.txt"));
+  EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner"));
+  EXPECT_TRUE(scheduled_for_deletion(tree));
+  // Children before their folders, so that the restart can remove them in order.
+  const auto pending = pending_renames();
+  std::vector<std::string> order;
+  for (const auto& [source, destination] : pending) order.push_back(source);
+  const auto position = [&](const std::string& path) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (qv::paths_equal(order[i].substr(4), path)) return i;
+    }
+    return order.size();
+  };
+  EXPECT_LT(position(tree + "\\inner\\held.txt"), position(tree + "\\inner"));
+  EXPECT_LT(position(tree + "\\inner"), position(tree));
+}
+
+TEST(RemoveFolderTree, AfterTheRestartTheTreeIsGone) {
+  if (!second_phase()) GTEST_SKIP();
+  EXPECT_FALSE(exists(std::string(RESTART_FOLDER) + "\\tree"));
+}
+
+// The program that removes itself: this test program, copied, run with the child's filter.
+TEST(DeleteSelfAfterExit, Child) {
+  if (!std::getenv("QV_SELF_REMOVAL_CHILD")) GTEST_SKIP();
+  qv::delete_self_after_exit(qv::test::own_program());
+}
+
+TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
+  if (second_phase()) GTEST_SKIP();
+  const std::string folder = std::string(RESTART_FOLDER) + "\\self";
+  qv::test::make_folder(RESTART_FOLDER);
+  qv::test::make_folder(folder);
+  const std::string program = folder + "\\QuolixRamDiskSetup.exe";
+  ASSERT_TRUE(::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(program).c_str(), FALSE));
+
+  ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_CHILD", L"1");
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"\"" + qv::to_wide(program) + L"\" --gtest_filter=DeleteSelfAfterExit.Child";
+  const BOOL started = ::CreateProcessW(qv::to_wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_CHILD", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  EXPECT_EQ(code, 0u);
+  // The program and its folder are scheduled at once, and the command removes them soon after.
+  EXPECT_TRUE(scheduled_for_deletion(program));
+  EXPECT_TRUE(scheduled_for_deletion(folder));
+  for (int i = 0; i < 300 && exists(folder); ++i) ::Sleep(50);
+  EXPECT_FALSE(exists(program));
+  EXPECT_FALSE(exists(folder));
+}
+
+TEST(DeleteSelfAfterExit, PathsTheCommandInterpreterWouldChangeOnlyWaitForTheRestart) {
+  if (second_phase()) GTEST_SKIP();
+  qv::test::make_folder(RESTART_FOLDER);
+  // Through cmd, "%QV_OTHER%" would name the folder "victim" and delete its program.
+  const std::string victim = std::string(RESTART_FOLDER) + "\\victim";
+  qv::test::make_folder(victim);
+  qv::test::write_file(victim + "\\setup.exe", "someone else's");
+  ::SetEnvironmentVariableW(L"QV_OTHER", L"victim");
+  std::vector<std::string> programs;
+  for (const char* name : {"%QV_OTHER%", "100%done", "say \"hi\""}) {
+    const std::string folder = std::string(RESTART_FOLDER) + "\\" + name;
+    qv::test::make_folder(folder);
+    programs.push_back(folder + "\\setup.exe");
+    qv::test::write_file(programs.back(), "not run");
+    qv::delete_self_after_exit(programs.back());
+  }
+  ::Sleep(3500);
+  ::SetEnvironmentVariableW(L"QV_OTHER", nullptr);
+  EXPECT_TRUE(exists(victim + "\\setup.exe"));
+  for (const std::string& program : programs) {
+    // A quote cannot be in a Windows name: that folder never existed and nothing is scheduled.
+    if (program.find('"') != std::string::npos) continue;
+    EXPECT_TRUE(scheduled_for_deletion(program)) << program;
+    EXPECT_TRUE(exists(program)) << program;
+  }
+
+  const auto before = pending_renames().size();
+  qv::delete_self_after_exit("setup.exe");
+  EXPECT_EQ(pending_renames().size(), before);
+}
+
+}  // namespace

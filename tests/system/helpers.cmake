@@ -1,0 +1,28 @@
+if(QV_WINDOWS)
+  qv_test(system_helpers_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/desktop_user_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/secure_folder_test.cpp
+    LIBS qv_system)
+endif()
+
+# Tests that change the machine (deletions scheduled for the restart, the service's folder, the
+# setup log) run in a fresh copy of the prefix, with a simulated restart between two phases.
+function(qv_fresh_prefix_test name)
+  add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test_support.cpp)
+  target_link_libraries(${name} PRIVATE qv_system GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name}
+           COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/restart-test.sh" "${QV_WINEPREFIX}"
+                   "${CMAKE_BINARY_DIR}/wineprefix-${name}" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
+                   $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+endfunction()
+
+if(QV_WINDOWS)
+  qv_fresh_prefix_test(files_in_use_tests ${CMAKE_CURRENT_LIST_DIR}/files_in_use_test.cpp)
+  qv_fresh_prefix_test(service_folder_tests ${CMAKE_CURRENT_LIST_DIR}/service_folder_test.cpp)
+endif()

@@ -1,0 +1,312 @@
+#include "system/secure_folder.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
+
+#include "common/utf.h"
+#include "system/paths.h"
+#include "system/security.h"
+#include "tests/system/test_support.h"
+
+namespace {
+
+using qv::test::exists;
+using qv::test::ScratchFolder;
+
+constexpr const char* USER = "S-1-5-21-1-2-3-1001";
+constexpr const char* TRUSTED = "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+using Identity = std::tuple<DWORD, DWORD, DWORD>;
+
+std::optional<Identity> identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::optional<Identity> identity_at(const std::string& path) {
+  HANDLE handle = ::CreateFileW(qv::to_wide(path).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto identity = identity_of(handle);
+  ::CloseHandle(handle);
+  return identity;
+}
+
+// Reports owners and DACLs per file object, as SDDL; objects it was not told about read as
+// owned by Administrators with nobody else allowed to change them. Wine itself reports every
+// file as owned by the Unix user.
+class ScriptedReport final : public qv::FolderSecurityReport {
+ public:
+  std::map<Identity, std::string> sddl;  // an empty text: the query fails
+  int asked = 0;
+
+  void set(const std::string& path, std::string text) { sddl[identity_at(path).value()] = std::move(text); }
+
+  qv::Result<qv::UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
+    ++asked;
+    const auto identity = identity_of(folder);
+    const auto found = identity ? sddl.find(*identity) : sddl.end();
+    if (found != sddl.end() && found->second.empty()) return qv::fail("access is denied", 5);
+    return qv::security_descriptor_from_sddl(found == sddl.end() ? TRUSTED : found->second);
+  }
+};
+
+std::uint64_t now_seconds() { return static_cast<std::uint64_t>(std::time(nullptr)); }
+
+// "{path} (set aside, {seconds})" with the seconds between `from` and now.
+bool is_aside_name(const std::string& aside, const std::string& path, std::uint64_t from) {
+  const std::string prefix = path + " (set aside, ";
+  if (!aside.starts_with(prefix) || !aside.ends_with(")")) return false;
+  const std::uint64_t seconds = std::stoull(aside.substr(prefix.size(), aside.size() - prefix.size() - 1));
+  return seconds + 1 >= from && seconds <= now_seconds() + 1;
+}
+
+TEST(OthersCanChange, Table) {
+  const std::string ti = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  const struct {
+    std::string sddl;
+    std::uint32_t extra;
+    bool open;
+  } cases[] = {
+      {TRUSTED, 0x10116, false},
+      {std::string(qv::INSTALL_FOLDER_SDDL), 0x10116, false},
+      {"O:SYD:(A;;FA;;;SY)", 0x10116, false},
+      {"O:" + ti + "D:(A;;FA;;;" + ti + ")", 0x10116, false},
+      {std::string("O:") + USER + "D:(A;;FA;;;SY)", 0x10116, true},  // untrusted owner
+      {"O:BA", 0x10116, true},                                       // no DACL at all
+      {"O:BAD:(A;OICIIO;0x1301bf;;;BU)", 0x10116, true},             // inherit-only modify
+      {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", 0x10116, false},            // a denial
+      {"O:BAD:(A;;FR;;;BU)(A;;0x1200a9;;;WD)", 0x10116, false},      // read and execute
+      {"O:BAD:(A;;GW;;;BU)", 0x10116, true},                         // generic write, mapped
+      {"O:BAD:(A;;GR;;;BU)", 0x10116, false},
+      {"O:BAD:(A;;GA;;;CO)(A;;FA;;;S-1-3-4)", 0x10116, false},  // creator owner, owner rights
+      {"O:BAD:(A;;0x4;;;BU)", 0x10116, true},                   // add subfolder: an extra right
+      {"O:BAD:(A;;0x4;;;BU)", 0, false},
+      {"O:BAD:(A;;0x40;;;BU)", 0, true},    // delete child
+      {"O:BAD:(A;;WD;;;BU)", 0, true},      // write DAC
+      {"O:BAD:(A;;WO;;;AU)", 0, true},      // write owner
+      {"O:BAD:(AU;SA;FA;;;WD)", 0, false},  // an audit entry
+  };
+  for (const auto& c : cases) {
+    auto descriptor = qv::security_descriptor_from_sddl(c.sddl);
+    ASSERT_TRUE(descriptor) << c.sddl << ": " << descriptor.error().message;
+    const auto open = qv::others_can_change(descriptor->get(), c.extra);
+    ASSERT_TRUE(open) << c.sddl;
+    EXPECT_EQ(*open, c.open) << c.sddl;
+  }
+}
+
+// Descriptors that Wine's SDDL reader does not make: owner Administrators and the given DACL.
+class BuiltDescriptor {
+ public:
+  explicit BuiltDescriptor(PACL dacl) {
+    ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION);
+    DWORD size = sizeof owner_;
+    ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, owner_, &size);
+    ::SetSecurityDescriptorOwner(&descriptor_, owner_, FALSE);
+    ::SetSecurityDescriptorDacl(&descriptor_, TRUE, dacl, FALSE);
+  }
+  PSECURITY_DESCRIPTOR get() { return &descriptor_; }
+
+ private:
+  SECURITY_DESCRIPTOR descriptor_{};
+  alignas(8) unsigned char owner_[SECURITY_MAX_SID_SIZE]{};
+};
+
+TEST(OthersCanChange, ANullDaclGrantsEverybodyEverything) {
+  BuiltDescriptor descriptor(nullptr);
+  EXPECT_EQ(qv::others_can_change(descriptor.get(), 0), true);
+}
+
+TEST(OthersCanChange, ObjectEntriesCountWhoeverTheyName) {
+  // Written out by hand: Wine makes no object entries. An ACL header, then one
+  // ACCESS_ALLOWED_OBJECT_ACE with an object type, for SYSTEM.
+  unsigned char system[SECURITY_MAX_SID_SIZE] = {};
+  DWORD sid_size = sizeof system;
+  ASSERT_TRUE(::CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &sid_size));
+  for (const BYTE type : {BYTE{ACCESS_ALLOWED_OBJECT_ACE_TYPE}, BYTE{ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE},
+                          BYTE{ACCESS_ALLOWED_COMPOUND_ACE_TYPE}}) {
+    alignas(8) unsigned char bytes[128] = {};
+    const WORD ace_size = static_cast<WORD>(4 + 4 + 4 + 16 + sid_size);
+    auto* acl = reinterpret_cast<ACL*>(bytes);
+    acl->AclRevision = ACL_REVISION_DS;
+    acl->AclSize = static_cast<WORD>(sizeof(ACL) + ace_size);
+    acl->AceCount = 1;
+    unsigned char* ace = bytes + sizeof(ACL);
+    ace[0] = type;
+    ace[1] = 0;
+    std::memcpy(ace + 2, &ace_size, 2);
+    const DWORD mask = FILE_ALL_ACCESS, flags = ACE_OBJECT_TYPE_PRESENT;
+    std::memcpy(ace + 4, &mask, 4);
+    std::memcpy(ace + 8, &flags, 4);
+    std::memset(ace + 12, 0x11, 16);
+    std::memcpy(ace + 28, system, sid_size);
+    BuiltDescriptor descriptor(acl);
+    EXPECT_EQ(qv::others_can_change(descriptor.get(), 0), true) << int{type};
+  }
+}
+
+TEST(SecureFolder, AMissingFolderIsCreatedAndSecured) {
+  ScratchFolder folder("secure-missing");
+  ScriptedReport report;
+  const std::string path = folder / "Quolix RamDisk";
+  const auto outcome = qv::secure_folder(path, TRUSTED, true, report);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  EXPECT_TRUE(outcome->created);
+  EXPECT_TRUE(outcome->moved_aside.empty());
+  const DWORD attributes = ::GetFileAttributesW(qv::to_wide(path).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  // The folder this call made is known by its identity, not taken on trust by its name.
+  EXPECT_EQ(report.asked, 0);
+}
+
+TEST(SecureFolder, ATrustedFolderIsKept) {
+  ScratchFolder folder("secure-trusted");
+  ScriptedReport report;
+  const std::string path = folder / "kept";
+  qv::test::make_folder(path);
+  qv::test::write_file(path + "\\file.txt", "stays");
+  const auto outcome = qv::secure_folder(path, qv::INSTALL_FOLDER_SDDL, true, report);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  EXPECT_FALSE(outcome->created);
+  EXPECT_TRUE(outcome->moved_aside.empty());
+  EXPECT_TRUE(exists(path + "\\file.txt"));
+  EXPECT_EQ(report.asked, 1);
+}
+
+TEST(SecureFolder, UntrustedFoldersAreSetAsideAndMadeAnew) {
+  const struct {
+    const char* name;
+    std::string reported;
+    bool set_aside;
+  } cases[] = {
+      {"owned by a user", std::string("O:") + USER + "D:(A;OICI;FA;;;" + USER + ")", true},
+      {"inherit-only modify for users", "O:BAD:(A;OICI;FA;;;BA)(A;OICIIO;0x1301bf;;;BU)", true},
+      {"the owner cannot be read", "", true},
+      {"a deny entry for everyone", "O:BAD:(D;OICI;FA;;;WD)(A;OICI;FA;;;BA)", false},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder("secure-untrusted");
+    ScriptedReport report;
+    const std::string path = folder / "data";
+    qv::test::make_folder(path);
+    qv::test::write_file(path + "\\planted.txt", "theirs");
+    report.set(path, c.reported);
+    const std::uint64_t from = now_seconds();
+    const auto outcome = qv::secure_folder(path, TRUSTED, false, report);
+    ASSERT_TRUE(outcome) << c.name << ": " << outcome.error().message;
+    if (!c.set_aside) {
+      EXPECT_TRUE(outcome->moved_aside.empty()) << c.name;
+      EXPECT_FALSE(outcome->created) << c.name;
+      continue;
+    }
+    ASSERT_EQ(outcome->moved_aside.size(), 1u) << c.name;
+    EXPECT_TRUE(is_aside_name(outcome->moved_aside[0], path, from)) << outcome->moved_aside[0];
+    EXPECT_TRUE(outcome->created) << c.name;
+    EXPECT_TRUE(exists(outcome->moved_aside[0] + "\\planted.txt")) << c.name;
+    EXPECT_FALSE(exists(path + "\\planted.txt")) << c.name;
+  }
+}
+
+TEST(SecureFolder, AFileAtThePathIsSetAside) {
+  ScratchFolder folder("secure-file");
+  ScriptedReport report;
+  const std::string path = folder / "data";
+  qv::test::write_file(path, "a file");
+  const auto outcome = qv::secure_folder(path, TRUSTED, false, report);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  ASSERT_EQ(outcome->moved_aside.size(), 1u);
+  EXPECT_TRUE(outcome->created);
+  EXPECT_TRUE(::GetFileAttributesW(qv::to_wide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(SecureFolder, ALinkAtThePathIsSetAsideAndItsTargetLeftAlone) {
+  // Wine renames what a Unix link leads to, never the link itself, so the link stays at the
+  // path and the target is what goes aside: only Windows can show this.
+  if (qv::test::running_on_wine()) GTEST_SKIP() << "Wine cannot rename a link itself";
+  ScratchFolder outside("secure-link-target");
+  qv::test::write_file(outside / "theirs.txt", "theirs");
+  ScratchFolder folder("secure-link");
+  ScriptedReport report;
+  const std::string path = folder / "data";
+  ASSERT_TRUE(qv::test::make_folder_link(path, outside.path()));
+  const auto outcome = qv::secure_folder(path, TRUSTED, false, report);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  ASSERT_EQ(outcome->moved_aside.size(), 1u);
+  EXPECT_TRUE(outcome->created);
+  EXPECT_TRUE(exists(outside / "theirs.txt"));
+  EXPECT_FALSE(exists(path + "\\theirs.txt"));
+  EXPECT_TRUE(::GetFileAttributesW(qv::to_wide(outcome->moved_aside[0]).c_str()) &
+              FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+TEST(SecureFolder, APlaceThatLeadsElsewhereIsRefusedAndLeftAsItWas) {
+  ScratchFolder folder("secure-place");
+  ScriptedReport report;
+  qv::test::make_folder(folder / "real");
+  qv::test::make_folder(folder / "real\\existing");
+  qv::test::write_file(folder / "real\\existing\\theirs.txt", "theirs");
+  qv::test::make_folder(folder / "real\\owned");
+  qv::test::write_file(folder / "real\\owned\\theirs.txt", "theirs");
+  report.set(folder / "real\\owned", std::string("O:") + USER + "D:(A;OICI;FA;;;" + USER + ")");
+  ASSERT_TRUE(qv::test::make_folder_link(folder / "link", folder / "real"));
+
+  for (const char* name : {"new", "existing", "owned"}) {
+    const std::string path = folder / "link\\" + name;
+    const auto outcome = qv::secure_folder(path, TRUSTED, true, report);
+    ASSERT_FALSE(outcome) << name;
+    EXPECT_EQ(outcome.error().message,
+              "it is not where it was chosen to be: a folder above it leads elsewhere");
+  }
+  // The folder this call made is gone again; what it set aside is back.
+  EXPECT_FALSE(exists(folder / "real\\new"));
+  EXPECT_TRUE(exists(folder / "real\\existing\\theirs.txt"));
+  EXPECT_TRUE(exists(folder / "real\\owned\\theirs.txt"));
+  WIN32_FIND_DATAW entry{};
+  int count = 0;
+  HANDLE find = ::FindFirstFileW(qv::to_wide(folder / "real\\*").c_str(), &entry);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do ++count;
+  while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  EXPECT_EQ(count, 4) << "only ., .., existing and owned";
+
+  // Without the place check the same path is accepted.
+  EXPECT_TRUE(qv::secure_folder(folder / "link\\existing", TRUSTED, false, report));
+}
+
+TEST(SecureFolder, ABadDescriptorIsTheOsError) {
+  ScratchFolder folder("secure-sddl");
+  ScriptedReport report;
+  const auto outcome = qv::secure_folder(folder / "data", "O:BAD:(nonsense", false, report);
+  ASSERT_FALSE(outcome);
+  EXPECT_NE(outcome.error().os_code, 0u);
+  EXPECT_FALSE(exists(folder / "data"));
+}
+
+TEST(CheckFolderOwner, AsksTheReportForTheHandle) {
+  ScratchFolder folder("owner-check");
+  ScriptedReport report;
+  qv::test::make_folder(folder / "mine");
+  report.set(folder / "mine", std::string("O:") + USER + "D:(A;;FA;;;SY)");
+  HANDLE handle = ::CreateFileW(qv::to_wide(folder / "mine").c_str(), READ_CONTROL, 7, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  qv::UniqueFile owner(handle);
+  EXPECT_EQ(qv::check_folder_owner(handle, qv::SECURE_FOLDER_EXTRA_RIGHTS, report), true);
+  // Under Wine the real report names the Unix user as every file's owner.
+  const auto real = qv::check_folder_owner(handle, qv::SECURE_FOLDER_EXTRA_RIGHTS);
+  ASSERT_TRUE(real) << real.error().message;
+  if (qv::test::running_on_wine()) {
+    EXPECT_TRUE(*real);
+  }
+}
+
+}  // namespace
