@@ -1,8 +1,9 @@
 #include "system/autoplay_decliner.h"
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,12 @@
 #include "system/autoplay_decliner.h"
 
-#include <gtest/gtest.h>
-#include <objbase.h>
-#include <shobjidl.h>
 #include <windows.h>
 
+#include <objbase.h>
+#include <shobjidl.h>
+
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace qv {

@@ -1,8 +1,7 @@
 #include "driver/locked_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace qv {
 namespace {

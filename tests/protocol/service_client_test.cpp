@@ -1,9 +1,10 @@
 #include "protocol/service_client.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shobjidl.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "protocol/service_answer.h"
@@ -107,9 +108,10 @@ class BusyPipe {
  public:
   BusyPipe(std::string pipe, std::chrono::milliseconds busy_for) : pipe_(std::move(pipe)) {
     server_ = ::CreateNamedPipeW(to_wide(pipe_).c_str(), PIPE_ACCESS_DUPLEX,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
-    other_client_ = ::CreateFileW(to_wide(pipe_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  0, nullptr);
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                 nullptr);
+    other_client_ = ::CreateFileW(to_wide(pipe_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
     ::ConnectNamedPipe(server_, nullptr);
     thread_ = std::thread([this, busy_for] {
       if (busy_for.count() < 0) return;

@@ -1,12 +1,13 @@
 // The client against the stand-in service, installed and started through the Service Control
 // Manager (each run gets a Wine prefix of its own).
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "common/utf.h"

@@ -12,8 +12,9 @@
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
