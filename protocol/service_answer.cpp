@@ -1,0 +1,22 @@
+#include "protocol/service_answer.h"
+
+#include "protocol/debug_text.h"
+#include "protocol/display.h"
+
+namespace qv::protocol {
+
+std::string unexpected_answer(const Result<Response>& result) {
+  if (!result) return result.error().message;
+  if (const auto* error = std::get_if<Response::Error>(&result->kind)) {
+    std::string text = error->error.message;
+    // The first issue is what the message says already.
+    for (std::size_t i = 1; i < error->error.issues.size(); ++i) {
+      text += "\n  ";
+      text += validation_issue_message(error->error.issues[i]);
+    }
+    return text;
+  }
+  return "unexpected answer from the service: " + debug_response(*result);
+}
+
+}  // namespace qv::protocol
