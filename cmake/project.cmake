@@ -77,7 +77,9 @@ function(qv_test name)
   set(env ${arg_ENV})
   if(QV_WINDOWS)
     list(APPEND env "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
-    if(arg_FRESH_PREFIX)
+    # Wine takes the display when the prefix's first process starts: a window test needs a
+    # prefix of its own, started under its Xvfb.
+    if(arg_FRESH_PREFIX OR arg_WINDOW)
       list(APPEND env "QV_FRESH_PREFIX=1")
     endif()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
