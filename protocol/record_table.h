@@ -111,14 +111,10 @@ template <class R>
 struct RecordTraits;
 
 template <class R>
-concept Record = requires {
-  RecordTraits<R>::fields;
-};
+concept Record = requires { RecordTraits<R>::fields; };
 
 template <class R>
-concept HasArrayForm = Record<R> && requires {
-  RecordTraits<R>::min_elements;
-};
+concept HasArrayForm = Record<R> && requires { RecordTraits<R>::min_elements; };
 
 template <Record R>
 ReadOutcome read_field(const Field<R>& f, const JsonValue& v, R& out) {
@@ -217,7 +213,8 @@ struct Codec<bool> {
 };
 
 template <class N>
-requires(std::same_as<N, std::uint32_t> || std::same_as<N, std::uint64_t>) struct Codec<N> {
+  requires(std::same_as<N, std::uint32_t> || std::same_as<N, std::uint64_t>)
+struct Codec<N> {
   static constexpr std::string_view width = sizeof(N) == 4 ? "u32" : "u64";
   static ReadOutcome read(const JsonValue& v, N& out) {
     switch (v.kind) {
@@ -357,7 +354,7 @@ ReadOutcome read_enum_tag(const JsonValue& v, std::string_view enum_name, std::s
                           const JsonValue*& payload);
 
 template <class E>
-requires requires { EnumTraits<E>::tags; }
+  requires requires { EnumTraits<E>::tags; }
 struct Codec<E> {
   static ReadOutcome read(const JsonValue& v, E& out) {
     constexpr auto& tags = EnumTraits<E>::tags;

@@ -70,8 +70,8 @@ IntRect IntRect::unite(const IntRect& o) const {
 }
 
 IntRect IntRect::covering(const RectF& r) {
-  if (!(r.width > 0) || !(r.height > 0) || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
-      !std::isfinite(r.height))
+  if (!(r.width > 0) || !(r.height > 0) || !std::isfinite(r.x) || !std::isfinite(r.y) ||
+      !std::isfinite(r.width) || !std::isfinite(r.height))
     return {};
   auto lo = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))); };
   auto hi = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))); };

@@ -1,8 +1,7 @@
 #include "toolkit/canvas.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "toolkit/path.h"

@@ -1,7 +1,6 @@
 #include "toolkit/event_loop.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 #include "toolkit/item_tree.h"

@@ -1,9 +1,8 @@
 // Frame times of a 560 x 360 scene of 42 items: cards with icons, titles and wrapping texts
 // in Latin and CJK, an opacity layer, and one 20 x 20 animated icon.
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <utility>
 
 #include "toolkit/headless_window.h"

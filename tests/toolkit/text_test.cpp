@@ -1,8 +1,7 @@
 #include "toolkit/text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace qv::toolkit {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "toolkit/win32_window.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "toolkit/demo/sample_window.h"
