@@ -113,6 +113,19 @@ bool nothing_at(std::string_view path) {
   return not_there(::GetLastError());
 }
 
+// PropVariantChangeType of propsys.dll: the import libraries also offer ole32's, which Wine
+// does not implement.
+HRESULT change_to_text(PROPVARIANT* destination, const PROPVARIANT& source) {
+  using ChangeType = HRESULT(WINAPI*)(PROPVARIANT*, REFPROPVARIANT, PROPVAR_CHANGE_FLAGS, VARTYPE);
+  HMODULE propsys = ::GetModuleHandleW(L"propsys.dll");
+  if (!propsys) propsys = ::LoadLibraryExW(L"propsys.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto change = propsys ? reinterpret_cast<ChangeType>(reinterpret_cast<void*>(
+                                    ::GetProcAddress(propsys, "PropVariantChangeType")))
+                              : nullptr;
+  if (!change) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+  return change(destination, source, PVCHF_DEFAULT, VT_LPWSTR);
+}
+
 Status make_link(std::string_view app, std::string_view link) {
   ComPtr<IShellLinkW> shell_link;
   HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -139,7 +152,7 @@ Status make_link(std::string_view app, std::string_view link) {
   text.get()->vt = VT_BSTR;
   text.get()->bstrVal = ::SysAllocString(to_wide(APP_USER_MODEL_ID).c_str());
   if (!text.get()->bstrVal) return std::unexpected(com_error(E_OUTOFMEMORY));
-  if (FAILED(result = ::PropVariantChangeType(id.get(), *text.get(), 0, VT_LPWSTR))) {
+  if (FAILED(result = change_to_text(id.get(), *text.get()))) {
     return std::unexpected(com_error(result));
   }
   if (FAILED(result = store->SetValue(PKEY_AppUserModel_ID, *id.get())))
