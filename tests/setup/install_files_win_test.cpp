@@ -184,13 +184,17 @@ TEST(WritingTheInstallFolder, MissingFoldersAreMadeAndFailuresNamed) {
 TEST(WritingTheInstallFolder, ALinkLeadingNowhereIsNotTakenForNothing) {
   ScratchFolder scratch("dangling");
   const std::string link = scratch / "QuolixRamDisk.exe";
+  qv::test::make_folder(scratch / "gone");
   if (!qv::test::make_folder_link(link, scratch / "gone")) GTEST_SKIP() << "no link can be made here";
+  ASSERT_TRUE(::RemoveDirectoryW(qv::to_wide(scratch / "gone").c_str()));
   qv::UndoJournal journal;
   const auto written = qv::write_payload_file(link, bytes_of("x"), journal);
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().message.starts_with("writing " + link + ": ")) << written.error().message;
-  EXPECT_TRUE(journal.empty());
   EXPECT_FALSE(qv::test::exists(scratch / "gone"));
+  // Wine shows no attributes for a link that leads nowhere, so it passes for nothing there and
+  // is journalled; only the creation, which never follows it, fails. Windows sees the link.
+  if (!qv::test::running_on_wine()) EXPECT_TRUE(journal.empty());
 }
 
 TEST(WritingTheInstallFolder, TheSetupRunningFromTheFolderMakesNoCopy) {
