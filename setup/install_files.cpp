@@ -9,7 +9,9 @@
 
 #include "common/utf.h"
 #include "common/win32.h"
+#include "setup/setup_log.h"
 #include "system/paths.h"
+#include "system/secure_folder.h"
 #include "system/signer.h"
 #endif
 
@@ -146,6 +148,20 @@ Result<std::vector<std::uint8_t>> read_whole(HANDLE file) {
 }
 
 }  // namespace
+
+Status secure_install_folder(std::string_view folder, UndoJournal& journal) {
+  Result<SecureFolderOutcome> secured = secure_folder(folder, INSTALL_FOLDER_SDDL, true);
+  if (!secured) return std::unexpected(secured.error().context(qv::fill("securing {}", folder)));
+  for (const std::string& aside : secured->moved_aside) {
+    write_log(qv::fill("{} was not safe to keep; moved it aside to {}", folder, aside));
+  }
+  if (!secured->moved_aside.empty()) {
+    journal.push_back(undo::FolderMovedAside{std::string(folder), secured->moved_aside.front(), true});
+  } else if (secured->created) {
+    journal.push_back(undo::FolderCreated{std::string(folder)});
+  }
+  return {};
+}
 
 Status write_payload_file(std::string_view path, std::span<const std::uint8_t> bytes, UndoJournal& journal) {
   if (const std::optional<std::string> parent = parent_of(path)) {

@@ -29,6 +29,10 @@ std::string choose_aside_path(std::string_view path, const std::function<bool(co
 
 #ifdef _WIN32
 
+// The install folder secured (whatever untrusted stood there is moved aside and logged) and
+// journalled as `FolderMovedAside` (by the folder check) or `FolderCreated`; "securing {}: {}".
+Status secure_install_folder(std::string_view folder, UndoJournal& journal);
+
 // Creates the missing folders above the path, moves a file in the way aside, journals
 // (`FileWritten` or `FileReplaced`) and writes the bytes.
 Status write_payload_file(std::string_view path, std::span<const std::uint8_t> bytes, UndoJournal& journal);

@@ -66,9 +66,10 @@ TEST(WritingTheInstallFolder, StandInPayloadIntoANewFolder) {
   const auto files = stand_in_payload().files();
   ASSERT_FALSE(files.empty());
 
-  // The folder itself is made (and journalled) by the install; here it is made beforehand.
-  qv::test::make_folder(folder);
   qv::UndoJournal journal;
+  ASSERT_TRUE(qv::secure_install_folder(folder, journal));
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(std::get<qv::undo::FolderCreated>(journal[0]).folder, folder);
   qv::UniqueFile setup = open_own_program();
   ASSERT_TRUE(setup);
   auto written = qv::fill_install_folder(files, folder, setup.get(), qv::test::own_program(), journal);
@@ -89,9 +90,9 @@ TEST(WritingTheInstallFolder, StandInPayloadIntoANewFolder) {
   expected_paths.push_back(folder + "\\QuolixRamDiskSetup.exe");
   EXPECT_EQ(*written, expected_bytes);
 
-  ASSERT_EQ(journal.size(), expected_paths.size());
-  for (std::size_t i = 0; i < journal.size(); ++i) {
-    const auto* entry = std::get_if<qv::undo::FileWritten>(&journal[i]);
+  ASSERT_EQ(journal.size(), 1 + expected_paths.size());
+  for (std::size_t i = 0; i < expected_paths.size(); ++i) {
+    const auto* entry = std::get_if<qv::undo::FileWritten>(&journal[i + 1]);
     ASSERT_NE(entry, nullptr) << i;
     EXPECT_EQ(entry->path, expected_paths[i]);
   }
