@@ -1,7 +1,6 @@
 // The portable parts of the engine's file and registry work: PATH text, aside names, the
 // product folder and the recorded shortcut list.
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -30,8 +29,8 @@ TEST(MachinePath, AddingTheFolder) {
       {u"C:\\A;C:\\B", u"C:\\A;C:\\B;C:\\Q"},
       {u"C:\\A;C:\\B;", u"C:\\A;C:\\B;C:\\Q"},  // no doubled ";"
       {u";", u";C:\\Q"},
-      {u"C:\\A;;C:\\B", u"C:\\A;;C:\\B;C:\\Q"},       // empty entries stay
-      {u"C:\\A;c:\\q;C:\\B", std::nullopt},            // there already, in other letter case
+      {u"C:\\A;;C:\\B", u"C:\\A;;C:\\B;C:\\Q"},  // empty entries stay
+      {u"C:\\A;c:\\q;C:\\B", std::nullopt},      // there already, in other letter case
       {u"c:\\Q", std::nullopt},
       {u"C:\\Q\\sub;C:\\QQ", u"C:\\Q\\sub;C:\\QQ;C:\\Q"},  // whole entries are compared
   };

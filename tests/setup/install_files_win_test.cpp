@@ -1,10 +1,9 @@
 // Writing the install folder for real under Wine: the stand-in payload, files held open, a
 // running app, and the setup's own copy.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 
@@ -20,8 +19,8 @@ using qv::test::ScratchFolder;
 
 std::string read_file(const std::string& path) {
   HANDLE file = ::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<missing>";
   qv::UniqueFile owned(file);
   std::string text;
@@ -38,7 +37,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 // The stand-in payload the build packed (QV_PAYLOAD_BIN, a Unix path seen on Z:).
 const qv::Payload& stand_in_payload() {
   static const qv::Payload payload = [] {
-    std::string path = std::string("Z:") + (std::getenv("QV_PAYLOAD_BIN") ? std::getenv("QV_PAYLOAD_BIN") : "");
+    std::string path =
+        std::string("Z:") + (std::getenv("QV_PAYLOAD_BIN") ? std::getenv("QV_PAYLOAD_BIN") : "");
     for (char& c : path) c = c == '/' ? '\\' : c;
     const std::string text = read_file(path);
     const std::vector<std::uint8_t> archive(text.begin(), text.end());
@@ -50,8 +50,8 @@ const qv::Payload& stand_in_payload() {
 }
 
 qv::UniqueFile open_held(const std::string& path, DWORD share) {
-  return qv::UniqueFile(::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+  return qv::UniqueFile(
+      ::CreateFileW(qv::to_wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 qv::UniqueFile open_own_program() {
@@ -152,10 +152,12 @@ TEST(WritingTheInstallFolder, TheRunningAppIsMovedAside) {
   std::wstring line = L"\"" + qv::to_wide(app) + L"\"";
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   qv::UniqueHandle process(info.hProcess), thread(info.hThread);
   ::WaitForInputIdle(process.get(), 5000);
-  EXPECT_EQ(::WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the app ended by itself";
+  EXPECT_EQ(::WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the app ended by itself";
 
   const auto status = qv::write_payload_file(app, bytes_of("the next version"), journal);
   ::TerminateProcess(process.get(), 0);
@@ -203,8 +205,8 @@ TEST(WritingTheInstallFolder, TheSetupRunningFromTheFolderMakesNoCopy) {
   const std::string copy = scratch / "QuolixRamDiskSetup.exe";
   ASSERT_TRUE(::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(copy).c_str(), FALSE));
   qv::UniqueFile setup(::CreateFileW(qv::to_wide(copy).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     0, nullptr));
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(setup);
   qv::UndoJournal journal;
   const std::string text = "policy";

@@ -1,7 +1,6 @@
 // The install folder check as a table, on real folders under Wine.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "setup/install_folder.h"
@@ -33,8 +32,10 @@ struct FolderCase {
 
 TEST(InstallFolderCheck, Table) {
   const FolderCase cases[] = {
-      {"a relative path", [](const ScratchFolder&) { return std::string("Apps\\Quolix RamDisk"); }, NOT_LOCAL},
-      {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Quolix RamDisk"); }, NOT_LOCAL},
+      {"a relative path", [](const ScratchFolder&) { return std::string("Apps\\Quolix RamDisk"); },
+       NOT_LOCAL},
+      {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Quolix RamDisk"); },
+       NOT_LOCAL},
       {"\"..\" in the path", [](const ScratchFolder& s) { return s / "x\\..\\Quolix RamDisk"; }, NOT_LOCAL},
       {"\".\" in the path", [](const ScratchFolder& s) { return s / ".\\Quolix RamDisk"; }, NOT_LOCAL},
       {"a drive root", [](const ScratchFolder&) { return std::string("C:\\"); }, NOT_LOCAL},
@@ -64,9 +65,10 @@ TEST(InstallFolderCheck, Table) {
          make_folder(f);
          make_folder(f + "\\Policy");
          make_folder(f + "\\Policy\\de-DE");
-         for (const char* name : {"QuolixRamDisk.exe", "quolixramdisk.exe.old", "QuolixRamDisk.exe.old12",
-                                  "QuolixRamDiskSetup.exe", "Policy\\QuolixRamDisk.admx",
-                                  "Policy\\de-DE\\QuolixRamDisk.adml", "Policy\\de-DE\\QuolixRamDisk.adml.old"}) {
+         for (const char* name :
+              {"QuolixRamDisk.exe", "quolixramdisk.exe.old", "QuolixRamDisk.exe.old12",
+               "QuolixRamDiskSetup.exe", "Policy\\QuolixRamDisk.admx", "Policy\\de-DE\\QuolixRamDisk.adml",
+               "Policy\\de-DE\\QuolixRamDisk.adml.old"}) {
            write_file(f + "\\" + name, "x");
          }
          return f;
@@ -115,7 +117,8 @@ TEST(InstallFolderCheck, Table) {
 TEST(InstallFolderCheck, Links) {
   ScratchFolder scratch("links");
   make_folder(scratch / "real");
-  if (!qv::test::make_folder_link(scratch / "link", scratch / "real")) GTEST_SKIP() << "no link can be made here";
+  if (!qv::test::make_folder_link(scratch / "link", scratch / "real"))
+    GTEST_SKIP() << "no link can be made here";
   // Wine follows its links when it opens them, so the parent looks like a plain folder until its
   // final path is asked: that is where the check sees it.
   EXPECT_EQ(qv::check_install_folder(scratch / "link\\Quolix RamDisk", EXPECTED), ELSEWHERE);

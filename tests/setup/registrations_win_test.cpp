@@ -1,12 +1,11 @@
 // The registrations written, read back and removed in the test's own Wine prefix.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <sddl.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "setup/registrations.h"
@@ -27,7 +26,8 @@ std::optional<RawValue> raw(std::string_view key, std::string_view name) {
   RawValue value;
   DWORD size = 0;
   const std::wstring wide = qv::to_wide(name);
-  if (::RegQueryValueExW(opened->get(), wide.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
+  if (::RegQueryValueExW(opened->get(), wide.c_str(), nullptr, &value.type, nullptr, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   value.bytes.resize(size);
@@ -75,10 +75,11 @@ class Registrations : public ::testing::Test {
     }
   }
   static void remove_all() {
-    for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk",
-                            "SOFTWARE\\Classes\\AppID\\QuolixRamDisk.exe", "SOFTWARE\\Classes\\AppID\\qramdisk.exe",
-                            "SOFTWARE\\Classes\\AppID\\{5C49F225-ED5A-4EB9-86CD-5464FE010536}",
-                            "SOFTWARE\\Classes\\quolix-ramdisk"}) {
+    for (const char* key :
+         {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk",
+          "SOFTWARE\\Classes\\AppID\\QuolixRamDisk.exe", "SOFTWARE\\Classes\\AppID\\qramdisk.exe",
+          "SOFTWARE\\Classes\\AppID\\{5C49F225-ED5A-4EB9-86CD-5464FE010536}",
+          "SOFTWARE\\Classes\\quolix-ramdisk"}) {
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(key).c_str());
     }
   }
@@ -116,8 +117,8 @@ TEST_F(Registrations, UninstallEntryReadsBackValueByValue) {
       {"NoModify", dword(1)},
       {"NoRepair", dword(1)},
       {"Language", sz("de")},
-      {"Shortcuts",
-       with_nul(REG_MULTI_SZ, std::u16string(u"C:\\a\\Quolix RamDisk.lnk") + u'\0' + u"C:\\b\\Quolix RamDisk.lnk" + u'\0')},
+      {"Shortcuts", with_nul(REG_MULTI_SZ, std::u16string(u"C:\\a\\Quolix RamDisk.lnk") + u'\0' +
+                                               u"C:\\b\\Quolix RamDisk.lnk" + u'\0')},
   };
   for (const auto& [name, value] : values) EXPECT_EQ(raw(qv::UNINSTALL_KEY, name), value) << name;
   EXPECT_EQ(qv::read_uninstall_value("DisplayVersion"), "1.3.1");
@@ -213,10 +214,11 @@ TEST_F(Registrations, RemovalTakesEverythingAndOnACleanMachineLogsNothing) {
   ASSERT_TRUE(qv::write_uninstall_entry({"C:\\Q", "C:\\Q\\QuolixRamDiskSetup.exe", "1.3.1", {}, {}, 1}));
   qv::remove_registration("C:\\Q");
   EXPECT_EQ(log_size(), before);
-  for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk",
-                          "SOFTWARE\\Classes\\AppID\\QuolixRamDisk.exe", "SOFTWARE\\Classes\\AppID\\qramdisk.exe",
-                          "SOFTWARE\\Classes\\AppID\\{5C49F225-ED5A-4EB9-86CD-5464FE010536}",
-                          "SOFTWARE\\Classes\\quolix-ramdisk"}) {
+  for (const char* key :
+       {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuolixRamDisk",
+        "SOFTWARE\\Classes\\AppID\\QuolixRamDisk.exe", "SOFTWARE\\Classes\\AppID\\qramdisk.exe",
+        "SOFTWARE\\Classes\\AppID\\{5C49F225-ED5A-4EB9-86CD-5464FE010536}",
+        "SOFTWARE\\Classes\\quolix-ramdisk"}) {
     EXPECT_FALSE(qv::open_registry_key(0, key, KEY_READ)) << key;
   }
   EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, u"C:\\Tools"));

@@ -1,11 +1,11 @@
 // Shortcuts made, read back and removed in the test's own Wine prefix.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+
+#include <gtest/gtest.h>
 
 #include "common/utf.h"
 #include "setup/registrations.h"
@@ -24,7 +24,8 @@ struct LinkContents {
 std::optional<LinkContents> read_link(const std::string& path) {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   qv::ComPtr<IShellLinkW> link;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.put_void())))
     return std::nullopt;
   qv::ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.put_void()))) return std::nullopt;
@@ -62,7 +63,8 @@ TEST_F(Shortcuts, EveryUsersShortcutsAreMadeAndJournalledOnce) {
   qv::test::ScratchFolder scratch("shortcuts");
   const std::string app = scratch / "QuolixRamDisk.exe";
   qv::test::write_file(app, "stand-in");
-  const std::vector<std::string> places = {all_users(FOLDERID_CommonPrograms), all_users(FOLDERID_PublicDesktop)};
+  const std::vector<std::string> places = {all_users(FOLDERID_CommonPrograms),
+                                           all_users(FOLDERID_PublicDesktop)};
 
   qv::UndoJournal journal;
   auto made = qv::create_shortcuts_as_user(true, true, false, app, journal);
@@ -120,7 +122,8 @@ TEST_F(Shortcuts, RecordedList) {
 
   ASSERT_TRUE(qv::set_shortcuts_value(key->get(), {}));
   EXPECT_TRUE(qv::update_shortcuts_list().empty());
-  ASSERT_TRUE(qv::set_shortcuts_value(key->get(), {"C:\\a\\Quolix RamDisk.lnk", "C:\\b\\Quolix RamDisk.lnk"}));
+  ASSERT_TRUE(
+      qv::set_shortcuts_value(key->get(), {"C:\\a\\Quolix RamDisk.lnk", "C:\\b\\Quolix RamDisk.lnk"}));
   EXPECT_EQ(qv::update_shortcuts_list(),
             (std::vector<std::string>{"C:\\a\\Quolix RamDisk.lnk", "C:\\b\\Quolix RamDisk.lnk"}));
 }
