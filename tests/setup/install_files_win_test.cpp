@@ -219,4 +219,33 @@ TEST(WritingTheInstallFolder, TheSetupRunningFromTheFolderMakesNoCopy) {
   EXPECT_FALSE(qv::test::exists(copy + ".old"));
 }
 
+TEST(WritingTheInstallFolder, FailuresNameTheirCause) {
+  ScratchFolder scratch("failures");
+  const std::string path = scratch / "QuolixRamDisk.exe";
+  qv::test::write_file(path, "old");
+  // Held without delete sharing: it cannot even be renamed.
+  qv::UniqueFile locked = open_held(path, FILE_SHARE_READ);
+  ASSERT_TRUE(locked);
+  qv::UndoJournal journal;
+  const auto replaced = qv::write_payload_file(path, bytes_of("new"), journal);
+  ASSERT_FALSE(replaced);
+  EXPECT_TRUE(replaced.error().message.starts_with("replacing " + path + ": ")) << replaced.error().message;
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(read_file(path), "old");
+
+  // A setup program that cannot be read, after the payload went in.
+  qv::UniqueFile unreadable(::CreateFileW(qv::to_wide(qv::test::own_program()).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(unreadable);
+  const std::string text = "x";
+  const qv::PayloadFile files[] = {{"EULA.txt", bytes_of(text)}};
+  const auto filled =
+      qv::fill_install_folder(files, scratch / "folder", unreadable.get(), qv::test::own_program(), journal);
+  ASSERT_FALSE(filled);
+  EXPECT_TRUE(filled.error().message.starts_with("reading the installer: ")) << filled.error().message;
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_FALSE(qv::test::exists(scratch / "folder\\QuolixRamDiskSetup.exe"));
+}
+
 }  // namespace
