@@ -1,12 +1,54 @@
 #pragma once
+// Where the product goes: the folder check that a fresh install runs before it writes anything,
+// the folder a fresh install proposes, and the folder an update uses.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/setup_constants.h"
 
 namespace qv {
+
+inline constexpr std::string_view PRODUCT_FOLDER_NAME = "Quolix RamDisk";
+// `check_install_folder` gives this when nothing is in the way.
+inline constexpr std::uint8_t NO_FOLDER_PROBLEM = 255;
+
+std::string_view folder_problem_reason(FolderProblem problem);
+
+// The chosen folder itself when its last component is the product folder's name (ASCII
+// letters in any case), otherwise that name inside it.
+std::string append_product_folder(std::string_view folder);
+
+#ifdef _WIN32
+
+// One entry of a folder listing, as the find functions give it.
+struct FolderEntry {
+  std::string name;  // unpaired surrogates replaced
+  std::uint32_t attributes = 0;
+  std::uint32_t reparse_tag = 0;
+};
+
+// None when the folder cannot be listed.
+std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder);
+
+// True when everything in the listing of `folder` is one of the expected files (by its name
+// under `prefix`, or as an aside copy of one) or a folder on the way to them.
+bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
+                          std::string_view prefix, const std::vector<std::string>& expected);
+
+// A `FolderProblem` value, or `NO_FOLDER_PROBLEM`.
+std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected);
 
 // The folder a fresh install proposes: the product folder inside the given one, or under
 // Program Files.
 std::string default_install_folder(const std::optional<std::string>& folder);
+
+// Where the product is installed: the entry's "InstallLocation", else the default folder.
+std::string install_location();
+
+#endif
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 
 #include "common/setup_constants.h"
 #include "setup/install.h"
-#include "setup/install_folder.h"
 #include "setup/machine_state.h"
 #include "setup/payload.h"
 #include "setup/registrations.h"
@@ -29,8 +28,6 @@ MachineState probe_machine_state() {
   }
   return state;
 }
-
-std::string default_install_folder(const std::optional<std::string>& folder) { return folder.value_or(""); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 # Stages the stand-in product as <OUT>/x64 and <OUT>/arm64 (both hold the x64 builds).
-# -DSTATIC=<folder of plain files> -DOUT=<folder> -DPROGRAMS="<name>=<file>;..."
+# -DSTATIC=<folder of plain files> -DOUT=<folder> -DPROGRAMS="<name>=<file>|..."
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 set(paths
   Driver/qvramdisk.cat Driver/qvramdisk.inf Driver/qvramdisk.sys QuolixRamDisk.exe qramdisk.exe
   ramdisk-service.exe)

@@ -1,0 +1,227 @@
+#include "setup/install_files.h"
+
+#include "common/fill.h"
+
+#ifdef _WIN32
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "common/utf.h"
+#include "common/win32.h"
+#include "setup/setup_log.h"
+#include "system/paths.h"
+#include "system/secure_folder.h"
+#include "system/signer.h"
+#endif
+
+namespace qv {
+
+std::string aside_candidate(std::string_view path, unsigned number) {
+  std::string candidate = std::string(path) + ".old";
+  if (number >= 2) candidate += std::to_string(number);
+  return candidate;
+}
+
+std::string choose_aside_path(std::string_view path, const std::function<bool(const std::string&)>& take) {
+  for (unsigned number = 1; number <= 99; ++number) {
+    std::string candidate = aside_candidate(path, number);
+    if (take(candidate)) return candidate;
+  }
+  return aside_candidate(path, 100);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// The folder part of a path ("C:\" for "C:\x"), or none.
+std::optional<std::string> parent_of(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+  if (slash == 2 && path[1] == ':') return std::string(path.substr(0, 3));
+  return std::string(path.substr(0, slash));
+}
+
+// Creates the folder and every missing folder above it.
+Status create_folders(std::string_view folder) {
+  const std::wstring wide = to_wide(folder);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  if (const std::optional<std::string> parent = parent_of(folder)) {
+    if (parent->size() != folder.size()) {
+      Status above = create_folders(*parent);
+      if (!above) return above;
+    }
+  }
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) return {};
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ALREADY_EXISTS) {
+    const DWORD now = ::GetFileAttributesW(wide.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  }
+  return std::unexpected(os_error(code));
+}
+
+enum class Lookup { Absent, Present, Failed };
+
+// Looks the path up through links. Only "nothing is there" is absent: a link that leads nowhere
+// stands at the path and fails the lookup like any other error.
+Lookup look_up(const std::wstring& path, DWORD& code) {
+  UniqueFile handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle) return Lookup::Present;
+  code = ::GetLastError();
+  if (!not_there(code)) {
+    // Some files cannot be opened even for nothing (a paging file); their attributes tell.
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return Lookup::Present;
+    return Lookup::Failed;
+  }
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return Lookup::Failed;
+  return Lookup::Absent;
+}
+
+// An aside name is free when nothing stands there, or when what stands there (a copy left by an
+// earlier run, or a link) could be deleted.
+bool free_aside_name(const std::string& candidate) {
+  const std::wstring wide = to_wide(candidate);
+  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return not_there(::GetLastError());
+  return ::DeleteFileW(wide.c_str()) != 0;
+}
+
+Status write_new_file(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+  // CREATE_NEW with the reparse flag: a link that appeared at the path is never followed.
+  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return std::unexpected(last_os_error());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) {
+      return std::unexpected(last_os_error());
+    }
+    if (written == 0) return std::unexpected(os_error(ERROR_WRITE_FAULT));
+    done += written;
+  }
+  return {};
+}
+
+std::optional<std::string> final_path(HANDLE handle) {
+  std::vector<wchar_t> buffer(1024);
+  for (;;) {
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size())
+      return strip_verbatim_prefix(from_wide(std::wstring_view(buffer.data(), length)));
+    buffer.assign(length + 1, L'\0');
+  }
+}
+
+std::optional<std::string> final_path(std::string_view path) {
+  UniqueFile handle(::CreateFileW(to_wide(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::nullopt;
+  return final_path(handle.get());
+}
+
+Result<std::vector<std::uint8_t>> read_whole(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) return std::unexpected(last_os_error());
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return std::unexpected(last_os_error());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) return std::unexpected(last_os_error());
+    // The file shrank while it was read: what was read is not the program.
+    if (got == 0) return std::unexpected(os_error(ERROR_HANDLE_EOF));
+    done += got;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Status secure_install_folder(std::string_view folder, UndoJournal& journal) {
+  Result<SecureFolderOutcome> secured = secure_folder(folder, INSTALL_FOLDER_SDDL, true);
+  if (!secured) return std::unexpected(secured.error().context(qv::fill("securing {}", folder)));
+  for (const std::string& aside : secured->moved_aside) {
+    write_log(qv::fill("{} was not safe to keep; moved it aside to {}", folder, aside));
+  }
+  if (!secured->moved_aside.empty()) {
+    journal.push_back(undo::FolderMovedAside{std::string(folder), secured->moved_aside.front(), true});
+  } else if (secured->created) {
+    journal.push_back(undo::FolderCreated{std::string(folder)});
+  }
+  return {};
+}
+
+Status write_payload_file(std::string_view path, std::span<const std::uint8_t> bytes, UndoJournal& journal) {
+  if (const std::optional<std::string> parent = parent_of(path)) {
+    Status made = create_folders(*parent);
+    if (!made) return made;
+  }
+  const std::wstring wide = to_wide(path);
+  DWORD code = 0;
+  switch (look_up(wide, code)) {
+    case Lookup::Absent:
+      journal.push_back(undo::FileWritten{std::string(path)});
+      break;
+    case Lookup::Failed:
+      return fail(qv::fill("writing {}: {}", path, os_error_text(code)), code);
+    case Lookup::Present: {
+      std::string aside = choose_aside_path(path, free_aside_name);
+      if (!::MoveFileExW(wide.c_str(), to_wide(aside).c_str(), 0)) {
+        const DWORD moved = ::GetLastError();
+        return fail(qv::fill("replacing {}: {}", path, os_error_text(moved)), moved);
+      }
+      journal.push_back(undo::FileReplaced{std::string(path), std::move(aside)});
+      break;
+    }
+  }
+  Status written = write_new_file(wide, bytes);
+  if (!written)
+    return fail(qv::fill("writing {}: {}", path, written.error().message), written.error().os_code);
+  return {};
+}
+
+Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, std::string_view folder,
+                                          HANDLE setup_program, std::string_view setup_path,
+                                          UndoJournal& journal) {
+  std::uint64_t byte_count = 0;
+  for (const PayloadFile& file : payload) {
+    if (file.name.starts_with("Driver/")) continue;
+    Status written = write_payload_file(join_path(folder, file.name), file.contents, journal);
+    if (!written) return std::unexpected(written.error());
+    byte_count += file.contents.size();
+  }
+
+  const std::string copy = join_path(folder, SETUP_FILE_NAME);
+  const std::optional<std::string> running = final_path(setup_program);
+  const std::optional<std::string> copy_final = final_path(copy);
+  if (running && copy_final && paths_equal(*running, *copy_final)) return byte_count;
+
+  Result<std::vector<std::uint8_t>> own = read_whole(setup_program);
+  if (!own) return std::unexpected(own.error().context("reading the installer"));
+  Status copied = write_payload_file(copy, *own, journal);
+  if (!copied) return std::unexpected(copied.error());
+
+  const std::optional<std::string> app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));
+  if (!app_signer) return byte_count;
+  const std::optional<std::string> copy_signer = signer_name(copy);
+  if (!copy_signer || *copy_signer != *app_signer) {
+    return fail(qv::fill("{} is not signed by {}, as the programs it installs are", setup_path, *app_signer));
+  }
+  return byte_count;
+}
+
+#endif
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+#pragma once
+// The install's undo journal: every change that can be taken back, in the order made. An entry
+// goes in before the change whose failure it may have to repair; entries are never removed or
+// reordered while the job runs.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+namespace undo {
+
+// Step 0: the app ran in these sessions and was told to quit.
+struct AppClosed {
+  std::vector<std::uint32_t> sessions;
+};
+// Step 0: the service was running before it was stopped.
+struct ServiceWasRunning {};
+// Step 3: the service existed and is started again.
+struct ServiceStarted {};
+// The install folder was made, or "Driver Update" for a driver that waits for the restart.
+struct FolderCreated {
+  std::string folder;
+};
+// A payload file or the setup's copy is written where no file was.
+struct FileWritten {
+  std::string path;
+};
+// One shortcut made where none was.
+struct ShortcutsMade {
+  std::string path;
+};
+// The file in the way was moved to `aside` before the new one is written.
+struct FileReplaced {
+  std::string path;
+  std::string aside;
+};
+// The folder was moved to `aside`: by the folder check (the install folder), or "Driver Update"
+// moved to its ".old" path.
+struct FolderMovedAside {
+  std::string folder;
+  std::string aside;
+  bool by_folder_check = false;
+};
+// Step 2: the driver package went in where no driver was installed.
+struct DriverInstalled {};
+// Step 2: the driver package replaced an installed driver.
+struct DriverReplaced {};
+// Step 3: the service did not exist and is registered.
+struct ServiceRegistered {};
+// Step 4 of a fresh install, before the first registration. `added_to_path` turns true only
+// once this install itself put the folder into the machine PATH, so that the undo never takes
+// out an entry that was there before.
+struct Registered {
+  std::string folder;
+  bool added_to_path = false;
+};
+
+}  // namespace undo
+
+// The alternatives stand in kind order: index() is the kind's number.
+using UndoEntry =
+    std::variant<undo::AppClosed, undo::ServiceWasRunning, undo::ServiceStarted, undo::FolderCreated,
+                 undo::FileWritten, undo::ShortcutsMade, undo::FileReplaced, undo::FolderMovedAside,
+                 undo::DriverInstalled, undo::DriverReplaced, undo::ServiceRegistered, undo::Registered>;
+
+enum class UndoKind : std::uint8_t {
+  AppClosed = 0,
+  ServiceWasRunning = 1,
+  ServiceStarted = 2,
+  FolderCreated = 3,
+  FileWritten = 4,
+  ShortcutsMade = 5,
+  FileReplaced = 6,
+  FolderMovedAside = 7,
+  DriverInstalled = 8,
+  DriverReplaced = 9,
+  ServiceRegistered = 10,
+  Registered = 11,
+};
+
+inline UndoKind kind_of(const UndoEntry& entry) { return static_cast<UndoKind>(entry.index()); }
+
+using UndoJournal = std::vector<UndoEntry>;
+
+// Marks the journal's last `Registered` entry: this install added the folder to the PATH.
+inline void note_added_to_path(UndoJournal& journal) {
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    if (auto* registered = std::get_if<undo::Registered>(&*it)) {
+      registered->added_to_path = true;
+      return;
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,150 @@
+// The install folder check as a table, on real folders under Wine.
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "common/utf.h"
+#include "setup/install_folder.h"
+#include "setup/registrations.h"
+#include "system/paths.h"
+#include "system/registry.h"
+#include "tests/system/test_support.h"
+
+namespace {
+
+using qv::test::make_folder;
+using qv::test::ScratchFolder;
+using qv::test::write_file;
+
+constexpr std::uint8_t NONE = qv::NO_FOLDER_PROBLEM;
+constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(qv::FolderProblem::NotLocalNtfs);
+constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(qv::FolderProblem::NotEmpty);
+constexpr auto ELSEWHERE = static_cast<std::uint8_t>(qv::FolderProblem::LeadsElsewhere);
+
+const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
+                                           "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
+
+struct FolderCase {
+  const char* what;
+  // Lays down what the case needs under the scratch folder and gives the path to check.
+  std::function<std::string(const ScratchFolder&)> make;
+  std::uint8_t problem;
+};
+
+TEST(InstallFolderCheck, Table) {
+  const FolderCase cases[] = {
+      {"a relative path", [](const ScratchFolder&) { return std::string("Apps\\Quolix RamDisk"); },
+       NOT_LOCAL},
+      {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Quolix RamDisk"); },
+       NOT_LOCAL},
+      {"\"..\" in the path", [](const ScratchFolder& s) { return s / "x\\..\\Quolix RamDisk"; }, NOT_LOCAL},
+      {"\".\" in the path", [](const ScratchFolder& s) { return s / ".\\Quolix RamDisk"; }, NOT_LOCAL},
+      {"a drive root", [](const ScratchFolder&) { return std::string("C:\\"); }, NOT_LOCAL},
+      {"a missing parent", [](const ScratchFolder& s) { return s / "missing\\Quolix RamDisk"; }, NOT_LOCAL},
+      {"a file as parent",
+       [](const ScratchFolder& s) {
+         write_file(s / "file", "");
+         return s / "file\\Quolix RamDisk";
+       },
+       NOT_LOCAL},
+      {"a \";\" in the path",
+       [](const ScratchFolder& s) {
+         make_folder(s / "a;b");
+         return s / "a;b\\Quolix RamDisk";
+       },
+       NOT_LOCAL},
+      {"a folder not there yet", [](const ScratchFolder& s) { return s / "Quolix RamDisk"; }, NONE},
+      {"an empty folder",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         return s / "Quolix RamDisk";
+       },
+       NONE},
+      {"only the product's files and their aside copies",
+       [](const ScratchFolder& s) {
+         const std::string f = s / "Quolix RamDisk";
+         make_folder(f);
+         make_folder(f + "\\Policy");
+         make_folder(f + "\\Policy\\de-DE");
+         for (const char* name :
+              {"QuolixRamDisk.exe", "quolixramdisk.exe.old", "QuolixRamDisk.exe.old12",
+               "QuolixRamDiskSetup.exe", "Policy\\QuolixRamDisk.admx", "Policy\\de-DE\\QuolixRamDisk.adml",
+               "Policy\\de-DE\\QuolixRamDisk.adml.old"}) {
+           write_file(f + "\\" + name, "x");
+         }
+         return f;
+       },
+       NONE},
+      {"an unrelated file",
+       [](const ScratchFolder& s) {
+         const std::string f = s / "Quolix RamDisk";
+         make_folder(f);
+         write_file(f + "\\QuolixRamDisk.exe", "x");
+         write_file(f + "\\notes.txt", "x");
+         return f;
+       },
+       NOT_EMPTY},
+      {"an expected name in the wrong subfolder",
+       [](const ScratchFolder& s) {
+         const std::string f = s / "Quolix RamDisk";
+         make_folder(f);
+         make_folder(f + "\\Policy");
+         write_file(f + "\\Policy\\EULA.txt", "x");
+         return f;
+       },
+       NOT_EMPTY},
+      {"an empty subfolder on no file's way",
+       [](const ScratchFolder& s) {
+         const std::string f = s / "Quolix RamDisk";
+         make_folder(f);
+         make_folder(f + "\\Other");
+         return f;
+       },
+       NOT_EMPTY},
+      {"a file at the path",
+       [](const ScratchFolder& s) {
+         write_file(s / "Quolix RamDisk", "x");
+         return s / "Quolix RamDisk";
+       },
+       NOT_EMPTY},
+  };
+  for (const FolderCase& c : cases) {
+    ScratchFolder scratch("check");
+    const std::string folder = c.make(scratch);
+    EXPECT_EQ(qv::check_install_folder(folder, EXPECTED), c.problem) << c.what << ": " << folder;
+  }
+}
+
+TEST(InstallFolderCheck, Links) {
+  ScratchFolder scratch("links");
+  make_folder(scratch / "real");
+  if (!qv::test::make_folder_link(scratch / "link", scratch / "real"))
+    GTEST_SKIP() << "no link can be made here";
+  // Wine follows its links when it opens them, so the parent looks like a plain folder until its
+  // final path is asked: that is where the check sees it.
+  EXPECT_EQ(qv::check_install_folder(scratch / "link\\Quolix RamDisk", EXPECTED), ELSEWHERE);
+
+  // The folder itself a link, and a link inside the folder.
+  EXPECT_EQ(qv::check_install_folder(scratch / "link", EXPECTED), NOT_EMPTY);
+  make_folder(scratch / "Quolix RamDisk");
+  ASSERT_TRUE(qv::test::make_folder_link(scratch / "Quolix RamDisk\\Policy", scratch / "real"));
+  EXPECT_EQ(qv::check_install_folder(scratch / "Quolix RamDisk", EXPECTED), NOT_EMPTY);
+}
+
+TEST(InstallFolder, DefaultAndInstalledLocation) {
+  const std::string program_files = qv::program_files_folder();
+  EXPECT_EQ(qv::default_install_folder(std::nullopt), program_files + "\\Quolix RamDisk");
+  EXPECT_EQ(qv::default_install_folder("D:\\Apps"), "D:\\Apps\\Quolix RamDisk");
+
+  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(qv::UNINSTALL_KEY).c_str());
+  EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
+  auto key = qv::create_machine_key(qv::UNINSTALL_KEY);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(qv::set_registry_string(key->get(), "InstallLocation", ""));
+  EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
+  ASSERT_TRUE(qv::set_registry_string(key->get(), "InstallLocation", "D:\\Elsewhere\\Quolix RamDisk"));
+  EXPECT_EQ(qv::install_location(), "D:\\Elsewhere\\Quolix RamDisk");
+  key->reset();
+  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(qv::UNINSTALL_KEY).c_str());
+}
+
+}  // namespace
