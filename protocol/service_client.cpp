@@ -200,16 +200,6 @@ std::optional<DWORD> service_process_id() {
   return status.dwProcessId;
 }
 
-bool process_is_elevated() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  UniqueHandle owner(token);
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-         elevation.TokenIsElevated != 0;
-}
-
 Result<Response> call_service(const Request& request) { return call_service(request, ServiceCallOptions{}); }
 
 Result<Response> call_service(const Request& request, const ServiceCallOptions& options) {

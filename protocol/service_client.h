@@ -14,6 +14,7 @@
 #include "protocol/records.h"
 #include "protocol/request.h"
 #include "system/autoplay_decliner.h"
+#include "system/processes.h"
 #include "system/volumes.h"
 
 namespace qv::protocol {
@@ -33,13 +34,10 @@ struct ServiceEndpoint {
 // run or cannot be asked.
 std::optional<DWORD> service_process_id();
 
-// True when this process's token is elevated; false when it is not or cannot be asked.
-bool process_is_elevated();
-
 struct ServiceCallOptions {
   ServiceEndpoint endpoint{SERVICE_PIPE, service_process_id};
   // Without a RAM-disk test no call declines AutoPlay.
-  DeclinerHelpers autoplay{is_ram_disk_path, process_is_elevated()};
+  DeclinerHelpers autoplay{is_ram_disk_path, is_elevated()};
 };
 
 // The reply, or the text of where the call failed.

@@ -106,15 +106,6 @@ std::uint32_t windows_build_number() {
   return parse_build_number(*text);
 }
 
-bool is_elevated() {
-  UniqueHandle token;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  const BOOL ok = ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size);
-  return ok && elevation.TokenIsElevated != 0;
-}
-
 void attach_parent_console() {
   if (::AttachConsole(ATTACH_PARENT_PROCESS)) set_console_attached();
 }

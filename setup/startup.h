@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "system/processes.h"
+#endif
+
 namespace qv {
 
 inline constexpr std::uint32_t MIN_WINDOWS_BUILD = 14393;
@@ -55,7 +59,6 @@ std::string_view startup_problem_name(std::uint8_t problem);
 
 #ifdef _WIN32
 std::uint32_t windows_build_number();
-bool is_elevated();
 void attach_parent_console();
 
 // Every road of the start-up, given the arguments without the program path; gives the exit

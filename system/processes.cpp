@@ -43,4 +43,13 @@ Error acting_as_user_error() {
   return Error(qv::fill("{}: {}", "Acting as the user", os_error_text(code)), code);
 }
 
+bool is_elevated() {
+  UniqueHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const BOOL ok = ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size);
+  return ok && elevation.TokenIsElevated != 0;
+}
+
 }  // namespace qv

@@ -18,6 +18,9 @@ struct ProcessEntry {
 
 // The session of this process, or the active console session when that is 0 (the services'
 // session, or the question failed).
+// True when the process token is elevated; false when it is not or cannot be asked.
+bool is_elevated();
+
 std::uint32_t active_session_id();
 
 // The processes whose program file name equals `program_name`, ASCII letters compared without
