@@ -17,7 +17,7 @@ for preset in host host-debug; do
 done
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
 scripts/run-fuzzers.sh build/fuzz "${QV_FUZZ_SECONDS:-5}"
 
 cmake --preset windows >/dev/null
