@@ -93,9 +93,10 @@ const Image& logo(int pixel_size) {
   chip.fill = Color::rgb(0xFFFFFF);
   art.paths.push_back(chip);
   VectorPath pins;
-  pins.commands = "M21 44V51M28 44V51M36 44V51M43 44V51M21 13V20M28 13V20M36 13V20M43 13V20";
-  pins.stroke = Color::rgb(0xFFFFFF);
-  pins.stroke_width = 3;
+  pins.commands =
+      "M20 13H24V19H20ZM27 13H31V19H27ZM34 13H38V19H34ZM41 13H45V19H41Z"
+      "M20 45H24V51H20ZM27 45H31V51H27ZM34 45H38V51H34ZM41 45H45V51H41Z";
+  pins.fill = Color::rgb(0xFFFFFF);
   art.paths.push_back(pins);
   VectorPath bolt;
   bolt.commands = "M34 24L25 33H31L29 40L39 30H33Z";
