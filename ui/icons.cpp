@@ -66,6 +66,18 @@ const Image& arrow_left() {
   static const Image image = glyph({stroke("M16 10H4.5M9 5L4 10L9 15", 1.8f)});
   return image;
 }
+const Image& info_mark() {
+  static const Image image =
+      glyph({stroke("M10 1.8A8.2 8.2 0 1 1 9.99 1.8Z", 1.6f), stroke("M10 9V14.5", 1.8f),
+             fill("M8.9 6A1.1 1.1 0 1 0 11.1 6A1.1 1.1 0 1 0 8.9 6Z")});
+  return image;
+}
+const Image& warning_mark() {
+  static const Image image =
+      glyph({stroke("M8.5 3.2Q10 0.8 11.5 3.2L18.2 15Q19.4 17.5 16.6 17.5H3.4Q0.6 17.5 1.8 15Z", 1.6f),
+             stroke("M10 7V11.5", 1.8f), fill("M8.9 14.3A1.1 1.1 0 1 0 11.1 14.3A1.1 1.1 0 1 0 8.9 14.3Z")});
+  return image;
+}
 const Image& chevron_down() {
   static const Image image = glyph({stroke("M5 7.5L10 12.5L15 7.5", 1.6f)});
   return image;

@@ -14,6 +14,8 @@ const toolkit::Image& maximize();
 const toolkit::Image& check_mark();
 const toolkit::Image& error_mark();  // a circle with an exclamation mark
 const toolkit::Image& arrow_left();
+const toolkit::Image& info_mark();     // a lower-case i in a circle
+const toolkit::Image& warning_mark();  // an exclamation mark in a rounded triangle
 const toolkit::Image& chevron_down();
 
 inline constexpr std::array<int, 11> LOGO_PIXEL_SIZES{16, 24, 32, 48, 64, 96, 128, 160, 192, 224, 256};
