@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <windowsx.h>
+
 #include <gtest/gtest.h>
 
 #include "toolkit/event_loop.h"
@@ -91,7 +93,12 @@ TEST_F(SetupWindowWin32, CaptionButtonsMinimiseAndAskToClose) {
 }
 
 TEST_F(SetupWindowWin32, TheMinimizeTooltipComesAfterHovering) {
-  PostMessageW(adapter->hwnd(), WM_MOUSEMOVE, 0, point_of(13));
+  // The real cursor goes there too, or the window hears at once that the pointer left.
+  const LPARAM at = point_of(13);
+  POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ClientToScreen(adapter->hwnd(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageW(adapter->hwnd(), WM_MOUSEMOVE, 0, at);
   pump_for(300ms);
   EXPECT_TRUE(tooltips.empty());
   EXPECT_TRUE(pump_until([&] { return !tooltips.empty(); }));
