@@ -614,6 +614,13 @@ TEST_F(SetupWindowTest, SizeRequestsFollowTheContent) {
   ASSERT_FALSE(resizes.empty());
   EXPECT_EQ(resizes.back().height, w->content_height.get());
   EXPECT_LT(resizes.back().height, content);
+  // A bar wider than 560 asks for a wider window; the root still reports its minimum of 440.
+  w->page.set(0);
+  apply_ui_language(*w, "ja", {"Yu Gothic UI", "Yu Gothic UI Light"});
+  settle();
+  EXPECT_GT(w->preferred_width.get(), 560);
+  EXPECT_EQ(resizes.back().width, w->preferred_width.get());
+  EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).min, 440);
 }
 
 TEST_F(SetupWindowTest, FrameGeometry) {

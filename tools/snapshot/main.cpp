@@ -3,6 +3,7 @@
 //                 [--dark] [--language=CODE] <out.png>
 // A scene is a named way to make a component; more scenes join the table below.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -66,7 +67,15 @@ struct Scene {
   const char* name;
   float width, height;  // the size when none is given
   std::function<std::shared_ptr<qv::toolkit::Component>(const Options&)> make;
+  // Enlarges the size to what the component asks for, as its window would (none: keep it).
+  std::function<void(qv::toolkit::Component&, float& width, float& height)> fit = {};
 };
+
+void fit_setup_window(qv::toolkit::Component& component, float& width, float& height) {
+  auto& w = static_cast<qv::ui::SetupWindow&>(component);
+  width = std::max(width, w.preferred_width.get());
+  height = std::max(height, w.content_height.get());
+}
 
 const Scene scenes[] = {
     {"sample", 360, 240,
@@ -78,7 +87,7 @@ const Scene scenes[] = {
                                  : o.text);
        return sample;
      }},
-    {"setup", 560, 360, make_setup_window},
+    {"setup", 560, 360, make_setup_window, fit_setup_window},
 };
 
 int usage() {
@@ -135,6 +144,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   adapter.set_component(component);
+  if (scene->fit) {
+    float width = o.width, height = o.height;
+    scene->fit(*component, width, height);
+    adapter.set_size(width, height);
+  }
   adapter.render_frame();
   if (auto written = qv::toolkit::write_png(adapter.canvas(), o.out); !written) {
     std::fprintf(stderr, "snapshot: %s\n", written.error().message.c_str());
