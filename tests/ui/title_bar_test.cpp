@@ -135,6 +135,16 @@ TEST_F(TitleBarTest, PressingCancelsUntilThePointerComesBack) {
   EXPECT_FALSE(w->tooltips()->shown.get());
 }
 
+TEST_F(TitleBarTest, TheShownButtonTakesTheTooltipBackFromAnotherRequest) {
+  hover(15);
+  advance(500);
+  ASSERT_EQ(shown.size(), 1u);
+  w->tooltips()->publish("Something else", {0, 0, 1, 1});
+  advance(200);
+  EXPECT_EQ(shown.back(), "Close");
+  EXPECT_EQ(w->tooltips()->text.get().str(), "Close");
+}
+
 TEST_F(TitleBarTest, ADismissEndsEveryWish) {
   hover(15);
   advance(100);
@@ -167,6 +177,11 @@ TEST_F(TitleBarTest, CaptionButtonsAreAccessible) {
       EXPECT_EQ(e.actions, toolkit::action_bit(toolkit::AccessibilityAction::Default));
     }
   EXPECT_EQ(buttons, (std::vector<std::string>{"Minimize", "Close"}));
+  std::vector<std::string> texts;
+  for (const auto& e : adapter->window().accessible_elements())
+    if (e.role == toolkit::AccessibleRole::Text && e.label) texts.push_back(*e.label);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Quolix RamDisk Setup", "Install Quolix RamDisk",
+                                             "Version 1.3.1", "Options…", "Cancel", "Install"}));
 }
 
 }  // namespace
