@@ -20,6 +20,16 @@ inline std::uint32_t scale_pixel_rounded(std::uint32_t c, unsigned a256) {
   return rb | ag;
 }
 
+// Between two pixels by f / 256, channel by channel, so that no channel carries into the next.
+inline std::uint32_t mix_pixels(std::uint32_t a, std::uint32_t b, unsigned f) {
+  std::uint32_t out = 0;
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    const unsigned ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
+    out |= ((ca * (256 - f) + cb * f + 128) >> 8) << shift;
+  }
+  return out;
+}
+
 inline std::uint32_t over(std::uint32_t dst, std::uint32_t src) {
   unsigned alpha = src >> 24;
   if (alpha == 255) return src;
@@ -302,10 +312,9 @@ void Canvas::draw_image(const RasterImage& image, const RectF& dest, Color tint)
       int x0 = static_cast<int>(std::floor(u));
       unsigned fx = static_cast<unsigned>((u - x0) * 256);
       // Bilinear filtering of premultiplied pixels.
-      std::uint32_t top = scale_pixel_rounded(at(x0, y0), 256 - fx) + scale_pixel_rounded(at(x0 + 1, y0), fx);
-      std::uint32_t bottom =
-          scale_pixel_rounded(at(x0, y0 + 1), 256 - fx) + scale_pixel_rounded(at(x0 + 1, y0 + 1), fx);
-      std::uint32_t p = scale_pixel_rounded(top, 256 - fy) + scale_pixel_rounded(bottom, fy);
+      std::uint32_t top = mix_pixels(at(x0, y0), at(x0 + 1, y0), fx);
+      std::uint32_t bottom = mix_pixels(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx);
+      std::uint32_t p = mix_pixels(top, bottom, fy);
       if (tinted) p = scale_pixel_rounded(tint_pixel, (p >> 24) + ((p >> 24) >> 7));
       dst[x] = over(dst[x], p);
     }

@@ -165,6 +165,16 @@ TEST(Canvas, ScaledImageAndTint) {
   expect_near(at(tinted, 7, 3), {0, 128, 0, 128}, 1, "tint keeps the alpha");
 }
 
+TEST(Canvas, FilteringAnOpaqueWhiteImageStaysOpaqueWhite) {
+  // Halfway between two full channels rounds up to 256 if the channels are mixed as one word.
+  RasterImage image{2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFFu)};
+  Canvas c(3, 3);  // the middle pixel samples exactly halfway
+  c.clear(Color::rgb(0x000000));
+  c.draw_image(image, {0, 0, 3, 3}, {});
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) ASSERT_EQ(c.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+}
+
 TEST(Image, SmallSvgDocuments) {
   auto image = Image::from_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" fill="none"
       stroke="currentColor" stroke-width="1.5" stroke-linecap="round"><circle cx="10" cy="10" r="7"/>

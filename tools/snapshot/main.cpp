@@ -1,7 +1,9 @@
 // Renders a component to a PNG file through the headless window adapter.
-// usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] <out.png>
+// usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S]
+//                 [--dark] [--language=CODE] <out.png>
 // A scene is a named way to make a component; more scenes join the table below.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +14,8 @@
 #include "toolkit/demo/sample_window.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
+#include "toolkit/translation.h"
+#include "ui/setup_window.h"
 
 namespace {
 
@@ -19,14 +23,59 @@ struct Options {
   std::string scene = "sample";
   float width = 0, height = 0, scale = 1;
   std::string text;
+  std::string state = "start";
+  bool dark = false;
+  std::string language = "en";
   std::string out;
 };
+
+// The setup window in one of its states: start, update, removal, options, license, progress,
+// done, failed.
+std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
+  auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
+    return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
+        std::make_shared<qv::toolkit::HeadlessWindowAdapter>(o.width, o.height, o.scale));
+  });
+  if (!made) return nullptr;
+  auto w = *made;
+  qv::ui::apply_ui_language(*w, o.language, {"Segoe UI", "Segoe UI Light"});
+  w->this_version.set("1.3.1");
+  w->dark.set(o.dark);
+  w->languages.set(qv::ui::language_rows({}));
+  w->language_index.set(qv::toolkit::current_translation_index().get_untracked());
+  w->license_text.set(o.text.empty() ? "Licence agreement of Quolix RamDisk. Read it before you install."
+                                     : o.text);
+  using qv::ui::PageState;
+  auto page = [&](PageState p) { w->page.set(static_cast<int>(p)); };
+  if (o.state == "update") w->installed_version.set("1.2.0");
+  if (o.state == "removal") {
+    w->installed_version.set("1.2.0");
+    w->uninstalling.set(true);
+  }
+  if (o.state == "options") page(PageState::Options);
+  if (o.state == "license") page(PageState::License);
+  if (o.state == "progress") page(PageState::Progress);
+  if (o.state == "done") page(PageState::Done);
+  if (o.state == "failed") page(PageState::Failed);
+  // Without an event loop the change handlers (the colour scheme among them) run here.
+  qv::toolkit::flush_change_handlers();
+  w->drop_window();
+  return w;
+}
 
 struct Scene {
   const char* name;
   float width, height;  // the size when none is given
   std::function<std::shared_ptr<qv::toolkit::Component>(const Options&)> make;
+  // Enlarges the size to what the component asks for, as its window would (none: keep it).
+  std::function<void(qv::toolkit::Component&, float& width, float& height)> fit = {};
 };
+
+void fit_setup_window(qv::toolkit::Component& component, float& width, float& height) {
+  auto& w = static_cast<qv::ui::SetupWindow&>(component);
+  width = std::max(width, w.preferred_width.get());
+  height = std::max(height, w.content_height.get());
+}
 
 const Scene scenes[] = {
     {"sample", 360, 240,
@@ -38,11 +87,13 @@ const Scene scenes[] = {
                                  : o.text);
        return sample;
      }},
+    {"setup", 560, 360, make_setup_window, fit_setup_window},
 };
 
 int usage() {
   std::fprintf(stderr,
-               "usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] <out.png>\n");
+               "usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S] "
+               "[--dark] [--language=CODE] <out.png>\n");
   return 2;
 }
 
@@ -65,6 +116,12 @@ int main(int argc, char** argv) {
       o.scale = std::strtof(v, nullptr);
     else if (const char* v = value("--text="))
       o.text = v;
+    else if (const char* v = value("--state="))
+      o.state = v;
+    else if (const char* v = value("--language="))
+      o.language = v;
+    else if (arg == "--dark")
+      o.dark = true;
     else if (!arg.empty() && arg[0] != '-' && o.out.empty())
       o.out = std::string(arg);
     else
@@ -81,7 +138,17 @@ int main(int argc, char** argv) {
   if (o.height <= 0) o.height = scene->height;
   if (o.out.empty() || !(o.scale > 0) || o.scale > 8) return usage();
   qv::toolkit::HeadlessWindowAdapter adapter(o.width, o.height, o.scale);
-  adapter.set_component(scene->make(o));
+  auto component = scene->make(o);
+  if (!component) {
+    std::fprintf(stderr, "snapshot: the scene could not be made\n");
+    return 1;
+  }
+  adapter.set_component(component);
+  if (scene->fit) {
+    float width = o.width, height = o.height;
+    scene->fit(*component, width, height);
+    adapter.set_size(width, height);
+  }
   adapter.render_frame();
   if (auto written = qv::toolkit::write_png(adapter.canvas(), o.out); !written) {
     std::fprintf(stderr, "snapshot: %s\n", written.error().message.c_str());

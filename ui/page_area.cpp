@@ -1,0 +1,123 @@
+#include "ui/page_area.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+namespace qv::ui {
+
+using namespace toolkit;
+
+namespace {
+constexpr TreeNode body_nodes[] = {TreeNode::item(false, 0, 1, 0, 0)};
+Item& body_area(Component& c) { return static_cast<PageBody&>(c).area; }
+constexpr TreeItemEntry body_items[] = {{ItemKind::EmptyItem, &body_area}};
+
+constexpr TreeNode license_nodes[] = {TreeNode::item(false, 1, 1, 0, 0), TreeNode::item(true, 0, 2, 0, 1)};
+constexpr TreeItemEntry license_items[] = {
+    {ItemKind::EmptyItem, &item_of<LicensePage, &LicensePage::area>},
+    {ItemKind::Text, &item_of<LicensePage, &LicensePage::text>},
+};
+constexpr float LICENSE_INSET = 28;
+
+constexpr TreeNode combo_nodes[] = {
+    TreeNode::item(true, 3, 1, 0, 0),   // 0 face
+    TreeNode::item(false, 0, 4, 0, 1),  // 1 current language
+    TreeNode::item(false, 0, 4, 0, 2),  // 2 chevron
+    TreeNode::item(false, 0, 4, 0, 3),  // 3 pointer area
+};
+constexpr TreeItemEntry combo_items[] = {
+    {ItemKind::BorderedRectangle, &item_of<LanguageComboBox, &LanguageComboBox::face>},
+    {ItemKind::PlainText, &item_of<LanguageComboBox, &LanguageComboBox::current>},
+    {ItemKind::Image, &item_of<LanguageComboBox, &LanguageComboBox::chevron>},
+    {ItemKind::PointerArea, &item_of<LanguageComboBox, &LanguageComboBox::pointer>},
+};
+}  // namespace
+
+std::span<const TreeNode> PageBody::node_array() const { return body_nodes; }
+std::span<const TreeItemEntry> PageBody::item_array() const { return body_items; }
+LayoutConstraints PageBody::layout_constraints(Orientation orientation) {
+  if (orientation == Orientation::Horizontal) return {FLT_MAX, 100, 50, 0, 50, 1};
+  return {FLT_MAX, 100, 50, 0, 50, 1};
+}
+ItemRect PageBody::item_geometry(std::uint32_t index) { return index == 0 ? placed() : ItemRect{}; }
+
+std::span<const TreeNode> LicensePage::node_array() const { return license_nodes; }
+std::span<const TreeItemEntry> LicensePage::item_array() const { return license_items; }
+LayoutConstraints LicensePage::layout_constraints(Orientation) { return LayoutConstraints::stretchable(); }
+ItemRect LicensePage::item_geometry(std::uint32_t index) {
+  const ItemRect r = placed();
+  if (index == 0) return r;
+  if (index == 1) return {LICENSE_INSET, 0, std::max(0.0f, r.width - 2 * LICENSE_INSET), r.height};
+  return {};
+}
+AccessibleRole LicensePage::accessible_role(std::uint32_t index) const {
+  return index == 1 ? AccessibleRole::Text : AccessibleRole::None;
+}
+bool LicensePage::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (index != 1 || kind != AccessibleTextKind::Label) return false;
+  result = text.text.get().str();
+  return true;
+}
+
+void LanguageComboBox::init() {
+  std::weak_ptr<Theme> theme = globals()->global<Theme>();
+  face.border_radius.set(8);
+  face.border_width.set(1);
+  face.background.set_binding([theme] {
+    auto t = theme.lock();
+    return t ? t->control_background.get() : colors::white;
+  });
+  face.border_color.set_binding([theme] {
+    auto t = theme.lock();
+    return t ? t->hover_overlay.get() : colors::transparent;
+  });
+  current.text.set_binding([this] {
+    auto rows = model.get();
+    if (!rows) return SharedString();
+    auto row = rows->row_data(static_cast<std::size_t>(std::max(0, current_index.get())));
+    return row ? row->native_name : SharedString();
+  });
+  current.font_size.set(13);
+  current.vertical_alignment.set(TextVerticalAlignment::Center);
+  current.color.set_binding([theme] {
+    auto t = theme.lock();
+    return t ? t->text.get() : colors::text.light;
+  });
+  chevron.source.set(icons::chevron_down());
+  chevron.colorize.set_binding([theme] {
+    auto t = theme.lock();
+    return t ? t->secondary_text.get() : colors::secondary_text.light;
+  });
+}
+
+std::span<const TreeNode> LanguageComboBox::node_array() const { return combo_nodes; }
+std::span<const TreeItemEntry> LanguageComboBox::item_array() const { return combo_items; }
+LayoutConstraints LanguageComboBox::layout_constraints(Orientation orientation) {
+  return LayoutConstraints::fixed(orientation == Orientation::Horizontal ? WIDTH : HEIGHT);
+}
+ItemRect LanguageComboBox::item_geometry(std::uint32_t index) {
+  switch (index) {
+    case 0: {
+      ItemRect r = placed();
+      return {r.x, r.y, WIDTH, HEIGHT};
+    }
+    case 1:
+      return {12, 0, WIDTH - 12 - 36, HEIGHT};
+    case 2:
+      return {WIDTH - 30, (HEIGHT - 20) / 2, 20, 20};
+    case 3:
+      return {0, 0, WIDTH, HEIGHT};
+    default:
+      return {};
+  }
+}
+AccessibleRole LanguageComboBox::accessible_role(std::uint32_t index) const {
+  return index == 0 ? AccessibleRole::Combobox : AccessibleRole::None;
+}
+bool LanguageComboBox::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (index != 0 || kind != AccessibleTextKind::Value) return false;
+  result = current.text.get().str();
+  return true;
+}
+
+}  // namespace qv::ui

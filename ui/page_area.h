@@ -1,0 +1,73 @@
+#pragma once
+// What the root holds in its page area and at the start of its button bar: the page body (its
+// pages come later), the licence page and the language combo box.
+
+#include <functional>
+#include <memory>
+
+#include "toolkit/item_tree.h"
+#include "toolkit/items.h"
+#include "toolkit/model.h"
+
+namespace qv::ui {
+
+struct LanguageRow {
+  toolkit::SharedString font_family;
+  toolkit::SharedString native_name;
+  friend bool operator==(const LanguageRow&, const LanguageRow&) = default;
+};
+
+// A child placed by its parent: the rectangle of its root relative to the parent's item.
+class PlacedComponent : public toolkit::Component {
+ public:
+  std::function<toolkit::ItemRect()> placement;
+  toolkit::ItemRect placed() const { return placement ? placement() : toolkit::ItemRect{}; }
+};
+
+// The page body: the pages' area. It holds no page yet.
+class PageBody final : public PlacedComponent {
+ public:
+  toolkit::EmptyItem area;
+  std::span<const toolkit::TreeNode> node_array() const override;
+  std::span<const toolkit::TreeItemEntry> item_array() const override;
+  toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
+  toolkit::ItemRect item_geometry(std::uint32_t index) override;
+};
+
+// The licence agreement's text over the whole page area.
+class LicensePage final : public PlacedComponent {
+ public:
+  toolkit::EmptyItem area;
+  toolkit::TextItem text;
+  std::span<const toolkit::TreeNode> node_array() const override;
+  std::span<const toolkit::TreeItemEntry> item_array() const override;
+  toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
+  toolkit::ItemRect item_geometry(std::uint32_t index) override;
+  toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
+  bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
+};
+
+// The language combo box, 170 x 36: the current language's native name and a chevron.
+class LanguageComboBox final : public PlacedComponent {
+ public:
+  toolkit::BorderedRectangleItem face;  // 0
+  toolkit::PlainTextItem current;       // 1
+  toolkit::ImageItem chevron;           // 2
+  toolkit::PointerAreaItem pointer;     // 3
+
+  toolkit::Property<toolkit::ModelRc<LanguageRow>> model;
+  toolkit::Property<int> current_index{0};
+  toolkit::Callback<void(int)> selected;
+
+  static constexpr float WIDTH = 170, HEIGHT = 36;
+
+  void init();
+  std::span<const toolkit::TreeNode> node_array() const override;
+  std::span<const toolkit::TreeItemEntry> item_array() const override;
+  toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
+  toolkit::ItemRect item_geometry(std::uint32_t index) override;
+  toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
+  bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
+};
+
+}  // namespace qv::ui
