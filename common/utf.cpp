@@ -53,7 +53,7 @@ void append_utf16(std::u16string& out, char32_t cp) {
   }
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+void put_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -121,7 +121,7 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
   std::string out;
   bool ok = true;
   walk_utf16(
-      units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { ok = false; });
+      units, [&](char32_t cp) { put_utf8(out, cp); }, [&] { ok = false; });
   if (!ok) return std::nullopt;
   return out;
 }
@@ -130,7 +130,7 @@ std::string utf16_to_utf8_lossy(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());
   walk_utf16(
-      units, [&](char32_t cp) { append_utf8(out, cp); }, [&] { append_utf8(out, kReplacement); });
+      units, [&](char32_t cp) { put_utf8(out, cp); }, [&] { put_utf8(out, kReplacement); });
   return out;
 }
 
@@ -141,14 +141,20 @@ std::string utf16_to_wtf8(std::u16string_view units) {
     const char16_t u = units[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      put_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else {
-      append_utf8(out, u);  // a lone surrogate too
+      put_utf8(out, u);  // a lone surrogate too
     }
   }
   return out;
 }
+
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  return decode_one(text, i).value_or(kReplacement);
+}
+
+void append_utf8(std::string& out, char32_t code_point) { put_utf8(out, code_point); }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -21,6 +21,10 @@ std::string utf16_to_wtf8(std::u16string_view units);
 // Lossy: every invalid byte sequence becomes U+FFFD.
 std::u16string utf8_to_utf16_lossy(std::string_view text);
 
+// One code point at text[i], i moved past it; U+FFFD for a malformed sequence.
+char32_t next_code_point(std::string_view text, std::size_t& i);
+void append_utf8(std::string& out, char32_t code_point);
+
 char ascii_lower(char c);
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/utf.h"
 #include "protocol/record_tables.h"
 
 namespace qv::protocol {
@@ -41,45 +42,6 @@ constexpr RangeTable merged_ranges() {
 }
 
 constexpr RangeTable ESCAPES = merged_ranges();
-
-// Decodes one code point; a malformed sequence (never made by the reader) gives U+FFFD.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  auto b = static_cast<unsigned char>(text[i]);
-  std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return U'\uFFFD';
-  }
-  char32_t c = length == 1 ? b : b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    auto cont = static_cast<unsigned char>(text[i + k]);
-    if ((cont & 0xC0) != 0x80) {
-      ++i;
-      return U'\uFFFD';
-    }
-    c = (c << 6) | (cont & 0x3F);
-  }
-  i += length;
-  return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void append_escaped(std::string& out, char32_t c, char quote) {
   switch (c) {
