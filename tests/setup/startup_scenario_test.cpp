@@ -53,7 +53,7 @@ TEST_F(Startup, QuietRunReachesTheJob) {
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
   EXPECT_EQ(log.find("cannot go on"), std::string::npos) << log;
-  EXPECT_NE(log.find("installing is not built yet"), std::string::npos) << log;
+  EXPECT_NE(log.find("  installing 1.3.1\n"), std::string::npos) << log;
 }
 
 TEST_F(Startup, InstallOnlyOptionsOnAnInstalledMachineAreLeftAside) {
