@@ -124,6 +124,8 @@ void for_each_device(HDEVINFO list, Visit&& visit) {
   }
 }
 
+bool product_device_has_driver();
+
 }  // namespace
 
 std::vector<std::string> device_hardware_ids(HDEVINFO list, SP_DEVINFO_DATA& device) {
@@ -212,6 +214,29 @@ std::optional<std::string> installed_driver_version() {
   return version;
 }
 
+namespace {
+
+bool product_device_has_driver() {
+  UniqueDeviceInfoList list(
+      ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+  if (!list) return false;
+  bool found = false;
+  for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
+    if (!is_product_device(list.get(), device)) return true;
+    UniqueKey key(
+        ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_QUERY_VALUE));
+    if (key.get() == INVALID_HANDLE_VALUE) {
+      (void)key.release();
+      return true;
+    }
+    found = read_registry_string(key.get(), "InfPath").has_value();
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
 Result<bool> uninstall_product_devices() {
   UniqueDeviceInfoList list(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
   if (!list) return false;
@@ -270,9 +295,9 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
   const DWORD flags = INSTALLFLAG_FORCE | (interactive ? 0 : INSTALLFLAG_NONINTERACTIVE);
   if (::UpdateDriverForPlugAndPlayDevicesW(nullptr, L"Root\\QvRamDisk", to_wide(inf_path).c_str(), flags,
                                            &reboot)) {
-    // Wine reports success for an INF without a model for the device; a device that got a
-    // driver has its version in the driver key.
-    if (installed_driver_version()) return reboot != FALSE;
+    // Wine reports success also when nothing was installed; a device that got a driver names
+    // its INF in the driver key.
+    if (product_device_has_driver()) return reboot != FALSE;
     ::SetLastError(ERROR_NO_DRIVER_SELECTED);
   }
   const DWORD code = ::GetLastError();

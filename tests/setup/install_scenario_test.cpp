@@ -1,59 +1,34 @@
-// The real setup program installing the stand-in product in a prefix of its own.
-#include <windows.h>
+// The real setup program and the stand-in product: a quiet fresh install.
+#include "install_scenario.h"
 
-#include <gtest/gtest.h>
-
-#include "common/utf.h"
-#include "setup/registrations.h"
-#include "setup/service_control.h"
-#include "setup_runner.h"
-#include "system/paths.h"
-#include "system/registry.h"
-
-namespace qv {
+namespace qv::test {
 namespace {
 
-bool exists(const std::string& path) {
-  return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::optional<std::string> machine_path() {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
-  if (!key) return std::nullopt;
-  return read_registry_string(key->get(), "Path");
-}
-
-// The stand-in payload carries no driver package yet: the install must fail at the driver,
-// say so, and leave the machine as it found it.
-TEST(InstallScenario, QuietInstallWithoutADriverFailsAndUndoesEverything) {
-  const std::string folder = join_path(program_files_folder(), "Quolix RamDisk");
-  const auto path_before = machine_path();
-  ASSERT_FALSE(exists(folder));
-  test::remove_log();
-
-  const test::Run run = test::run_setup(L"--quiet", 180000);
+TEST(InstallScenario, QuietFreshInstall) {
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1603u);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  expect_in_order(log,
+                  {"  installing 1.3.1\n", "  driver carried Some(\"1.3.1.0\"), installed None, runs false\n",
+                   "  installing the driver\n", "  registering and starting the service\n",
+                   "  setting startup=tray for the user signed in\n", "  installed\n"});
+  std::cout << log;
 
-  const std::string log = test::read_log();
-  const std::vector<std::string> in_order = {"installing 1.3.1",
-                                             "driver carried None, installed None, runs false",
-                                             "installing the driver", "failed: installing the driver: "};
-  std::size_t at = 0;
-  for (const std::string& line : in_order) {
-    const auto found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
-    at = found + line.size();
+  const std::string folder = install_folder();
+  for (const char* file : {"QuolixRamDisk.exe", "ramdisk-service.exe", "qramdisk.exe",
+                           "QuolixRamDiskSetup.exe", "EULA.txt", "Policy\\QuolixRamDisk.admx"}) {
+    EXPECT_TRUE(exists(join_path(folder, file))) << file;
   }
-  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos) << log;
-  EXPECT_EQ(log.find("\ninstalled"), std::string::npos) << log;
-
-  EXPECT_FALSE(exists(folder));
-  EXPECT_FALSE(exists(join_path(folder, "QuolixRamDisk.exe")));
-  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-  EXPECT_FALSE(service_exists());
-  EXPECT_EQ(machine_path(), path_before);
+  EXPECT_FALSE(exists(join_path(folder, "Driver")));
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  EXPECT_EQ(product_devices(), 1);
+  EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
+  EXPECT_NE(machine_path().value_or("").find(folder), std::string::npos);
+  EXPECT_TRUE(exists(join_path(known_folder_path(FOLDERID_CommonPrograms).value(), "Quolix RamDisk.lnk")));
+  EXPECT_TRUE(exists(join_path(known_folder_path(FOLDERID_PublicDesktop).value(), "Quolix RamDisk.lnk")));
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::test
