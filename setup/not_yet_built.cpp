@@ -2,32 +2,11 @@
 // tell, so that the start-up road runs end to end; each goes when its real code lands.
 
 #include "common/setup_constants.h"
-#include "setup/install.h"
-#include "setup/machine_state.h"
-#include "setup/payload.h"
-#include "setup/registrations.h"
 #include "setup/setup_log.h"
-#include "setup/startup.h"
 #include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
 
 namespace qv {
-
-MachineState probe_machine_state() {
-  MachineState state;
-  state.installed_version = read_uninstall_value("DisplayVersion");
-  const auto problem = [&](StartupProblem p) { state.problem = static_cast<std::uint8_t>(p); };
-  if (!is_elevated()) {
-    problem(StartupProblem::NotAdministrator);
-  } else if (windows_build_number() < MIN_WINDOWS_BUILD) {
-    problem(StartupProblem::OldWindows);
-  } else if (processor_architecture().empty()) {
-    problem(StartupProblem::OtherProcessor);
-  } else if (!payload_files()) {
-    problem(StartupProblem::NoPayload);
-  }
-  return state;
-}
 
 namespace {
 
@@ -37,10 +16,6 @@ JobResult not_built(const char* what) {
 }
 
 }  // namespace
-
-JobResult install(const ProgressCallback&, bool, const InstallOptions&) {
-  return not_built("installing is not built yet");
-}
 
 JobResult uninstall(bool, const ProgressCallback&) { return not_built("removing is not built yet"); }
 

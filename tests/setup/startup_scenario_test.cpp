@@ -50,10 +50,10 @@ TEST_F(Startup, SecondSetupIsRefused) {
 
 TEST_F(Startup, QuietRunReachesTheJob) {
   const auto run = run_setup(L"/q");
-  EXPECT_EQ(run.exit_code, 1603u);
+  EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
   EXPECT_EQ(log.find("cannot go on"), std::string::npos) << log;
-  EXPECT_NE(log.find("installing is not built yet"), std::string::npos) << log;
+  EXPECT_NE(log.find("  installing 1.3.1\n"), std::string::npos) << log;
 }
 
 TEST_F(Startup, InstallOnlyOptionsOnAnInstalledMachineAreLeftAside) {

@@ -8,7 +8,8 @@
 //     "delays":  { "<request kind>": <milliseconds before the reply> },
 //     "errors":  { "<request kind>": <ServiceError object sent in an "error" reply> },
 //     "replies": { "<request kind>": "<the whole reply text, sent as it is>" },
-//     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> }
+//     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> },
+//     "install": "<reason>"   (with "install": fails with this reason before registering)
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
@@ -252,6 +253,9 @@ int fail_install(const std::string& reason) {
 }
 
 int install() {
+  if (json scenario = load_scenario(); scenario.contains("install") && scenario["install"].is_string()) {
+    return fail_install(scenario["install"].get<std::string>());
+  }
   wchar_t path[MAX_PATH];
   DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH)

@@ -1,0 +1,344 @@
+#include "setup/driver_package.h"
+
+#include "common/fill.h"
+#include "common/utf.h"
+
+#ifdef _WIN32
+#include <newdev.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "setup/setup_log.h"
+#include "system/paths.h"
+#include "system/registry.h"
+#endif
+
+namespace qv {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::string decode_inf_text(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    }
+    return utf16_to_utf8_lossy(units);
+  }
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return utf16_to_utf8_lossy(utf8_to_utf16_lossy(raw));
+}
+
+std::optional<std::string> inf_driver_ver(std::string_view text) {
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (!equals_ignoring_ascii_case(trim(line.substr(0, equals)), "DriverVer")) continue;
+    std::string_view value = line.substr(equals + 1);
+    value = value.substr(0, value.find(';'));
+    if (const auto comma = value.rfind(','); comma != std::string_view::npos) value = value.substr(comma + 1);
+    return std::string(trim(value));
+  }
+  return std::nullopt;
+}
+
+std::string optional_debug(const std::optional<std::string>& value) {
+  return value ? fill("Some(\"{}\")", *value) : std::string("None");
+}
+
+bool driver_must_go_in(const std::optional<std::string>& carried, const std::optional<std::string>& installed,
+                       std::uint8_t driver_state) {
+  return !(carried && installed && *carried == *installed && driver_state != 3);
+}
+
+bool is_driver_oem_inf(std::string_view file_name, std::string_view text) {
+  const std::string name = ascii_lower(file_name);
+  if (!name.starts_with("oem") || name.size() <= 3 || !name.ends_with(".inf")) return false;
+  const std::string lower = ascii_lower(text);
+  return lower.find("root\\qvramdisk") != std::string::npos &&
+         lower.find("qvramdisk.sys") != std::string::npos;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// {4D36E97B-E325-11CE-BFC1-08002BE10318}
+constexpr GUID SCSI_ADAPTER_CLASS = {
+    0x4d36e97b, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+  std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool running_on_wine() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Wine's DiUninstallDevice is a stub that aborts: there the class installer removes it.
+// MinGW has no import of it, so it is looked up where Windows keeps it.
+bool uninstall_device(HDEVINFO list, SP_DEVINFO_DATA& device, bool& needs_reboot) {
+  needs_reboot = false;
+  if (running_on_wine()) return ::SetupDiCallClassInstaller(DIF_REMOVE, list, &device);
+  using Uninstall = BOOL(WINAPI*)(HWND, HDEVINFO, PSP_DEVINFO_DATA, DWORD, PBOOL);
+  HMODULE newdev = ::LoadLibraryExW(L"newdev.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto call = newdev ? reinterpret_cast<Uninstall>(
+                                 reinterpret_cast<void*>(::GetProcAddress(newdev, "DiUninstallDevice")))
+                           : nullptr;
+  if (!call) {
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
+  }
+  BOOL reboot = FALSE;
+  const BOOL done = call(nullptr, list, &device, 0, &reboot);
+  needs_reboot = reboot;
+  return done;
+}
+
+template <class Visit>
+void for_each_device(HDEVINFO list, Visit&& visit) {
+  for (DWORD index = 0;; ++index) {
+    SP_DEVINFO_DATA device{sizeof device};
+    if (!::SetupDiEnumDeviceInfo(list, index, &device)) return;
+    if (!visit(device)) return;
+  }
+}
+
+bool product_device_has_driver();
+
+}  // namespace
+
+std::vector<std::string> device_hardware_ids(HDEVINFO list, SP_DEVINFO_DATA& device) {
+  wchar_t buffer[512] = {};
+  if (!::SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_HARDWAREID, nullptr,
+                                           reinterpret_cast<BYTE*>(buffer), sizeof buffer, nullptr)) {
+    return {};
+  }
+  std::vector<std::string> ids;
+  std::size_t at = 0;
+  while (at < 512) {
+    std::size_t end = at;
+    while (end < 512 && buffer[end] != 0) ++end;
+    if (end == at) break;
+    ids.push_back(
+        utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(buffer + at), end - at)));
+    at = end + 1;
+  }
+  return ids;
+}
+
+bool is_product_device(HDEVINFO list, SP_DEVINFO_DATA& device) {
+  for (const std::string& id : device_hardware_ids(list, device)) {
+    if (equals_ignoring_ascii_case(id, DRIVER_HARDWARE_ID)) return true;
+  }
+  return false;
+}
+
+Status extract_driver_files(std::span<const PayloadFile> payload, std::string_view folder) {
+  const auto failed = [&](DWORD code) {
+    return fail(fill("writing the driver to {}: {}", folder, os_error_text(code)), code);
+  };
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(to_wide(folder)), error);
+  if (error) return failed(static_cast<DWORD>(error.value()));
+  for (const PayloadFile& file : payload) {
+    std::string_view name = file.name;
+    if (!name.starts_with("Driver/")) continue;
+    while (name.starts_with("Driver/")) name.remove_prefix(7);
+    std::string path = join_path(folder, name);
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    UniqueFile out(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return failed(::GetLastError());
+    DWORD written = 0;
+    if (!::WriteFile(out.get(), file.contents.data(), static_cast<DWORD>(file.contents.size()), &written,
+                     nullptr) ||
+        written != file.contents.size()) {
+      return failed(::GetLastError());
+    }
+  }
+  return {};
+}
+
+bool read_inf_driver_ver(std::uint8_t driver_state) {
+  std::optional<std::string> carried;
+  if (auto payload = payload_files()) {
+    for (const PayloadFile& file : *payload) {
+      if (file.name == DRIVER_INF) {
+        carried = inf_driver_ver(decode_inf_text(file.contents));
+        break;
+      }
+    }
+  }
+  const auto installed = installed_driver_version();
+  write_log(fill("driver carried {}, installed {}, runs {}", optional_debug(carried),
+                 optional_debug(installed), driver_state != 3 ? "true" : "false"));
+  return driver_must_go_in(carried, installed, driver_state);
+}
+
+std::optional<std::string> installed_driver_version() {
+  UniqueDeviceInfoList list(::SetupDiGetClassDevsW(&SCSI_ADAPTER_CLASS, nullptr, nullptr, DIGCF_PRESENT));
+  if (!list) return std::nullopt;
+  std::optional<std::string> version;
+  for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
+    if (!is_product_device(list.get(), device)) return true;
+    UniqueKey key(
+        ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_QUERY_VALUE));
+    if (key.get() == INVALID_HANDLE_VALUE) {
+      (void)key.release();
+      return true;
+    }
+    version = read_registry_string(key.get(), "DriverVersion");
+    return !version;
+  });
+  return version;
+}
+
+namespace {
+
+bool product_device_has_driver() {
+  UniqueDeviceInfoList list(
+      ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+  if (!list) return false;
+  bool found = false;
+  for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
+    if (!is_product_device(list.get(), device)) return true;
+    UniqueKey key(
+        ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_QUERY_VALUE));
+    if (key.get() == INVALID_HANDLE_VALUE) {
+      (void)key.release();
+      return true;
+    }
+    found = read_registry_string(key.get(), "InfPath").has_value();
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
+Result<bool> uninstall_product_devices() {
+  UniqueDeviceInfoList list(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+  if (!list) return false;
+  bool restart = false;
+  DWORD failure = 0;
+  for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
+    if (!is_product_device(list.get(), device)) return true;
+    bool needs_reboot = false;
+    if (!uninstall_device(list.get(), device, needs_reboot)) {
+      failure = ::GetLastError();
+      return false;
+    }
+    restart = restart || needs_reboot;
+    return true;
+  });
+  if (failure != 0) return std::unexpected(os_error(failure));
+  return restart;
+}
+
+Result<bool> install_driver_package(std::string_view inf_path, bool interactive) {
+  const auto failed = [](DWORD code) {
+    return std::unexpected(Error(fill("installing the driver: {}", os_error_text(code)), code));
+  };
+  // Wine reports success for an INF that is not there; Windows fails, and so do we.
+  if (::GetFileAttributesW(to_wide(inf_path).c_str()) == INVALID_FILE_ATTRIBUTES)
+    return failed(::GetLastError());
+  bool exists = false;
+  {
+    UniqueDeviceInfoList all(
+        ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+    if (all) {
+      for_each_device(all.get(), [&](SP_DEVINFO_DATA& device) {
+        exists = is_product_device(all.get(), device);
+        return !exists;
+      });
+    }
+  }
+  const bool created = !exists;
+  if (created) {
+    UniqueDeviceInfoList list(::SetupDiCreateDeviceInfoList(&SCSI_ADAPTER_CLASS, nullptr));
+    if (!list) return failed(::GetLastError());
+    SP_DEVINFO_DATA device{sizeof device};
+    if (!::SetupDiCreateDeviceInfoW(list.get(), L"SCSIAdapter", &SCSI_ADAPTER_CLASS, nullptr, nullptr,
+                                    DICD_GENERATE_ID, &device)) {
+      return failed(::GetLastError());
+    }
+    static const wchar_t ids[] = L"Root\\QvRamDisk\0";  // with the array's own NUL: two NUL units
+    static_assert(sizeof ids == 32);
+    if (!::SetupDiSetDeviceRegistryPropertyW(list.get(), &device, SPDRP_HARDWAREID,
+                                             reinterpret_cast<const BYTE*>(ids), sizeof ids) ||
+        !::SetupDiCallClassInstaller(DIF_REGISTERDEVICE, list.get(), &device)) {
+      return failed(::GetLastError());
+    }
+  }
+  BOOL reboot = FALSE;
+  const DWORD flags = INSTALLFLAG_FORCE | (interactive ? 0 : INSTALLFLAG_NONINTERACTIVE);
+  if (::UpdateDriverForPlugAndPlayDevicesW(nullptr, L"Root\\QvRamDisk", to_wide(inf_path).c_str(), flags,
+                                           &reboot)) {
+    // Wine reports success also when nothing was installed; a device that got a driver names
+    // its INF in the driver key.
+    if (product_device_has_driver()) return reboot != FALSE;
+    ::SetLastError(ERROR_NO_DRIVER_SELECTED);
+  }
+  const DWORD code = ::GetLastError();
+  if (created) (void)uninstall_product_devices();
+  return failed(code);
+}
+
+std::optional<std::string> find_driver_oem_inf(std::string_view inf_folder,
+                                               const std::vector<FolderEntry>& listing,
+                                               std::size_t& position) {
+  while (position < listing.size()) {
+    const FolderEntry& entry = listing[position++];
+    const std::string lower = ascii_lower(entry.name);
+    if (!lower.starts_with("oem") || lower.size() <= 3 || !lower.ends_with(".inf")) continue;
+    const auto bytes = read_file(join_path(inf_folder, entry.name));
+    if (!bytes) continue;
+    if (is_driver_oem_inf(entry.name, decode_inf_text(*bytes))) return entry.name;
+  }
+  return std::nullopt;
+}
+
+Result<bool> remove_driver_package() {
+  auto restart = uninstall_product_devices();
+  if (!restart)
+    return fail(fill("removing the adapter: {}", os_error_text(restart.error().os_code)),
+                restart.error().os_code);
+  const std::string inf_folder = join_path(windows_folder(), "INF");
+  std::vector<std::string> names;
+  if (auto listing = list_folder(inf_folder)) {
+    std::size_t position = 0;
+    while (auto name = find_driver_oem_inf(inf_folder, *listing, position)) names.push_back(*name);
+  }
+  for (const std::string& name : names) {
+    if (!::SetupUninstallOEMInfW(to_wide(name).c_str(), SUOI_FORCEDELETE, nullptr)) {
+      const DWORD code = ::GetLastError();
+      return fail(fill("removing the driver package {}: {}", name, os_error_text(code)), code);
+    }
+  }
+  return *restart;
+}
+
+#endif
+
+}  // namespace qv

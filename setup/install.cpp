@@ -1,0 +1,318 @@
+#include "setup/install.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "common/fill.h"
+#include "common/utf.h"
+#include "driver/adapter.h"
+#include "setup/app_handoff.h"
+#include "setup/driver_package.h"
+#include "setup/install_files.h"
+#include "setup/install_folder.h"
+#include "setup/payload.h"
+#include "setup/pending_renames.h"
+#include "setup/registrations.h"
+#include "setup/service_control.h"
+#include "setup/setup_log.h"
+#include "setup/shortcuts.h"
+#include "setup/undo_walks.h"
+#include "system/files_in_use.h"
+#include "system/paths.h"
+#include "system/registry.h"
+#include "system/secure_folder.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char SESSION_MANAGER_KEY[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr char PENDING_RENAMES[] = "PendingFileRenameOperations";
+
+enum class DriverPlan { Same, AtRestart, Now };
+
+std::string unicode_lower(std::string_view text) {
+  std::wstring wide = to_wide(text);
+  if (!wide.empty()) ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return from_wide(wide);
+}
+
+void prune_pending_file_renames(const std::string& folder) {
+  auto key = open_registry_key(0, SESSION_MANAGER_KEY, KEY_READ | KEY_SET_VALUE);
+  if (!key) return;
+  const auto value = read_registry_value(key->get(), PENDING_RENAMES);
+  if (!value) return;
+  const auto pruned = prune_pending_renames(*value, folder, unicode_lower);
+  if (!pruned) return;
+  const Status written = pruned->empty()
+                             ? delete_registry_value(key->get(), PENDING_RENAMES)
+                             : set_registry_value(key->get(), PENDING_RENAMES, REG_MULTI_SZ, *pruned);
+  if (!written) {
+    write_log(fill("could not keep the files to delete when Windows restarts: {}", written.error().message));
+  }
+}
+
+std::optional<std::string> parent_folder(const std::string& path) {
+  const auto slash = path.find_last_of('\\');
+  if (slash == std::string::npos) return std::nullopt;
+  std::string parent = path.substr(0, slash);
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  if (parent == path) return std::nullopt;
+  return parent;
+}
+
+// Notes who else may change the folders above the install folder; nothing here stops the job.
+void note_folders_above(const std::string& folder) {
+  std::optional<std::string> above = parent_folder(folder);
+  while (above) {
+    const std::optional<std::string> next = above->size() <= 3 ? std::nullopt : parent_folder(*above);
+    auto handle = open_for_metadata(*above, READ_CONTROL | FILE_READ_ATTRIBUTES);
+    if (!handle) {
+      write_log(fill("could not tell who else may change {}: {}", folder, handle.error().message));
+      return;
+    }
+    auto others = check_folder_owner(handle->get(), next ? 0x10000 : 0);
+    if (!others) {
+      write_log(fill("could not tell who else may change {}: {}", folder, others.error().message));
+      return;
+    }
+    if (*others) {
+      write_log(fill("note: others than the administrators can change {}", *above));
+      return;
+    }
+    above = next;
+  }
+}
+
+bool folder_exists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(to_wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+using Failure = std::unexpected<std::string>;
+
+class InstallJob {
+ public:
+  InstallJob(const ProgressCallback& progress, bool interactive, const InstallOptions& options)
+      : progress_(progress), interactive_(interactive), options_(options) {}
+
+  JobResult run() {
+    write_log(fill("installing {}", THIS_VERSION));
+    auto done = steps();
+    if (!done) {
+      write_log(fill("failed: {}; undoing", done.error()));
+      return std::unexpected(undo_journal(journal_, done.error()));
+    }
+    finish_journal(journal_);
+    write_log("installed");
+    if (outcome_.restart_needed) return outcome_;
+    if (auto restarted = restart_app_via_service(closed_sessions_); !restarted) {
+      write_log(restarted.error().message);
+    }
+    return outcome_;
+  }
+
+ private:
+  std::expected<void, std::string> steps() {
+    auto payload = payload_files();
+    if (!payload) return Failure(payload.error());
+    payload_ = *payload;
+
+    wchar_t own[32768];
+    const DWORD length = ::GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
+    if (length == 0 || length >= std::size(own)) return Failure(os_error_text(::GetLastError()));
+    setup_path_ = from_wide(std::wstring_view(own, length));
+    setup_file_.reset(::CreateFileW(own, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!setup_file_) return Failure(fill("reading the installer: {}", os_error_text(::GetLastError())));
+
+    update_ = read_uninstall_value("DisplayVersion").has_value();
+    if (update_) {
+      folder_ = install_location();
+    } else {
+      folder_ = options_.folder;
+      const std::uint8_t problem = check_install_folder(folder_, install_folder_file_names());
+      if (problem != NO_FOLDER_PROBLEM) {
+        return Failure(fill("RamDisk cannot go in {}: {}", folder_,
+                            folder_problem_reason(static_cast<FolderProblem>(problem))));
+      }
+      note_folders_above(folder_);
+    }
+    prune_pending_file_renames(folder_);
+
+    if (auto step = close_app(); !step) return step;
+    if (auto step = copy_files(); !step) return step;
+    if (auto step = install_driver(); !step) return step;
+    if (auto step = start_service_step(); !step) return step;
+    return add_to_windows();
+  }
+
+  std::expected<void, std::string> close_app() {
+    progress_(0);
+    const ClosedApps closed = signal_running_app(AppSignal::Quit);
+    if (!closed.sessions.empty()) journal_.push_back(undo::AppClosed{closed.sessions});
+    closed_sessions_ = closed.sessions;
+
+    const std::uint8_t state = query_driver_disks();
+    if (!read_inf_driver_ver(state)) {
+      plan_ = DriverPlan::Same;
+    } else {
+      auto disks = query_service_disks(true, state);
+      if (!disks) return Failure(disks.error().message);
+      if (!disks->empty() && state <= 2) {
+        plan_ = DriverPlan::AtRestart;
+        outcome_.driver_pending_restart = true;
+      } else {
+        if (auto ejected = eject_disks_via_service(*disks); !ejected) return Failure(ejected.error().message);
+        plan_ = DriverPlan::Now;
+      }
+    }
+
+    service_existed_ = service_exists();
+    if (service_existed_) {
+      if (const auto state_now = service_state(); state_now && *state_now != SERVICE_STATE_STOPPED) {
+        journal_.push_back(undo::ServiceWasRunning{});
+      }
+      write_log("stopping the service");
+      if (auto stopped = stop_service(); !stopped) return Failure(stopped.error().message);
+    }
+
+    if (plan_ == DriverPlan::Now) {
+      // A list that cannot be read may hide disks as well: replacing the driver would lose them.
+      const std::uint8_t again = query_driver_disks();
+      if (again == DRIVER_HAS_DISKS || again == DRIVER_LIST_UNREADABLE) {
+        return Failure("a RAM disk was made while installing; eject it and try again");
+      }
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> copy_files() {
+    progress_(1);
+    if (auto secured = secure_install_folder(folder_, journal_); !secured)
+      return Failure(secured.error().message);
+    auto written = fill_install_folder(payload_, folder_, setup_file_.get(), setup_path_, journal_);
+    if (!written) return Failure(written.error().message);
+    bytes_written_ = *written;
+    return {};
+  }
+
+  std::expected<void, std::string> install_driver() {
+    progress_(2);
+    auto update_folder = secure_service_folder();
+    if (!update_folder) return Failure(update_folder.error().message);
+    const std::string driver_update = *update_folder;
+    if (folder_exists(driver_update)) {
+      const std::string aside = driver_update + ".old";
+      remove_folder_tree(aside);
+      if (!::MoveFileExW(to_wide(driver_update).c_str(), to_wide(aside).c_str(), 0)) {
+        return Failure(fill("moving the driver left for later aside: {}", os_error_text(::GetLastError())));
+      }
+      journal_.push_back(undo::FolderMovedAside{driver_update, aside, false});
+    }
+    switch (plan_) {
+      case DriverPlan::Same:
+        write_log("the driver is the same; left as it is");
+        return {};
+      case DriverPlan::AtRestart:
+        journal_.push_back(undo::FolderCreated{driver_update});
+        if (auto extracted = extract_driver_files(payload_, driver_update); !extracted) {
+          return Failure(extracted.error().message);
+        }
+        write_log(
+            "this installer's driver is installed when Windows restarts; the RAM disks stay until then");
+        return {};
+      case DriverPlan::Now:
+        break;
+    }
+    const bool had_driver = installed_driver_version().has_value();
+    const std::string driver_install = join_path(service_data_folder(), "Driver Install");
+    remove_folder_tree(driver_install);
+    if (::GetFileAttributesW(to_wide(driver_install).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return Failure(fill("clearing {}: {}", driver_install, os_error_text(ERROR_SHARING_VIOLATION)));
+    }
+    if (auto extracted = extract_driver_files(payload_, driver_install); !extracted) {
+      return Failure(extracted.error().message);
+    }
+    write_log("installing the driver");
+    auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
+    remove_folder_tree(driver_install);
+    if (!installed) return Failure(installed.error().message);
+    outcome_.restart_needed = *installed;
+    if (had_driver) {
+      journal_.push_back(undo::DriverReplaced{});
+    } else {
+      journal_.push_back(undo::DriverInstalled{});
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> start_service_step() {
+    progress_(3);
+    write_log("registering and starting the service");
+    if (service_existed_) {
+      journal_.push_back(undo::ServiceStarted{});
+    } else {
+      journal_.push_back(undo::ServiceRegistered{});
+    }
+    if (auto registered = register_service(folder_); !registered) return Failure(registered.error().message);
+    return {};
+  }
+
+  std::expected<void, std::string> add_to_windows() {
+    progress_(4);
+    const std::string app = join_path(folder_, APP_PROGRAM);
+    if (!update_) journal_.push_back(undo::Registered{folder_});
+    if (auto done = register_app_id(); !done) return Failure(done.error().message);
+    if (auto done = register_url_protocol(app); !done) return Failure(done.error().message);
+    std::vector<std::string> shortcuts;
+    if (!update_) {
+      if (options_.add_to_path) {
+        if (auto done = add_to_machine_path(folder_, journal_); !done) return Failure(done.error().message);
+      }
+      auto made = create_shortcuts_as_user(options_.start_menu_shortcut, options_.desktop_shortcut,
+                                           options_.shortcuts_for_me, app, journal_);
+      if (!made) return Failure(made.error().message);
+      shortcuts = std::move(*made);
+    } else {
+      shortcuts = update_shortcuts_list();
+    }
+    LARGE_INTEGER setup_size{};
+    const std::uint64_t own_size = ::GetFileSizeEx(setup_file_.get(), &setup_size) ? setup_size.QuadPart : 0;
+    UninstallEntry entry{folder_,
+                         join_path(folder_, "QuolixRamDiskSetup.exe"),
+                         std::string(THIS_VERSION),
+                         shortcuts,
+                         options_.language,
+                         static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024)};
+    if (auto done = write_uninstall_entry(entry); !done) return Failure(done.error().message);
+    const std::uint8_t startup = options_.startup != 255 ? options_.startup : (update_ ? 255 : 2);
+    pass_settings_to_app(app, options_, startup);
+    return {};
+  }
+
+  const ProgressCallback& progress_;
+  bool interactive_;
+  const InstallOptions& options_;
+  std::span<const PayloadFile> payload_;
+  std::string setup_path_;
+  UniqueFile setup_file_;
+  bool update_ = false;
+  std::string folder_;
+  UndoJournal journal_;
+  std::vector<std::uint32_t> closed_sessions_;
+  DriverPlan plan_ = DriverPlan::Now;
+  bool service_existed_ = false;
+  std::uint64_t bytes_written_ = 0;
+  JobOutcome outcome_;
+};
+
+}  // namespace
+
+JobResult install(const ProgressCallback& progress, bool interactive, const InstallOptions& options) {
+  const ProgressCallback report = progress ? progress : ProgressCallback([](std::uint64_t) {});
+  return InstallJob(report, interactive, options).run();
+}
+
+}  // namespace qv

@@ -1,0 +1,311 @@
+#include "setup/service_control.h"
+
+#include <thread>
+
+#include "common/fill.h"
+#include "common/utf.h"
+
+#ifdef _WIN32
+#include "protocol/service_answer.h"
+#include "protocol/service_client.h"
+#include "setup/setup_log.h"
+#endif
+
+namespace qv {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class SteadyClock final : public MonotonicClock {
+ public:
+  milliseconds now() override {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  }
+  void sleep(milliseconds span) override { std::this_thread::sleep_for(span); }
+};
+
+constexpr milliseconds RUN_LIMIT{60000};
+constexpr milliseconds STOP_LIMIT{150000};
+constexpr seconds GONE_LIMIT{10};
+
+}  // namespace
+
+MonotonicClock& steady_clock() {
+  static SteadyClock clock;
+  return clock;
+}
+
+Status wait_until_service_runs(const ServiceStateQuery& query, MonotonicClock& clock) {
+  const milliseconds start = clock.now();
+  for (;;) {
+    const auto state = query();
+    if (state == SERVICE_STATE_STOPPED) {
+      return fail("the RamDisk service stopped as it started; see service.log in its data folder");
+    }
+    if (state == SERVICE_STATE_RUNNING) return {};
+    if (clock.now() - start > RUN_LIMIT) return fail("the RamDisk service did not start");
+    clock.sleep(SERVICE_POLL);
+  }
+}
+
+void wait_while_start_pending(const ServiceStateQuery& query, MonotonicClock& clock) {
+  const milliseconds start = clock.now();
+  while (query() == SERVICE_STATE_START_PENDING) {
+    if (std::chrono::duration_cast<seconds>(clock.now() - start) >= seconds(150)) return;
+    clock.sleep(SERVICE_POLL);
+  }
+}
+
+Status wait_until_service_stopped(const ServiceStateQuery& query, MonotonicClock& clock) {
+  const milliseconds start = clock.now();
+  for (;;) {
+    if (query() == SERVICE_STATE_STOPPED) return {};
+    if (clock.now() - start > STOP_LIMIT) return fail("the RamDisk service did not stop");
+    clock.sleep(SERVICE_POLL);
+  }
+}
+
+Status wait_while_stop_pending(const ServiceStateQuery& query, MonotonicClock& clock) {
+  const milliseconds start = clock.now();
+  while (query() == SERVICE_STATE_STOP_PENDING) {
+    if (clock.now() - start > STOP_LIMIT) {
+      return fail("the RamDisk service is still stopping; it starts with Windows");
+    }
+    clock.sleep(SERVICE_POLL);
+  }
+  return {};
+}
+
+void wait_until_service_gone(const std::function<bool()>& exists, MonotonicClock& clock) {
+  const milliseconds start = clock.now();
+  while (exists()) {
+    if (std::chrono::duration_cast<seconds>(clock.now() - start) >= GONE_LIMIT) return;
+    clock.sleep(SERVICE_POLL);
+  }
+}
+
+std::string service_program_reason(const std::string& standard_error) {
+  std::string text = utf16_to_utf8_lossy(utf8_to_utf16_lossy(standard_error));
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  constexpr std::string_view prefix = "ramdisk-service: ";
+  std::string_view rest = text;
+  while (rest.starts_with(prefix)) rest.remove_prefix(prefix.size());
+  return std::string(rest);
+}
+
+Status eject_each_disk(const std::vector<ServiceDisk>& disks,
+                       const std::function<std::optional<std::string>(const ServiceDisk&)>& eject,
+                       const std::function<void()>& restart) {
+  std::string failures;
+  bool any_ejected = false;
+  for (const ServiceDisk& disk : disks) {
+    if (auto failure = eject(disk)) {
+      if (!failures.empty()) failures += '\n';
+      failures += fill("ejecting {}: {}", disk.name, *failure);
+    } else {
+      any_ejected = true;
+    }
+  }
+  if (failures.empty()) return {};
+  if (any_ejected) restart();
+  return fail(failures);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+constexpr char WINAPI_ERROR[] = "IO error in winapi call";
+constexpr char STATUS_VALUE_ERROR[] = "invalid service status value";
+
+std::optional<std::uint32_t> state_of(SC_HANDLE service) {
+  SERVICE_STATUS status{};
+  if (!::QueryServiceStatus(service, &status)) return std::nullopt;
+  if (status.dwCurrentState < 1 || status.dwCurrentState > 7) return std::nullopt;
+  return status.dwCurrentState;
+}
+
+}  // namespace
+
+std::optional<UniqueServiceHandle> open_service(std::uint32_t access) {
+  UniqueServiceHandle manager(::OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, SC_MANAGER_CONNECT));
+  if (!manager) return std::nullopt;
+  UniqueServiceHandle service(::OpenServiceW(manager.get(), to_wide(RAMDISK_SERVICE_NAME).c_str(), access));
+  if (!service) return std::nullopt;
+  return service;
+}
+
+bool service_exists() { return open_service(SERVICE_QUERY_STATUS).has_value(); }
+
+std::optional<std::uint32_t> service_state() {
+  auto service = open_service(SERVICE_QUERY_STATUS);
+  if (!service) return std::nullopt;
+  return state_of(service->get());
+}
+
+Status check_service_runs(MonotonicClock& clock) {
+  auto service = open_service(SERVICE_QUERY_STATUS);
+  if (!service) return fail("there is no RamDisk service");
+  return wait_until_service_runs([&] { return state_of(service->get()); }, clock);
+}
+
+Status stop_service(MonotonicClock& clock) {
+  auto service = open_service(SERVICE_STOP | SERVICE_QUERY_STATUS);
+  if (!service) return {};
+  const auto query = [&] { return state_of(service->get()); };
+  wait_while_start_pending(query, clock);
+  if (query() == SERVICE_STATE_STOPPED) return {};
+  if (query() != SERVICE_STATE_STOP_PENDING) {
+    SERVICE_STATUS status{};
+    if (!::ControlService(service->get(), SERVICE_CONTROL_STOP, &status)) {
+      // Stopped by itself between the query and the request: that is what was asked.
+      if (::GetLastError() == ERROR_SERVICE_NOT_ACTIVE) return {};
+      return fail(fill("stopping the RamDisk service: {}", WINAPI_ERROR), ::GetLastError());
+    }
+    if (status.dwCurrentState < 1 || status.dwCurrentState > 7) {
+      return fail(fill("stopping the RamDisk service: {}", STATUS_VALUE_ERROR));
+    }
+  }
+  return wait_until_service_stopped(query, clock);
+}
+
+Status start_service(MonotonicClock& clock) {
+  auto pending = wait_while_stop_pending([] { return service_state(); }, clock);
+  if (!pending) return pending;
+  auto service = open_service(SERVICE_START);
+  if (!service) return {};
+  if (!::StartServiceW(service->get(), 0, nullptr) && ::GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
+    return fail(fill("starting the RamDisk service: {}", WINAPI_ERROR), ::GetLastError());
+  }
+  return {};
+}
+
+Status delete_service(MonotonicClock& clock) {
+  auto stopped = stop_service(clock);
+  if (!stopped) return stopped;
+  {
+    auto service = open_service(DELETE);
+    if (!service) return {};
+    if (!::DeleteService(service->get())) {
+      return fail(fill("removing the RamDisk service: {}", WINAPI_ERROR), ::GetLastError());
+    }
+  }
+  wait_until_service_gone([] { return service_exists(); }, clock);
+  return {};
+}
+
+namespace {
+
+// Reads one pipe to its end on a thread of its own, so that neither pipe can block the other.
+class PipeReader {
+ public:
+  explicit PipeReader(UniqueHandle pipe) : pipe_(std::move(pipe)), thread_([this] { run(); }) {}
+  ~PipeReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string take() {
+    if (thread_.joinable()) thread_.join();
+    return std::move(text_);
+  }
+
+ private:
+  void run() {
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe_.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) text_.append(chunk, got);
+  }
+  UniqueHandle pipe_;
+  std::string text_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+Status register_service(const std::string& install_folder) {
+  const std::string program = install_folder + "\\ramdisk-service.exe";
+  const auto cannot_start = [](DWORD code) {
+    return fail(fill("starting ramdisk-service.exe: {}", os_error_text(code)), code);
+  };
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  UniqueHandle out_read, out_write, err_read, err_write;
+  if (!::CreatePipe(out_read.put(), out_write.put(), &inherit, 0) ||
+      !::CreatePipe(err_read.put(), err_write.put(), &inherit, 0)) {
+    return cannot_start(::GetLastError());
+  }
+  ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
+  UniqueFile nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
+
+  STARTUPINFOW startup{sizeof startup};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul.get();
+  startup.hStdOutput = out_write.get();
+  startup.hStdError = err_write.get();
+  std::wstring command = L"\"" + to_wide(program) + L"\" install";
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(to_wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
+    return cannot_start(::GetLastError());
+  }
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  // Our copies of the writing ends go, so that the readers see the end when the program ends.
+  out_write.reset();
+  err_write.reset();
+  nul.reset();
+  PipeReader output(std::move(out_read)), error(std::move(err_read));
+  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return cannot_start(::GetLastError());
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(process.get(), &code)) return cannot_start(::GetLastError());
+  output.take();
+  const std::string standard_error = error.take();
+  if (code != 0) {
+    return fail(fill("registering the RamDisk service: {}", service_program_reason(standard_error)));
+  }
+  return check_service_runs();
+}
+
+Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, std::uint8_t driver_state) {
+  if (service_state() != SERVICE_STATE_RUNNING) {
+    if (driver_state == 0 || driver_state == 3) return std::vector<ServiceDisk>{};
+    if (!may_start || !service_exists()) {
+      return fail("the driver has RAM disks, and the RamDisk service does not run to save them");
+    }
+    if (auto started = start_service(); !started) return std::unexpected(started.error());
+    if (auto runs = check_service_runs(); !runs) return std::unexpected(runs.error());
+  }
+  const auto reply = protocol::call_service(protocol::Request{protocol::Request::Status{}});
+  if (reply) {
+    if (const auto* status = std::get_if<protocol::Response::Status>(&reply->kind)) {
+      std::vector<ServiceDisk> disks;
+      for (const auto& disk : status->status.disks) disks.push_back({disk.id, disk.name});
+      return disks;
+    }
+  }
+  return fail(fill("asking the RamDisk service for the RAM disks: {}", protocol::unexpected_answer(reply)));
+}
+
+Status eject_disks_via_service(const std::vector<ServiceDisk>& disks) {
+  return eject_each_disk(
+      disks,
+      [](const ServiceDisk& disk) -> std::optional<std::string> {
+        write_log(fill("ejecting {}", disk.name));
+        const auto reply = protocol::call_service(protocol::Request{protocol::Request::Eject{disk.id, true}});
+        if (reply && std::holds_alternative<protocol::Response::Ejected>(reply->kind)) return std::nullopt;
+        return protocol::unexpected_answer(reply);
+      },
+      [] {
+        write_log("starting the service again, for the disks ejected");
+        if (auto stopped = stop_service(); !stopped) write_log(stopped.error().message);
+        if (auto started = start_service(); !started) write_log(started.error().message);
+      });
+}
+
+#endif
+
+}  // namespace qv

@@ -1,0 +1,118 @@
+#include "setup/undo_walks.h"
+
+#include <windows.h>
+
+#include "common/fill.h"
+#include "common/setup_constants.h"
+#include "common/utf.h"
+#include "setup/app_handoff.h"
+#include "setup/driver_package.h"
+#include "setup/registrations.h"
+#include "setup/service_control.h"
+#include "setup/setup_log.h"
+#include "setup/shortcuts.h"
+#include "system/files_in_use.h"
+
+namespace qv {
+
+namespace {
+
+DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(to_wide(path).c_str()); }
+
+bool is_not_found(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+Status as_status(const Result<bool>& result) {
+  if (!result) return std::unexpected(result.error());
+  return {};
+}
+
+// Everything at the folder goes now; whatever cannot go is scheduled for the restart and the
+// first cause reported.
+Status remove_folder_now(const std::string& folder) {
+  if (attributes_of(folder) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (is_not_found(code)) return {};
+    return fail(fill("removing {}: {}", folder, os_error_text(code)), code);
+  }
+  remove_folder_tree(folder);
+  if (attributes_of(folder) != INVALID_FILE_ATTRIBUTES) {
+    return fail(fill("removing {}: {}", folder, os_error_text(ERROR_SHARING_VIOLATION)),
+                ERROR_SHARING_VIOLATION);
+  }
+  return {};
+}
+
+Status rename_back(const std::string& aside, const std::string& path) {
+  if (!::MoveFileExW(to_wide(aside).c_str(), to_wide(path).c_str(), 0)) {
+    const DWORD code = ::GetLastError();
+    return fail(fill("putting back {}: {}", path, os_error_text(code)), code);
+  }
+  return {};
+}
+
+struct Undo {
+  Status operator()(const undo::AppClosed& e) const { return restart_app_via_service(e.sessions); }
+  Status operator()(const undo::ServiceWasRunning&) const {
+    if (auto started = start_service(); !started) return started;
+    return check_service_runs();
+  }
+  Status operator()(const undo::ServiceStarted&) const { return stop_service(); }
+  Status operator()(const undo::FolderCreated& e) const { return remove_folder_now(e.folder); }
+  Status operator()(const undo::FileWritten& e) const {
+    auto removed = remove_or_schedule(e.path);
+    if (!removed) return std::unexpected(removed.error());
+    if (!*removed) return fail(fill("{} is in use; it goes when Windows restarts", e.path));
+    return {};
+  }
+  Status operator()(const undo::ShortcutsMade& e) const {
+    remove_shortcuts_as_user({e.path});
+    return {};
+  }
+  Status operator()(const undo::FileReplaced& e) const {
+    if (!::DeleteFileW(to_wide(e.path).c_str())) {
+      const DWORD code = ::GetLastError();
+      if (!is_not_found(code)) {
+        return fail(fill("putting back {}: {}; install again", e.path, os_error_text(code)), code);
+      }
+    }
+    return rename_back(e.aside, e.path);
+  }
+  Status operator()(const undo::FolderMovedAside& e) const {
+    remove_folder_tree(e.folder);
+    return rename_back(e.aside, e.folder);
+  }
+  Status operator()(const undo::DriverInstalled&) const { return as_status(remove_driver_package()); }
+  Status operator()(const undo::DriverReplaced&) const { return fail("the driver installed stays"); }
+  Status operator()(const undo::ServiceRegistered&) const { return delete_service(); }
+  Status operator()(const undo::Registered& e) const {
+    remove_registration(e.folder, e.added_to_path);
+    return {};
+  }
+};
+
+}  // namespace
+
+std::string undo_journal(const UndoJournal& journal, const std::string& error) {
+  bool all_undone = true;
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    const Status undone = std::visit(Undo{}, *it);
+    if (undone) continue;
+    write_log(fill("undoing: {}", undone.error().message));
+    if (kind_of(*it) != UndoKind::AppClosed) all_undone = false;
+  }
+  if (all_undone) return error;
+  return error + "\n" + std::string(NOT_ALL_UNDONE);
+}
+
+void finish_journal(const UndoJournal& journal) {
+  for (const UndoEntry& entry : journal) {
+    if (const auto* replaced = std::get_if<undo::FileReplaced>(&entry)) {
+      (void)remove_or_schedule(replaced->aside);
+    } else if (const auto* moved = std::get_if<undo::FolderMovedAside>(&entry);
+               moved && !moved->by_folder_check) {
+      remove_folder_tree(moved->aside);
+    }
+  }
+}
+
+}  // namespace qv

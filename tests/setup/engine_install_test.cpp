@@ -1,0 +1,203 @@
+#include <cstring>
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "setup/app_handoff.h"
+#include "setup/driver_package.h"
+#include "setup/machine_state.h"
+#include "setup/service_control.h"
+
+namespace qv {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Time moves only when a wait sleeps.
+class FakeClock final : public MonotonicClock {
+ public:
+  milliseconds now() override { return now_; }
+  void sleep(milliseconds span) override { now_ += span; }
+  milliseconds now_{5000};
+};
+
+// Gives the states in turn, then the last one for ever.
+ServiceStateQuery states(std::vector<std::optional<std::uint32_t>> list) {
+  auto queue = std::make_shared<std::deque<std::optional<std::uint32_t>>>(list.begin(), list.end());
+  return [queue] {
+    auto state = queue->front();
+    if (queue->size() > 1) queue->pop_front();
+    return state;
+  };
+}
+
+constexpr std::uint32_t STOPPED = SERVICE_STATE_STOPPED, START_PENDING = SERVICE_STATE_START_PENDING,
+                        STOP_PENDING = SERVICE_STATE_STOP_PENDING, RUNNING = SERVICE_STATE_RUNNING;
+
+TEST(ServiceWaits, RunsOrStopsOrRunsOutAfterSixtySeconds) {
+  FakeClock clock;
+  EXPECT_TRUE(wait_until_service_runs(states({START_PENDING, std::nullopt, RUNNING}), clock));
+  EXPECT_EQ(clock.now_, milliseconds(5400));
+
+  auto stopped = wait_until_service_runs(states({START_PENDING, STOPPED}), clock);
+  EXPECT_EQ(stopped.error().message,
+            "the RamDisk service stopped as it started; see service.log in its data folder");
+
+  FakeClock slow;
+  auto late = wait_until_service_runs(states({START_PENDING}), slow);
+  EXPECT_EQ(late.error().message, "the RamDisk service did not start");
+  // Polled at 60.000 s still, given up at the first poll past it.
+  EXPECT_EQ(slow.now_ - milliseconds(5000), milliseconds(60200));
+}
+
+TEST(ServiceWaits, StopAndStartLimits) {
+  FakeClock stop;
+  auto not_stopped = wait_until_service_stopped(states({STOP_PENDING}), stop);
+  EXPECT_EQ(not_stopped.error().message, "the RamDisk service did not stop");
+  EXPECT_EQ(stop.now_ - milliseconds(5000), milliseconds(150200));
+
+  FakeClock failed_queries;
+  EXPECT_TRUE(wait_until_service_stopped(states({std::nullopt, std::nullopt, STOPPED}), failed_queries));
+
+  FakeClock start;
+  auto stopping = wait_while_stop_pending(states({STOP_PENDING}), start);
+  EXPECT_EQ(stopping.error().message, "the RamDisk service is still stopping; it starts with Windows");
+  FakeClock absent;
+  EXPECT_TRUE(wait_while_stop_pending(states({std::nullopt}), absent));
+  EXPECT_EQ(absent.now_, milliseconds(5000));
+
+  FakeClock pending;
+  wait_while_start_pending(states({START_PENDING}), pending);
+  EXPECT_EQ(pending.now_ - milliseconds(5000), milliseconds(150000));
+
+  FakeClock gone;
+  wait_until_service_gone([] { return true; }, gone);
+  EXPECT_EQ(gone.now_ - milliseconds(5000), milliseconds(10000));
+}
+
+TEST(ServiceProgram, ReasonLosesEveryLeadingPrefix) {
+  EXPECT_EQ(service_program_reason("  ramdisk-service: ramdisk-service: no room\r\n"), "no room");
+  EXPECT_EQ(service_program_reason("\xff reason"), "\xef\xbf\xbd reason");
+  EXPECT_EQ(service_program_reason(" \n"), "");
+}
+
+TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
+  std::vector<ServiceDisk> disks{{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}};
+  std::vector<std::string> tried;
+  int restarts = 0;
+  auto result = eject_each_disk(
+      disks,
+      [&](const ServiceDisk& disk) -> std::optional<std::string> {
+        tried.push_back(disk.id);
+        if (disk.id == "b") return std::string("in use");
+        return std::nullopt;
+      },
+      [&] { ++restarts; });
+  EXPECT_EQ(tried, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(result.error().message, "ejecting Beta: in use");
+
+  restarts = 0;
+  auto all = eject_each_disk(
+      disks, [](const ServiceDisk&) -> std::optional<std::string> { return std::string("no"); },
+      [&] { ++restarts; });
+  EXPECT_EQ(restarts, 0);
+  EXPECT_EQ(all.error().message, "ejecting Alpha: no\nejecting Beta: no\nejecting Gamma: no");
+
+  EXPECT_TRUE(eject_each_disk(
+      {}, [](const ServiceDisk&) { return std::optional<std::string>("x"); }, [] {}));
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> utf16_file(std::u16string_view text) {
+  std::vector<std::uint8_t> out{0xFF, 0xFE};
+  for (char16_t unit : text) {
+    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return out;
+}
+
+TEST(DriverInf, DecodingAndDriverVer) {
+  struct Case {
+    std::vector<std::uint8_t> file;
+    std::optional<std::string> version;
+  };
+  const Case cases[] = {
+      {utf16_file(u"[Version]\r\nSignature=\"$Windows NT$\"\r\nDriverVer = 12/01/2026,1.3.1.0 ; built\r\n"),
+       "1.3.1.0"},
+      {bytes("driverver=1.2\n"), "1.2"},
+      {bytes("[Strings]\nName = \"x\"\nDriverVer=01/01/2026,1.0\nDriverVer=02/02/2026,2.0\n"), "1.0"},
+      {bytes("; DriverVer=1.0 only in a comment\nno equals here\n"), std::nullopt},
+      {bytes("\xEF\xBB\xBF"
+             "DriverVer=1,2,3.4\r\n"),
+       std::nullopt},  // the mark stays in the key
+      {bytes(" DriverVer\t= 3.0\r\n"), "3.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inf_driver_ver(decode_inf_text(c.file)), c.version);
+  }
+  // An odd last byte of UTF-16 goes; an unpaired surrogate is replaced.
+  std::vector<std::uint8_t> odd = utf16_file(u"A");
+  odd.push_back(0x41);
+  EXPECT_EQ(decode_inf_text(odd), "A");
+  EXPECT_EQ(decode_inf_text(std::vector<std::uint8_t>{0xFF, 0xFE, 0x00, 0xD8}), "\xef\xbf\xbd");
+}
+
+TEST(DriverInf, WhenTheDriverMustGoIn) {
+  struct Case {
+    std::optional<std::string> carried, installed;
+    std::uint8_t state;
+    bool must;
+  };
+  const Case cases[] = {
+      {"1.3.1.0", "1.3.1.0", 0, false}, {"1.3.1.0", "1.3.1.0", 1, false}, {"1.3.1.0", "1.3.1.0", 3, true},
+      {"1.3.1.0", "1.3.1", 0, true},    {std::nullopt, "1.0", 0, true},   {"1.0", std::nullopt, 0, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(driver_must_go_in(c.carried, c.installed, c.state), c.must);
+  EXPECT_EQ(optional_debug(std::nullopt), "None");
+  EXPECT_EQ(optional_debug(std::string("1.3")), "Some(\"1.3\")");
+}
+
+TEST(DriverInf, PackageCopies) {
+  const std::string text = "[Models]\nHW = Install, ROOT\\QvRamDisk\n[Files]\nqvramdisk.sys\n";
+  EXPECT_TRUE(is_driver_oem_inf("oem12.inf", text));
+  EXPECT_TRUE(is_driver_oem_inf("OEM40.INF", text));
+  EXPECT_FALSE(is_driver_oem_inf("oem7.inf", "qvramdisk.sys only"));
+  EXPECT_FALSE(is_driver_oem_inf("qvramdisk.inf", text));
+  EXPECT_FALSE(is_driver_oem_inf("oem.txt", text));
+}
+
+TEST(MachineState, DriverDisksDecision) {
+  struct Case {
+    bool must_install, has_disks;
+    std::uint8_t state, expected;
+  };
+  const Case cases[] = {
+      {false, true, 1, 0}, {false, false, 3, 0},                      // the same driver stays
+      {true, false, 0, 2}, {true, false, 3, 2},                       // nothing to lose
+      {true, true, 0, 1},  {true, true, 1, 1},   {true, true, 2, 1},  // disks wait
+      {true, true, 3, 2},  {true, true, 5, 2},                        // no driver of ours keeps them
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(driver_disks_for(c.must_install, c.has_disks, c.state), c.expected)
+        << c.must_install << c.has_disks << int(c.state);
+  }
+}
+
+TEST(AppHandoff, SettingsItems) {
+  InstallOptions options;
+  EXPECT_TRUE(settings_items(options, 255).empty());
+  options.language = "de";
+  EXPECT_EQ(settings_items(options, 255), (std::vector<std::string>{"language=de"}));
+  options.appearance = 2;
+  EXPECT_EQ(settings_items(options, 2),
+            (std::vector<std::string>{"language=de", "appearance=2", "startup=tray"}));
+  InstallOptions none;
+  EXPECT_EQ(settings_items(none, 0), (std::vector<std::string>{"startup=off"}));
+}
+
+}  // namespace
+}  // namespace qv

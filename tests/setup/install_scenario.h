@@ -1,0 +1,86 @@
+#pragma once
+// What the scenario tests of the real setup program look at. Each scenario test program runs
+// in a prefix of its own.
+#include <windows.h>
+
+#include <setupapi.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "common/utf.h"
+#include "setup/driver_package.h"
+#include "setup/registrations.h"
+#include "setup/service_control.h"
+#include "setup_runner.h"
+#include "system/paths.h"
+#include "system/registry.h"
+
+namespace qv::test {
+
+inline bool exists(const std::string& path) {
+  return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::optional<std::string> machine_path() {
+  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  if (!key) return std::nullopt;
+  return read_registry_string(key->get(), "Path");
+}
+
+inline int product_devices() {
+  UniqueDeviceInfoList list(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+  int count = 0;
+  for (DWORD index = 0;; ++index) {
+    SP_DEVINFO_DATA device{sizeof device};
+    if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
+    if (is_product_device(list.get(), device)) ++count;
+  }
+  return count;
+}
+
+inline int driver_package_copies() {
+  const std::string folder = join_path(windows_folder(), "INF");
+  int count = 0;
+  if (auto listing = list_folder(folder)) {
+    std::size_t position = 0;
+    while (find_driver_oem_inf(folder, *listing, position)) ++count;
+  }
+  return count;
+}
+
+inline std::string install_folder() { return join_path(program_files_folder(), "Quolix RamDisk"); }
+
+inline void write_service_scenario(const std::string& json) {
+  const std::string folder = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
+  ::CreateDirectoryW(to_wide(folder).c_str(), nullptr);
+  std::ofstream(std::filesystem::path(to_wide(join_path(folder, "ramdisk-service.json")))) << json;
+}
+
+inline void expect_in_order(const std::string& log, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const auto found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
+// What a test looks at to say "the machine is as it was".
+struct MachineRecord {
+  bool folder = false, service = false, entry = false;
+  int devices = 0, packages = 0;
+  std::optional<std::string> path;
+  friend bool operator==(const MachineRecord&, const MachineRecord&) = default;
+};
+
+inline MachineRecord record_machine() {
+  return {
+      exists(install_folder()), service_exists(),        read_uninstall_value("DisplayVersion").has_value(),
+      product_devices(),        driver_package_copies(), machine_path()};
+}
+
+}  // namespace qv::test

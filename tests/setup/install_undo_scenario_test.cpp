@@ -1,0 +1,44 @@
+// The real setup program and the stand-in product: a failed fresh install is undone.
+#include "install_scenario.h"
+
+namespace qv::test {
+namespace {
+
+TEST(InstallScenario, ServiceProgramFailingUndoesTheFreshInstall) {
+  const MachineRecord before = record_machine();
+  write_service_scenario(R"({"install": "no room for the service"})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  expect_in_order(log, {"  installing the driver\n", "  registering and starting the service\n",
+                        "  failed: registering the RamDisk service: no room for the service; undoing\n"});
+  std::cout << log;
+  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(log.find("\ninstalled"), std::string::npos);
+  EXPECT_EQ(record_machine(), before);
+}
+
+// A folder where the Start-menu shortcut goes makes step 4 fail after the PATH went in.
+TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
+  const std::string in_the_way =
+      join_path(known_folder_path(FOLDERID_CommonPrograms).value(), "Quolix RamDisk.lnk");
+  ASSERT_TRUE(::CreateDirectoryW(to_wide(in_the_way).c_str(), nullptr));
+  write_service_scenario("{}");
+  const MachineRecord before = record_machine();
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ::RemoveDirectoryW(to_wide(in_the_way).c_str());
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  registering and starting the service\n", "  failed: making the shortcut "});
+  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(record_machine(), before);
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+}
+
+}  // namespace
+}  // namespace qv::test

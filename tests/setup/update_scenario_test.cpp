@@ -1,0 +1,31 @@
+// The real setup program and the stand-in product: a quiet update over a quiet install.
+#include "install_scenario.h"
+
+namespace qv::test {
+namespace {
+
+TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
+  ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+  const auto path_before = machine_path();
+  const std::string menu =
+      join_path(known_folder_path(FOLDERID_CommonPrograms).value(), "Quolix RamDisk.lnk");
+  ASSERT_TRUE(exists(menu));
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet --no-path", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  installing 1.3.1\n", "  stopping the service\n",
+                        "  registering and starting the service\n", "  installed\n"});
+  // Wine keeps no owner that the setup sets on a folder, so the folder check sets the product's
+  // own folders aside on every run here ("was not safe to keep"); Windows keeps them.
+  EXPECT_EQ(machine_path(), path_before);
+  EXPECT_TRUE(exists(menu));
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  EXPECT_EQ(product_devices(), 1);
+}
+
+}  // namespace
+}  // namespace qv::test
