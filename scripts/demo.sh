@@ -23,6 +23,11 @@ run() {
 run --quiet
 run --quiet --language=de --no-path
 
+echo
+echo "what was installed:"
+ls "$WINEPREFIX/drive_c/Program Files/Quolix RamDisk"
+wine sc query QuolixRamDiskService 2>/dev/null | tr -d '\r' || true
+
 log=$(find "$WINEPREFIX/drive_c/users" -name 'Quolix RamDisk Setup.log' | head -n 1)
 echo
 echo "the setup log ($log):"
