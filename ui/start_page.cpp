@@ -271,11 +271,12 @@ ItemRect LicenseNotice::item_geometry(std::uint32_t index) {
       return {0, 0, b, BUTTON_HEIGHT};
     case 8:
       return {BUTTON_PADDING, 0, b - 2 * BUTTON_PADDING, BUTTON_HEIGHT};
-    case 10:
-      return {0, 0, b, BUTTON_HEIGHT};
+    case 10:  // empty: the clip hides the ring while the button has no focus
+      return {0, 0, 0, 0};
     case 11:
+      return {0, 0, b, BUTTON_HEIGHT};
     case 12:
-      return index == 11 ? FocusFrame::ring_rect(b, BUTTON_HEIGHT) : ItemRect{0, 0, b + 6, BUTTON_HEIGHT + 6};
+      return FocusFrame::ring_rect(b, BUTTON_HEIGHT);
     default:
       return {};
   }
