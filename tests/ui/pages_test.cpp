@@ -5,7 +5,10 @@
 #include <set>
 #include <string>
 
+#include "common/languages.h"
 #include "tests/ui/setup_window_fixture.h"
+#include "toolkit/input_event.h"
+#include "toolkit/translation.h"
 #include "ui/start_page.h"
 #include "ui/text_table.h"
 #include "ui/uninstall_confirm_page.h"
@@ -255,6 +258,43 @@ TEST_F(PagesTest, RemovalPageColumnAndDeleteChoice) {
   // Paragraph and check row only: one gap of 16.
   const auto para = page->column.cell(0), check = page->column.cell(3);
   EXPECT_FLOAT_EQ(check.position, para.position + para.size + UninstallConfirmPage::SPACING);
+}
+
+TEST_F(PagesTest, LicenceButtonIsItsLabelWideAndRingsOnlyWithFocus) {
+  auto* notice = static_cast<LicenseNotice*>(start()->row(License));
+  ASSERT_TRUE(notice);
+  adapter->render_frame();
+  const float sentence = notice->sentence.vertical.get().preferred;
+  EXPECT_FLOAT_EQ(notice->layout_constraints(toolkit::Orientation::Vertical).preferred,
+                  sentence + LicenseNotice::SPACING + LicenseNotice::BUTTON_HEIGHT);
+  EXPECT_FLOAT_EQ(notice->item_geometry(5).width, notice->item_geometry(8).width + 28);
+  EXPECT_LT(notice->item_geometry(5).width, notice->width.get());
+  // At rest the clip hides the ring.
+  EXPECT_TRUE(notice->focus.clip.clip.get());
+  EXPECT_EQ(notice->item_geometry(10).width, 0);
+  // The first Tab reaches the link; Space opens the licence page.
+  adapter->key(toolkit::key::Tab);
+  settle();
+  EXPECT_TRUE(notice->focus.area.has_focus.get());
+  adapter->key(toolkit::key::Space);
+  EXPECT_EQ(w->page.get(), static_cast<int>(PageState::License));
+}
+
+TEST_F(PagesTest, EjectCountFollowsTheLanguagesPluralRule) {
+  w->uninstalling.set(true);
+  const int ru = static_cast<int>(*find_language("ru"));
+  toolkit::current_translation_index().set(ru);
+  for (int disks : {1, 2, 5, 21, 22}) {
+    SCOPED_TRACE(disks);
+    w->disk_count.set(disks);
+    auto page = removal();
+    ASSERT_TRUE(page && page->eject_notice.instance());
+    EXPECT_EQ(label(page->eject_notice.instance().get(), 4),
+              lookup_plural(texts::removal_eject_notice, ru, disks));
+  }
+  // 1 and 21 share a form; 2 and 5 do not.
+  EXPECT_NE(lookup_plural(texts::removal_eject_notice, ru, 2),
+            lookup_plural(texts::removal_eject_notice, ru, 5));
 }
 
 }  // namespace
