@@ -1,16 +1,26 @@
 #include "ui/page_area.h"
 
 #include "ui/icons.h"
+#include "ui/setup_window.h"
+#include "ui/start_page.h"
 #include "ui/theme.h"
+#include "ui/uninstall_confirm_page.h"
 
 namespace qv::ui {
 
 using namespace toolkit;
 
 namespace {
-constexpr TreeNode body_nodes[] = {TreeNode::item(false, 0, 1, 0, 0)};
-Item& body_area(Component& c) { return static_cast<PageBody&>(c).area; }
-constexpr TreeItemEntry body_items[] = {{ItemKind::EmptyItem, &body_area}};
+constexpr TreeNode body_nodes[] = {
+    TreeNode::item(false, 1, 1, 0, 0),  // 0 area
+    TreeNode::item(false, 2, 2, 0, 1),  // 1 content
+    TreeNode::dynamic(0, 1),            // 2 start page
+    TreeNode::dynamic(1, 1),            // 3 removal confirmation page
+};
+constexpr TreeItemEntry body_items[] = {
+    {ItemKind::EmptyItem, &item_of<PageBody, &PageBody::area>},
+    {ItemKind::EmptyItem, &item_of<PageBody, &PageBody::content>},
+};
 
 constexpr TreeNode license_nodes[] = {TreeNode::item(false, 1, 1, 0, 0), TreeNode::item(true, 0, 2, 0, 1)};
 constexpr TreeItemEntry license_items[] = {
@@ -33,13 +43,71 @@ constexpr TreeItemEntry combo_items[] = {
 };
 }  // namespace
 
+PageBody::PageBody() = default;
+PageBody::~PageBody() = default;
+
+void PageBody::init(const std::shared_ptr<SetupWindow>& root) {
+  std::weak_ptr<SetupWindow> weak = root;
+  auto on_start = [weak](bool removal) {
+    return [weak, removal] {
+      auto w = weak.lock();
+      return w && page_is(w->page.get(), PageState::Start) && w->uninstalling.get() == removal;
+    };
+  };
+  start_page.condition.set_binding(on_start(false));
+  uninstall_page.condition.set_binding(on_start(true));
+  start_page.set_factory([this, weak] {
+    auto page = StartPage::create(weak.lock(), self_rc(), 2);
+    page->placement = [this] { return page_rect(); };
+    page->width_source = [this] { return page_width(); };
+    return page;
+  });
+  uninstall_page.set_factory([this, weak] {
+    auto page = UninstallConfirmPage::create(weak.lock(), self_rc(), 3);
+    page->placement = [this] { return page_rect(); };
+    page->width_source = [this] { return page_width(); };
+    return page;
+  });
+}
+
+float PageBody::page_width() const {
+  const float visible = std::max(visible_width ? visible_width() : placed().width, 50.0f);
+  return std::max(0.0f, visible - 2 * INSET);
+}
+
+Component* PageBody::current_page() const {
+  if (start_page.instance()) return start_page.instance().get();
+  if (uninstall_page.instance()) return uninstall_page.instance().get();
+  return nullptr;
+}
+
+ItemRect PageBody::page_rect() {
+  Component* page = current_page();
+  const float preferred = page ? page->layout_constraints(Orientation::Vertical).preferred : 0;
+  return {INSET, 0, page_width(), std::max(preferred, placed().height)};
+}
+
+DynamicHolder* PageBody::dynamic_holder(std::uint32_t dynamic_index) {
+  if (dynamic_index == 0) return &start_page;
+  if (dynamic_index == 1) return &uninstall_page;
+  return nullptr;
+}
 std::span<const TreeNode> PageBody::node_array() const { return body_nodes; }
 std::span<const TreeItemEntry> PageBody::item_array() const { return body_items; }
 LayoutConstraints PageBody::layout_constraints(Orientation orientation) {
-  if (orientation == Orientation::Horizontal) return {FLT_MAX, 100, 50, 0, 50, 1};
-  return {FLT_MAX, 100, 50, 0, 50, 1};
+  if (orientation == Orientation::Horizontal) return {FLT_MAX, 100, 50, 0, 0, 1};
+  (void)start_page.range();
+  (void)uninstall_page.range();
+  Component* page = current_page();
+  const float preferred = page ? page->layout_constraints(Orientation::Vertical).preferred : 0;
+  return {FLT_MAX, 100, 50, 0, preferred, 1};
 }
-ItemRect PageBody::item_geometry(std::uint32_t index) { return index == 0 ? placed() : ItemRect{}; }
+ItemRect PageBody::item_geometry(std::uint32_t index) {
+  const ItemRect r = placed();
+  if (index == 0) return r;
+  if (index == 1) return {0, 0, r.width, std::max(r.height, page_rect().height)};
+  return {};
+}
 
 std::span<const TreeNode> LicensePage::node_array() const { return license_nodes; }
 std::span<const TreeItemEntry> LicensePage::item_array() const { return license_items; }

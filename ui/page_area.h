@@ -24,14 +24,40 @@ class PlacedComponent : public toolkit::Component {
   toolkit::ItemRect placed() const { return placement ? placement() : toolkit::ItemRect{}; }
 };
 
-// The page body: the pages' area. It holds no page yet.
+class SetupWindow;
+class StartPage;
+class UninstallConfirmPage;
+
+// The page body: the pages' area, holding the current page in a column inset 28 from both
+// sides. Nodes: 0 the area, 1 the content, 2 the start page (dynamic 0), 3 the removal
+// confirmation page (dynamic 1).
 class PageBody final : public PlacedComponent {
  public:
+  PageBody();
+  ~PageBody() override;
   toolkit::EmptyItem area;
+  toolkit::EmptyItem content;
+  toolkit::ConditionalChild<StartPage> start_page;
+  toolkit::ConditionalChild<UninstallConfirmPage> uninstall_page;
+  // The visible width, given by the root apart from the placement so that the pages' widths
+  // never wait on the root's column, which measures the pages.
+  std::function<float()> visible_width;
+
+  static constexpr float INSET = 28;
+
+  void init(const std::shared_ptr<SetupWindow>& root);
+  // The pages' width: the content's width less both insets.
+  float page_width() const;
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
+  std::uint32_t dynamic_count() const override { return 2; }
+  toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
+
+ private:
+  toolkit::Component* current_page() const;
+  toolkit::ItemRect page_rect();
 };
 
 // The licence agreement's text over the whole page area.

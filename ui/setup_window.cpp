@@ -294,6 +294,8 @@ void SetupWindow::init_children() {
     return make_component<PageBody>(root->globals(), [&](PageBody& body) {
       body.set_parent(root, 1 + 2);
       body.placement = weak_binding(root, [](SetupWindow& w) { return w.page_area_cell(1); });
+      body.visible_width = weak_binding(root, [](SetupWindow& w) { return w.window.width.get(); });
+      body.init(root);
     });
   });
   license_page.set_factory([self] {

@@ -67,6 +67,7 @@ class SetupWindow final : public toolkit::Component {
   Property<bool> driver_replaced_at_restart{false};
   Property<bool> driver_pending_restart{false};
   Property<int> installed_driver_kind{0};
+  Property<bool> other_driver{false};
   Property<SharedString> error_text;
   Property<SharedString> folder;
   Property<int> folder_problem{0};

@@ -600,11 +600,14 @@ TEST_F(SetupWindowTest, SizeRequestsFollowTheContent) {
   EXPECT_EQ(w->caption_buttons_width.get(), 92);
   EXPECT_EQ(w->caption_height.get(), 32);
   EXPECT_EQ(w->min_width.get(), 560);
-  // Title bar 32, header (one-line heading) 28 + heading + 3 + version + 20, page body 50,
-  // separator 1, bar 16 + 36 + 16.
+  // Title bar 32, header (one-line heading) 28 + heading + 3 + version + 20, page body (the
+  // start page's height), separator 1, bar 16 + 36 + 16.
   const float content = w->content_height.get();
-  EXPECT_GT(content, 32 + 48 + 50 + 1 + 68);
-  EXPECT_LT(content, 360);
+  const float start_page =
+      w->page_body.instance()->layout_constraints(toolkit::Orientation::Vertical).preferred;
+  EXPECT_GT(start_page, 50);
+  EXPECT_GT(content, 32 + 48 + start_page + 1 + 68);
+  EXPECT_LT(content, 32 + 48 + start_page + 1 + 68 + 60);
   EXPECT_GE(w->preferred_width.get(), 28 + 170 + 8 + 8 + 28);
   resizes.clear();
   // A longer heading that wraps in a language makes the content taller, and the window is asked

@@ -180,8 +180,17 @@ TEST_F(TitleBarTest, CaptionButtonsAreAccessible) {
   std::vector<std::string> texts;
   for (const auto& e : adapter->window().accessible_elements())
     if (e.role == toolkit::AccessibleRole::Text && e.label) texts.push_back(*e.label);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Quolix RamDisk Setup", "Install Quolix RamDisk",
-                                             "Version 1.3.1", "Options…", "Cancel", "Install"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{
+                "Quolix RamDisk Setup", "Install Quolix RamDisk", "Version 1.3.1",
+                // the start page
+                "RAM disks are fast drives in memory, for builds, caches and temporary files.",
+                "The app and the qramdisk command, in ",
+                "The RAM disk driver, and the service that makes the disks, also before anyone signs in",
+                "The qramdisk command works in every new console",
+                "By installing, you accept the license agreement.",
+                // the bar
+                "Options…", "Cancel", "Install"}));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ struct Options {
   std::string out;
 };
 
-// The setup window in one of its states: start, update, removal, options, license, progress,
-// done, failed.
+// The setup window in one of its states: start, update, start-notices, start-problem, removal,
+// removal-notices, options, license, progress, done, failed.
 std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
     return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
@@ -47,7 +47,22 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
                                      : o.text);
   using qv::ui::PageState;
   auto page = [&](PageState p) { w->page.set(static_cast<int>(p)); };
+  w->folder.set("C:\\Program Files\\Quolix RamDisk");
   if (o.state == "update") w->installed_version.set("1.2.0");
+  // The start page's notices: an update that ejects the disks of a driver of another version.
+  if (o.state == "start-notices") {
+    w->installed_version.set("1.2.0");
+    w->installed_driver_kind.set(2);
+    w->disk_count.set(3);
+    w->other_driver.set(true);
+  }
+  if (o.state == "start-problem") w->startup_problem.set(1);
+  if (o.state == "removal-notices") {
+    w->installed_version.set("1.2.0");
+    w->uninstalling.set(true);
+    w->disk_count.set(2);
+    w->ram_disk_folder_users.set("anna, ben");
+  }
   if (o.state == "removal") {
     w->installed_version.set("1.2.0");
     w->uninstalling.set(true);

@@ -1,0 +1,586 @@
+#include "ui/start_page.h"
+
+#include <array>
+#include <string>
+
+#include "toolkit/animation.h"
+#include "toolkit/path.h"
+#include "toolkit/translation.h"
+#include "ui/button_bar.h"
+#include "ui/setup_window.h"
+#include "ui/text_table.h"
+
+namespace qv::ui {
+
+using namespace toolkit;
+
+const TranslatedText& startup_problem_text(int startup_problem) {
+  switch (startup_problem) {
+    case 1:
+      return texts::startup_problem_not_administrator;
+    case 2:
+      return texts::startup_problem_old_windows;
+    case 3:
+      return texts::startup_problem_other_processor;
+    default:
+      return texts::startup_problem_no_payload;
+  }
+}
+
+const TranslatedText& license_acceptance_text(bool updating) {
+  return updating ? texts::license_acceptance_updating : texts::license_acceptance_installing;
+}
+
+namespace {
+
+// Single-colour outline drawings, recoloured with the accent when drawn.
+Image outline(const char* commands) {
+  VectorPath p;
+  p.commands = commands;
+  p.stroke = Color::rgb(0);
+  p.stroke_width = 1.4f;
+  p.line_cap = LineCap::Round;
+  return Image::vector(VectorImage{0, 0, 20, 20, {p}});
+}
+const Image& open_folder_icon() {
+  static const Image image = outline(
+      "M2.5 15.5V5A1.5 1.5 0 0 1 4 3.5H7.5L9.5 5.5H15A1.5 1.5 0 0 1 16.5 7V8.5"
+      "M2.5 15.5L5 9.5A1.5 1.5 0 0 1 6.4 8.5H17.5L15 14.5A1.5 1.5 0 0 1 13.6 15.5Z");
+  return image;
+}
+const Image& drive_icon() {
+  static const Image image = outline(
+      "M3 11L5.5 4.5H14.5L17 11M3 11H17V15A1.5 1.5 0 0 1 15.5 16.5H4.5A1.5 1.5 0 0 1 3 15ZM13.5 13.75H14");
+  return image;
+}
+const Image& console_icon() {
+  static const Image image = outline(
+      "M4 3.5H16A1.5 1.5 0 0 1 17.5 5V15A1.5 1.5 0 0 1 16 16.5H4A1.5 1.5 0 0 1 2.5 15V5A1.5 1.5 0 0 1 4 3.5Z"
+      "M6 8L8.5 10.25L6 12.5M10 12.5H14");
+  return image;
+}
+
+template <class F>
+auto on_root(const std::weak_ptr<SetupWindow>& weak, F f) {
+  return [weak, f] {
+    auto w = weak.lock();
+    return w ? f(*w) : decltype(f(*w)){};
+  };
+}
+
+std::function<Color()> secondary_of(const std::shared_ptr<Theme>& theme) {
+  return [wt = std::weak_ptr<Theme>(theme)] {
+    auto t = wt.lock();
+    return t ? secondary_color(*t) : colors::secondary_text.light;
+  };
+}
+
+bool no_problem(SetupWindow& w) { return w.startup_problem.get() == 0; }
+bool with_disks(SetupWindow& w) { return w.disk_count.get() >= 1; }
+
+}  // namespace
+
+// ---- SummaryRow ----
+
+void SummaryRow::init(const std::shared_ptr<Theme>& theme) {
+  text.init(theme);
+  text.width.set_binding([this] { return std::max(0.0f, width.get() - ICON_COLUMN - SPACING); });
+  icon.colorize.set_binding([wt = std::weak_ptr<Theme>(theme)] {
+    auto t = wt.lock();
+    return t ? t->accent.get() : colors::transparent;
+  });
+}
+
+LayoutConstraints SummaryRow::constraints(Orientation orientation) const {
+  if (orientation == Orientation::Horizontal) {
+    LayoutConstraints t = text.horizontal.get();
+    t.stretch = 1;
+    std::vector<LayoutConstraints> cells{{ICON_COLUMN, 100, ICON_COLUMN, 0, ICON, 0}, t};
+    return box_layout_info(cells, SPACING, {});
+  }
+  LayoutConstraints t = text.vertical.get();
+  t.min = t.preferred;
+  std::vector<LayoutConstraints> cells{{FLT_MAX, 100, ICON, 0, ICON, 0}, t};
+  return box_layout_info_ortho(cells, {});
+}
+
+ItemRect SummaryRow::geometry(std::uint32_t relative, float height) const {
+  switch (relative) {
+    case 1:
+      return {0, 0, ICON_COLUMN, std::max(height, ICON)};
+    case 2:
+      return {ICON_COLUMN + SPACING, 0, text.width.get(), std::max(height, text.vertical.get().preferred)};
+    case 3:
+      return {(ICON_COLUMN - ICON) / 2, 0, ICON, ICON};
+    case 4:
+      return {0, 0, text.width.get(), std::max(height, text.vertical.get().preferred)};
+    default:
+      return {};
+  }
+}
+
+// ---- ConsoleNoticeRow ----
+
+namespace {
+constexpr TreeNode summary_nodes[] = {
+    TreeNode::item(false, 2, 1, 0, 0),  // 0 row
+    TreeNode::item(true, 1, 3, 0, 1),   // 1 icon box
+    TreeNode::item(false, 1, 4, 0, 2),  // 2 text block
+    TreeNode::item(true, 0, 5, 1, 3),   // 3 icon
+    TreeNode::item(true, 0, 5, 2, 4),   // 4 text
+};
+Item& console_row(Component& c) { return static_cast<ConsoleNoticeRow&>(c).summary.row; }
+Item& console_box(Component& c) { return static_cast<ConsoleNoticeRow&>(c).summary.icon_box; }
+Item& console_block(Component& c) { return static_cast<ConsoleNoticeRow&>(c).summary.text.block; }
+Item& console_image(Component& c) { return static_cast<ConsoleNoticeRow&>(c).summary.icon; }
+Item& console_text(Component& c) { return static_cast<ConsoleNoticeRow&>(c).summary.text.text; }
+constexpr TreeItemEntry summary_items[] = {
+    {ItemKind::EmptyItem, &console_row},   {ItemKind::EmptyItem, &console_box},
+    {ItemKind::EmptyItem, &console_block}, {ItemKind::Image, &console_image},
+    {ItemKind::Text, &console_text},
+};
+}  // namespace
+
+std::span<const TreeNode> ConsoleNoticeRow::node_array() const { return summary_nodes; }
+std::span<const TreeItemEntry> ConsoleNoticeRow::item_array() const { return summary_items; }
+LayoutConstraints ConsoleNoticeRow::layout_constraints(Orientation orientation) {
+  return summary.constraints(orientation);
+}
+ItemRect ConsoleNoticeRow::item_geometry(std::uint32_t index) {
+  const ItemRect r = placement ? placement() : ItemRect{};
+  if (index == 0) return r;
+  return summary.geometry(index, r.height);
+}
+AccessibleRole ConsoleNoticeRow::accessible_role(std::uint32_t index) const {
+  return index == 3 ? AccessibleRole::Image : index == 4 ? AccessibleRole::Text : AccessibleRole::None;
+}
+bool ConsoleNoticeRow::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (index != 4 || kind != AccessibleTextKind::Label) return false;
+  result = summary.text.text.text.get().str();
+  return true;
+}
+
+// ---- LicenseNotice ----
+
+namespace {
+constexpr TreeNode license_nodes[] = {
+    TreeNode::item(false, 2, 1, 0, 0),     // 0 column
+    TreeNode::item(false, 1, 3, 0, 1),     // 1 sentence
+    TreeNode::item(false, 1, 4, 0, 2),     // 2 button's cell
+    TreeNode::item(true, 0, 5, 1, 3),      // 3 sentence's text
+    TreeNode::item(false, 1, 5, 2, 4),     // 4 opacity layer
+    TreeNode::item(true, 4, 6, 4, 5),      // 5 button
+    TreeNode::item(false, 1, 10, 5, 6),    // 6 focus area
+    TreeNode::dynamic(0, 5),               // 7 icon slot
+    TreeNode::item(true, 0, 10, 5, 7),     // 8 label
+    TreeNode::item(false, 0, 10, 5, 8),    // 9 pointer area
+    TreeNode::item(false, 1, 11, 6, 9),    // 10 focus clip
+    TreeNode::item(false, 1, 12, 10, 10),  // 11 ring's frame
+    TreeNode::item(false, 0, 13, 11, 11),  // 12 ring
+};
+Item& ln_sentence_block(Component& c) { return static_cast<LicenseNotice&>(c).sentence.block; }
+Item& ln_sentence_text(Component& c) { return static_cast<LicenseNotice&>(c).sentence.text; }
+Item& ln_focus(Component& c) { return static_cast<LicenseNotice&>(c).focus.area; }
+Item& ln_clip(Component& c) { return static_cast<LicenseNotice&>(c).focus.clip; }
+Item& ln_ring_frame(Component& c) { return static_cast<LicenseNotice&>(c).focus.ring_frame; }
+Item& ln_ring(Component& c) { return static_cast<LicenseNotice&>(c).focus.ring; }
+constexpr TreeItemEntry license_items[] = {
+    {ItemKind::EmptyItem, &item_of<LicenseNotice, &LicenseNotice::column>},
+    {ItemKind::EmptyItem, &ln_sentence_block},
+    {ItemKind::EmptyItem, &item_of<LicenseNotice, &LicenseNotice::button_cell>},
+    {ItemKind::Text, &ln_sentence_text},
+    {ItemKind::OpacityLayer, &item_of<LicenseNotice, &LicenseNotice::layer>},
+    {ItemKind::BorderedRectangle, &item_of<LicenseNotice, &LicenseNotice::button>},
+    {ItemKind::KeyFocusArea, &ln_focus},
+    {ItemKind::PlainText, &item_of<LicenseNotice, &LicenseNotice::label>},
+    {ItemKind::PointerArea, &item_of<LicenseNotice, &LicenseNotice::pointer>},
+    {ItemKind::ClipArea, &ln_clip},
+    {ItemKind::EmptyItem, &ln_ring_frame},
+    {ItemKind::BorderedRectangle, &ln_ring},
+};
+constexpr float LINK_RADIUS = 16;
+constexpr Animation LINK_ANIMATION{120, 0, Easing::linear()};
+}  // namespace
+
+void LicenseNotice::init() {
+  std::shared_ptr<Theme> theme = globals()->global<Theme>();
+  std::weak_ptr<Theme> wt = theme;
+  sentence.init(theme, 12, 0, secondary_of(theme));
+  sentence.width.set_binding([this] { return std::max(width.get(), sentence.horizontal.get().min); });
+  auto colors_now = [this, wt] {
+    auto t = wt.lock();
+    if (!t) return ButtonColors{};
+    return button_colors(*t, {false, false, pointer.has_hover.get(), pointer.pressed.get()});
+  };
+  button.border_radius.set(LINK_RADIUS);
+  button.border_width.set(1);
+  button.background.set_animated_binding([colors_now] { return colors_now().background; },
+                                         [] { return LINK_ANIMATION; });
+  button.border_color.set_animated_binding([colors_now] { return colors_now().border; },
+                                           [] { return LINK_ANIMATION; });
+  label.text.set_binding([] { return SharedString(tr(texts::license_link)); });
+  label.font_size.set(13.5f);
+  label.font_weight.set(500);
+  label.vertical_alignment.set(TextVerticalAlignment::Center);
+  label.color.set_binding([colors_now] { return colors_now().label; });
+  pointer.clicked.set_handler([this] { clicked.call(); });
+  focus.init(theme);
+  focus.radius.set(LINK_RADIUS);
+  focus.clicked.set_handler([this] { clicked.call(); });
+}
+
+float LicenseNotice::button_width() const {
+  const float p = measure_text(const_cast<PlainTextItem&>(label), Orientation::Horizontal).preferred;
+  return p + 2 * BUTTON_PADDING;
+}
+
+std::span<const TreeNode> LicenseNotice::node_array() const { return license_nodes; }
+std::span<const TreeItemEntry> LicenseNotice::item_array() const { return license_items; }
+
+LayoutConstraints LicenseNotice::layout_constraints(Orientation orientation) {
+  const float b = button_width();
+  if (orientation == Orientation::Horizontal) {
+    std::vector<LayoutConstraints> cells{sentence.horizontal.get(), {FLT_MAX, 100, b, 0, b, 1}};
+    return box_layout_info_ortho(cells, {});
+  }
+  LayoutConstraints s = sentence.vertical.get();
+  s.min = s.preferred;
+  std::vector<LayoutConstraints> cells{
+      s, LayoutConstraints{BUTTON_HEIGHT, 100, BUTTON_HEIGHT, 0, BUTTON_HEIGHT, 1}};
+  return box_layout_info(cells, SPACING, {});
+}
+
+ItemRect LicenseNotice::item_geometry(std::uint32_t index) {
+  const float s = sentence.vertical.get().preferred;
+  const float b = button_width();
+  switch (index) {
+    case 0: {
+      const ItemRect r = placement ? placement() : ItemRect{};
+      return r;
+    }
+    case 1:
+      return {0, 0, sentence.width.get(), s};
+    case 2:
+      return {0, s + SPACING, width.get(), BUTTON_HEIGHT};
+    case 3:
+      return {0, 0, sentence.width.get(), s};
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+      return {0, 0, b, BUTTON_HEIGHT};
+    case 8:
+      return {BUTTON_PADDING, 0, b - 2 * BUTTON_PADDING, BUTTON_HEIGHT};
+    case 10:  // empty: the clip hides the ring while the button has no focus
+      return {0, 0, 0, 0};
+    case 11:
+      return {0, 0, b, BUTTON_HEIGHT};
+    case 12:
+      return FocusFrame::ring_rect(b, BUTTON_HEIGHT);
+    default:
+      return {};
+  }
+}
+
+AccessibleRole LicenseNotice::accessible_role(std::uint32_t index) const {
+  if (index == 3) return AccessibleRole::Text;
+  if (index == 5) return AccessibleRole::Button;
+  return AccessibleRole::None;
+}
+bool LicenseNotice::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (kind != AccessibleTextKind::Label) return false;
+  if (index == 3) {
+    result = sentence.text.text.get().str();
+    return true;
+  }
+  if (index == 5) {
+    result = label.text.get().str();
+    return true;
+  }
+  return false;
+}
+void LicenseNotice::accessibility_action(std::uint32_t index, AccessibilityAction action) {
+  if (index == 5 && action == AccessibilityAction::Default) clicked.call();
+}
+std::uint32_t LicenseNotice::supported_accessibility_actions(std::uint32_t index) const {
+  return index == 5 ? action_bit(AccessibilityAction::Default) : 0;
+}
+
+// ---- StartPage ----
+
+namespace {
+constexpr TreeNode start_nodes[] = {
+    TreeNode::item(false, 12, 1, 0, 0),   // 0 column
+    TreeNode::item(false, 1, 13, 0, 1),   // 1 introduction
+    TreeNode::item(false, 2, 14, 0, 2),   // 2 folder row
+    TreeNode::item(false, 2, 18, 0, 3),   // 3 driver row
+    TreeNode::dynamic(0, 0),              // 4 PATH line
+    TreeNode::dynamic(1, 0),              // 5 appearance chooser
+    TreeNode::dynamic(2, 0),              // 6 driver at restart
+    TreeNode::dynamic(3, 0),              // 7 disks ejected
+    TreeNode::dynamic(4, 0),              // 8 driver of another version
+    TreeNode::dynamic(5, 0),              // 9 disks stay
+    TreeNode::dynamic(6, 0),              // 10 folder problem
+    TreeNode::dynamic(7, 0),              // 11 licence line
+    TreeNode::dynamic(8, 0),              // 12 start-up problem
+    TreeNode::item(true, 0, 22, 1, 4),    // 13 introduction's text
+    TreeNode::item(true, 1, 16, 2, 5),    // 14 folder icon box
+    TreeNode::item(false, 1, 17, 2, 6),   // 15 folder text block
+    TreeNode::item(true, 0, 22, 14, 7),   // 16 folder icon
+    TreeNode::item(true, 0, 22, 15, 8),   // 17 folder text
+    TreeNode::item(true, 1, 20, 3, 9),    // 18 drive icon box
+    TreeNode::item(false, 1, 21, 3, 10),  // 19 driver text block
+    TreeNode::item(true, 0, 22, 18, 11),  // 20 drive icon
+    TreeNode::item(true, 0, 22, 19, 12),  // 21 driver text
+};
+StartPage& sp(Component& c) { return static_cast<StartPage&>(c); }
+constexpr TreeItemEntry start_items[] = {
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).column_item; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).introduction.block; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).folder_row.row; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).driver_row.row; }},
+    {ItemKind::Text, [](Component& c) -> Item& { return sp(c).introduction.text; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).folder_row.icon_box; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).folder_row.text.block; }},
+    {ItemKind::Image, [](Component& c) -> Item& { return sp(c).folder_row.icon; }},
+    {ItemKind::Text, [](Component& c) -> Item& { return sp(c).folder_row.text.text; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).driver_row.icon_box; }},
+    {ItemKind::EmptyItem, [](Component& c) -> Item& { return sp(c).driver_row.text.block; }},
+    {ItemKind::Image, [](Component& c) -> Item& { return sp(c).driver_row.icon; }},
+    {ItemKind::Text, [](Component& c) -> Item& { return sp(c).driver_row.text.text; }},
+};
+// Cells of the column, 0-based: cell k of the page is slot k - 1.
+constexpr std::size_t CELLS = 12;
+}  // namespace
+
+std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>& root,
+                                             const std::shared_ptr<Component>& parent,
+                                             std::uint32_t parent_node) {
+  return make_component<StartPage>(parent->globals(), [&](StartPage& p) {
+    p.set_parent(parent, parent_node);
+    std::shared_ptr<Theme> theme = p.globals()->global<Theme>();
+    std::weak_ptr<SetupWindow> weak = root;
+    StartPage* self = &p;
+
+    p.introduction.init(theme, 12, 0, secondary_of(theme));
+    p.introduction.text.text.set_binding([] { return SharedString(tr(texts::start_introduction)); });
+    p.introduction.width.set_binding(
+        [self] { return std::max(self->width(), self->introduction.horizontal.get().min); });
+
+    for (SummaryRow* row : {&p.folder_row, &p.driver_row}) {
+      row->init(theme);
+      row->width.set_binding([self] { return self->width(); });
+    }
+    p.folder_row.icon.source.set(open_folder_icon());
+    p.folder_row.text.text.text.set_binding(on_root(weak, [](SetupWindow& w) {
+      const std::string folder = w.folder.get().str();
+      const std::array<std::string_view, 1> args{folder};
+      return SharedString(tr(texts::start_folder_summary, args));
+    }));
+    p.driver_row.icon.source.set(drive_icon());
+    p.driver_row.text.text.text.set_binding([] { return SharedString(tr(texts::start_driver_summary)); });
+
+    p.console_row.condition.set_binding(on_root(weak, [](SetupWindow& w) { return w.add_to_path.get(); }));
+    p.console_row.set_factory([self, theme] {
+      return make_component<ConsoleNoticeRow>(self->globals(), [&](ConsoleNoticeRow& r) {
+        r.set_parent(self->self_rc(), 4);
+        r.summary.init(theme);
+        r.summary.width.set_binding([self] { return self->width(); });
+        r.summary.icon.source.set(console_icon());
+        r.summary.text.text.text.set_binding([] { return SharedString(tr(texts::console_notice)); });
+        r.placement = [self] { return self->column.rect(3, self->width()); };
+      });
+    });
+
+    // The appearance chooser is not made yet: its slot stays empty.
+    p.appearance_chooser.condition.set(false);
+
+    auto notice = [self](ConditionalChild<NoticeRow>& holder, std::uint32_t dynamic_index, int severity,
+                         std::function<bool()> condition, std::function<SharedString()> text) {
+      holder.condition.set_binding(std::move(condition));
+      holder.set_factory([self, dynamic_index, severity, text] {
+        auto row = NoticeRow::create(self->self_rc(), 4 + dynamic_index);
+        if (severity != 0) row->severity.set(severity);
+        row->text.set_binding(text);
+        const std::size_t slot = 3 + dynamic_index;
+        row->placement = [self, slot] { return self->column.rect(slot, self->width()); };
+        row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
+        return row;
+      });
+    };
+    auto fixed_text = [](const TranslatedText& t) { return [&t] { return SharedString(tr(t)); }; };
+    notice(p.driver_replaced_notice, 2, 0,
+           on_root(weak,
+                   [](SetupWindow& w) {
+                     return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 1;
+                   }),
+           fixed_text(texts::driver_replaced_notice));
+    notice(p.disks_ejected_notice, 3, 1,
+           on_root(weak,
+                   [](SetupWindow& w) {
+                     return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 2;
+                   }),
+           on_root(weak, [](SetupWindow& w) {
+             return SharedString(lookup_plural(texts::update_eject_notice, current_translation_index().get(),
+                                               w.disk_count.get()));
+           }));
+    notice(p.other_driver_notice, 4, 1,
+           on_root(weak,
+                   [](SetupWindow& w) {
+                     return no_problem(w) && w.other_driver.get() && w.installed_driver_kind.get() == 2;
+                   }),
+           fixed_text(texts::other_driver_notice));
+    notice(p.disks_stay_notice, 5, 0,
+           on_root(weak,
+                   [](SetupWindow& w) {
+                     return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 0;
+                   }),
+           fixed_text(texts::disks_stay_notice));
+    notice(p.folder_problem_notice, 6, 2,
+           on_root(weak,
+                   [](SetupWindow& w) {
+                     return no_problem(w) && w.folder_choosable.get() && w.folder_problem.get() != 0;
+                   }),
+           on_root(weak, [](SetupWindow& w) { return w.folder_problem_text.get(); }));
+    notice(p.startup_problem_notice, 8, 2, on_root(weak, [](SetupWindow& w) { return !no_problem(w); }),
+           on_root(weak, [](SetupWindow& w) {
+             return SharedString(tr(startup_problem_text(w.startup_problem.get())));
+           }));
+
+    p.license_notice.condition.set_binding(on_root(weak, no_problem));
+    p.license_notice.set_factory([self, weak] {
+      return make_component<LicenseNotice>(self->globals(), [&](LicenseNotice& n) {
+        n.set_parent(self->self_rc(), 11);
+        n.init();
+        n.width.set_binding([self] { return self->width(); });
+        n.sentence.text.text.set_binding(on_root(weak, [](SetupWindow& w) {
+          return SharedString(tr(license_acceptance_text(w.updating.get())));
+        }));
+        n.placement = [self] { return self->column.rect(10, self->width()); };
+        n.clicked.set_handler([weak] {
+          if (auto w = weak.lock()) w->page.set(static_cast<int>(PageState::License));
+        });
+      });
+    });
+
+    p.column.init(
+        SPACING,
+        [self] {
+          PageColumn::Slots s(CELLS);
+          s[0] = self->introduction.vertical.get();
+          s[1] = self->folder_row.constraints(Orientation::Vertical);
+          s[2] = self->driver_row.constraints(Orientation::Vertical);
+          for (std::uint32_t d = 0; d < 9; ++d) {
+            DynamicHolder* holder = self->dynamic_holder(d);
+            (void)holder->range();
+            if (auto child = holder->instance_at(0))
+              s[3 + d] = child->layout_constraints(Orientation::Vertical);
+          }
+          return s;
+        },
+        [self] { return self->placed().height; });
+  });
+}
+
+DynamicHolder* StartPage::dynamic_holder(std::uint32_t dynamic_index) {
+  switch (dynamic_index) {
+    case 0:
+      return &console_row;
+    case 1:
+      return &appearance_chooser;
+    case 2:
+      return &driver_replaced_notice;
+    case 3:
+      return &disks_ejected_notice;
+    case 4:
+      return &other_driver_notice;
+    case 5:
+      return &disks_stay_notice;
+    case 6:
+      return &folder_problem_notice;
+    case 7:
+      return &license_notice;
+    case 8:
+      return &startup_problem_notice;
+    default:
+      return nullptr;
+  }
+}
+
+Component* StartPage::row(std::uint32_t dynamic_index) {
+  DynamicHolder* holder = dynamic_holder(dynamic_index);
+  return holder ? holder->instance_at(0).get() : nullptr;
+}
+
+std::span<const TreeNode> StartPage::node_array() const { return start_nodes; }
+std::span<const TreeItemEntry> StartPage::item_array() const { return start_items; }
+
+LayoutConstraints StartPage::layout_constraints(Orientation orientation) {
+  if (orientation == Orientation::Vertical) return column.vertical();
+  std::vector<LayoutConstraints> cells{introduction.horizontal.get(), folder_row.constraints(orientation),
+                                       driver_row.constraints(orientation)};
+  for (std::uint32_t d = 0; d < 9; ++d)
+    if (auto child = dynamic_holder(d)->instance_at(0))
+      cells.push_back(child->layout_constraints(orientation));
+  return box_layout_info_ortho(cells, {});
+}
+
+ItemRect StartPage::item_geometry(std::uint32_t index) {
+  const float w = width();
+  switch (index) {
+    case 0:
+      column.refresh();
+      return placed();
+    case 1: {
+      const auto c = column.cell(0);
+      return {0, c.position, introduction.width.get(), c.size};
+    }
+    case 2:
+    case 3: {
+      const auto c = column.cell(index - 1);
+      return {0, c.position, w, c.size};
+    }
+    case 13:
+      return {0, 0, introduction.width.get(), column.cell(0).size};
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      return folder_row.geometry(index == 14   ? 1
+                                 : index == 15 ? 2
+                                 : index == 16 ? 3
+                                               : 4,
+                                 column.cell(1).size);
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return driver_row.geometry(index == 18   ? 1
+                                 : index == 19 ? 2
+                                 : index == 20 ? 3
+                                               : 4,
+                                 column.cell(2).size);
+    default:
+      return {};
+  }
+}
+
+AccessibleRole StartPage::accessible_role(std::uint32_t index) const {
+  if (index == 13 || index == 17 || index == 21) return AccessibleRole::Text;
+  if (index == 16 || index == 20) return AccessibleRole::Image;
+  return AccessibleRole::None;
+}
+bool StartPage::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (kind != AccessibleTextKind::Label) return false;
+  if (index == 13)
+    result = introduction.text.text.get().str();
+  else if (index == 17)
+    result = folder_row.text.text.text.get().str();
+  else if (index == 21)
+    result = driver_row.text.text.text.get().str();
+  else
+    return false;
+  return true;
+}
+
+}  // namespace qv::ui
