@@ -1,7 +1,6 @@
 // Steps of the setup that are not built yet. Each gives a plain error, or the least it can
 // tell, so that the start-up road runs end to end; each goes when its real code lands.
 
-#include "common/setup_constants.h"
 #include "setup/setup_log.h"
 #include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
