@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command with a private Xvfb display (window tests). Wine must see DISPLAY before the
-# first Wine process of the prefix starts.
+# first Wine process of the prefix starts. Xvfb picks a free display number itself: probing
+# for one here raced with window tests starting at the same time, which then shared a display
+# that the first to finish took away.
 set -euo pipefail
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-DISPLAY=$display "$@"
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
+read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$number "$@"
