@@ -303,16 +303,22 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
       case ItemKind::Path: {
         auto& p = item.as<PathItem>();
         PathTransform t{s, s, px.x, px.y};
-        if (p.view_width.get() > 0 && p.view_height.get() > 0)
-          t = fit_view_box(p.view_x.get(), p.view_y.get(), p.view_width.get(), p.view_height.get(), px);
+        float width = p.stroke_width.get();
+        // The view box goes into the item less the stroke, so that the stroke stays inside; the
+        // stroke's width is the item's, not scaled with the view box.
+        if (p.view_width.get() > 0 && p.view_height.get() > 0) {
+          const float inset = std::max(width, 0.0f) * s / 2;
+          const RectF into{px.x + inset, px.y + inset, std::max(px.width - 2 * inset, 0.0f),
+                           std::max(px.height - 2 * inset, 0.0f)};
+          t = fit_view_box(p.view_x.get(), p.view_y.get(), p.view_width.get(), p.view_height.get(), into);
+        }
         SharedString commands = p.commands.get();
         Color fill = p.fill.get(), stroke = p.stroke.get();
-        float width = p.stroke_width.get();
         canvas.push_clip(entry.own);
         if (auto lines = flatten_path(commands.view(), t)) {
           if (fill.a) canvas.fill_polygon(fill_contours(*lines), fill);
           if (stroke.a && width > 0)
-            canvas.fill_polygon(stroke_polylines(*lines, width * t.scale_x, p.stroke_line_cap.get()), stroke);
+            canvas.fill_polygon(stroke_polylines(*lines, width * s, p.stroke_line_cap.get()), stroke);
         }
         canvas.pop_clip();
         record({DrawCommand::Primitive::Path, {}, 0, width, fill, stroke, 1, {}, commands.str()});

@@ -52,6 +52,21 @@ const Image& maximize() {
               1.0f)});
   return image;
 }
+const Image& open_folder() {
+  static const Image image =
+      glyph({stroke("M2.5 15.5V5A1.5 1.5 0 0 1 4 3.5H7.5L9.5 5.5H15A1.5 1.5 0 0 1 16.5 7V8.5"
+                    "M2.5 15.5L5 9.5A1.5 1.5 0 0 1 6.4 8.5H17.5L15 14.5A1.5 1.5 0 0 1 13.6 15.5Z",
+                    1.4f)});
+  return image;
+}
+const Image& external_link() {
+  // One filled path: the square open at its upper right corner, the shaft and the head.
+  static const Image image =
+      glyph({fill("M3 5H9V6.5H4.5V15.5H13.5V11H15V17H3Z"
+                  "M8.2 10.7L14.2 4.7L15.3 5.8L9.3 11.8Z"
+                  "M11 2.5H17.5V9Z")});
+  return image;
+}
 const Image& check_mark() {
   static const Image image = glyph({stroke("M4 10.5L8.2 14.5L16 5.5", 2.4f)});
   return image;

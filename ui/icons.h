@@ -17,6 +17,9 @@ const toolkit::Image& arrow_left();
 const toolkit::Image& info_mark();     // a lower-case i in a circle
 const toolkit::Image& warning_mark();  // an exclamation mark in a rounded triangle
 const toolkit::Image& chevron_down();
+const toolkit::Image& open_folder();
+// A square with an arrow leaving its upper right corner.
+const toolkit::Image& external_link();
 
 inline constexpr std::array<int, 11> LOGO_PIXEL_SIZES{16, 24, 32, 48, 64, 96, 128, 160, 192, 224, 256};
 

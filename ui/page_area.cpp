@@ -1,6 +1,9 @@
 #include "ui/page_area.h"
 
+#include "ui/finish_page.h"
 #include "ui/icons.h"
+#include "ui/options_page.h"
+#include "ui/progress_page.h"
 #include "ui/setup_window.h"
 #include "ui/start_page.h"
 #include "ui/theme.h"
@@ -13,9 +16,13 @@ using namespace toolkit;
 namespace {
 constexpr TreeNode body_nodes[] = {
     TreeNode::item(false, 1, 1, 0, 0),  // 0 area
-    TreeNode::item(false, 2, 2, 0, 1),  // 1 content
+    TreeNode::item(false, 6, 2, 0, 1),  // 1 content
     TreeNode::dynamic(0, 1),            // 2 start page
     TreeNode::dynamic(1, 1),            // 3 removal confirmation page
+    TreeNode::dynamic(2, 1),            // 4 options page
+    TreeNode::dynamic(3, 1),            // 5 progress page
+    TreeNode::dynamic(4, 1),            // 6 done page
+    TreeNode::dynamic(5, 1),            // 7 failure page
 };
 constexpr TreeItemEntry body_items[] = {
     {ItemKind::EmptyItem, &item_of<PageBody, &PageBody::area>},
@@ -68,6 +75,23 @@ void PageBody::init(const std::shared_ptr<SetupWindow>& root) {
     page->width_source = [this] { return page_width(); };
     return page;
   });
+  // The other pages, each made afresh on every visit.
+  auto pages = [this, weak](auto& holder, PageState state, std::uint32_t node, auto create) {
+    holder.condition.set_binding([weak, state] {
+      auto w = weak.lock();
+      return w && page_is(w->page.get(), state);
+    });
+    holder.set_factory([this, weak, node, create] {
+      auto page = create(weak.lock(), self_rc(), node);
+      page->placement = [this] { return page_rect(); };
+      page->width_source = [this] { return page_width(); };
+      return page;
+    });
+  };
+  pages(options_page, PageState::Options, 4, &OptionsPage::create);
+  pages(progress_page, PageState::Progress, 5, &ProgressPage::create);
+  pages(finish_page, PageState::Done, 6, &FinishPage::create);
+  pages(failure_page, PageState::Failed, 7, &FailurePage::create);
 }
 
 float PageBody::page_width() const {
@@ -76,8 +100,8 @@ float PageBody::page_width() const {
 }
 
 Component* PageBody::current_page() const {
-  if (start_page.instance()) return start_page.instance().get();
-  if (uninstall_page.instance()) return uninstall_page.instance().get();
+  for (std::uint32_t d = 0; d < 6; ++d)
+    if (auto page = const_cast<PageBody*>(this)->dynamic_holder(d)->instance_at(0)) return page.get();
   return nullptr;
 }
 
@@ -90,14 +114,17 @@ ItemRect PageBody::page_rect() {
 DynamicHolder* PageBody::dynamic_holder(std::uint32_t dynamic_index) {
   if (dynamic_index == 0) return &start_page;
   if (dynamic_index == 1) return &uninstall_page;
+  if (dynamic_index == 2) return &options_page;
+  if (dynamic_index == 3) return &progress_page;
+  if (dynamic_index == 4) return &finish_page;
+  if (dynamic_index == 5) return &failure_page;
   return nullptr;
 }
 std::span<const TreeNode> PageBody::node_array() const { return body_nodes; }
 std::span<const TreeItemEntry> PageBody::item_array() const { return body_items; }
 LayoutConstraints PageBody::layout_constraints(Orientation orientation) {
   if (orientation == Orientation::Horizontal) return {FLT_MAX, 100, 50, 0, 0, 1};
-  (void)start_page.range();
-  (void)uninstall_page.range();
+  for (std::uint32_t d = 0; d < 6; ++d) (void)dynamic_holder(d)->range();
   Component* page = current_page();
   const float preferred = page ? page->layout_constraints(Orientation::Vertical).preferred : 0;
   return {FLT_MAX, 100, 50, 0, preferred, 1};

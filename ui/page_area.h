@@ -27,10 +27,14 @@ class PlacedComponent : public toolkit::Component {
 class SetupWindow;
 class StartPage;
 class UninstallConfirmPage;
+class OptionsPage;
+class ProgressPage;
+class FinishPage;
+class FailurePage;
 
 // The page body: the pages' area, holding the current page in a column inset 28 from both
-// sides. Nodes: 0 the area, 1 the content, 2 the start page (dynamic 0), 3 the removal
-// confirmation page (dynamic 1).
+// sides. Nodes: 0 the area, 1 the content, 2 to 7 the start, removal confirmation, options,
+// progress, done and failure pages (dynamic 0 to 5).
 class PageBody final : public PlacedComponent {
  public:
   PageBody();
@@ -39,6 +43,10 @@ class PageBody final : public PlacedComponent {
   toolkit::EmptyItem content;
   toolkit::ConditionalChild<StartPage> start_page;
   toolkit::ConditionalChild<UninstallConfirmPage> uninstall_page;
+  toolkit::ConditionalChild<OptionsPage> options_page;
+  toolkit::ConditionalChild<ProgressPage> progress_page;
+  toolkit::ConditionalChild<FinishPage> finish_page;
+  toolkit::ConditionalChild<FailurePage> failure_page;
   // The visible width, given by the root apart from the placement so that the pages' widths
   // never wait on the root's column, which measures the pages.
   std::function<float()> visible_width;
@@ -50,7 +58,7 @@ class PageBody final : public PlacedComponent {
   float page_width() const;
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
-  std::uint32_t dynamic_count() const override { return 2; }
+  std::uint32_t dynamic_count() const override { return 6; }
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,15 @@
 #include "toolkit/property.h"
 
 namespace qv::ui {
+
+// A binding on the root's properties that gives its type's default once the root is gone.
+template <class Root, class F>
+auto on_root(const std::weak_ptr<Root>& weak, F f) {
+  return [weak, f] {
+    auto w = weak.lock();
+    return w ? f(*w) : decltype(f(*w)){};
+  };
+}
 
 class PageColumn {
  public:

@@ -189,12 +189,40 @@ bool NoticeRow::accessible_text(std::uint32_t index, AccessibleTextKind kind, st
   return true;
 }
 
-// ---- CheckRowNote, CheckRowMark ----
+// ---- NoteText, SectionHeading ----
+
+void NoteText::init(const std::shared_ptr<Theme>& theme) {
+  TextBlock::init(theme, 12, 0, [weak = std::weak_ptr<Theme>(theme)] {
+    auto t = weak.lock();
+    return t ? secondary_color(*t) : colors::secondary_text.light;
+  });
+}
+
+LayoutConstraints NoteText::cell() const {
+  LayoutConstraints c = vertical.get();
+  c.min = c.preferred;
+  return c;
+}
+
+void SectionHeading::init(const std::shared_ptr<Theme>& theme) {
+  text.font_size.set(13);
+  text.font_weight.set(600);
+  text.color.set_binding([weak = std::weak_ptr<Theme>(theme)] {
+    auto t = weak.lock();
+    return t ? primary_color(*t) : colors::text.light;
+  });
+}
+
+LayoutConstraints SectionHeading::constraints(Orientation orientation) {
+  return measure_text(text, orientation);
+}
+
+// ---- NoteTree, CheckRowMark ----
 
 namespace {
 constexpr TreeNode note_nodes[] = {TreeNode::item(false, 1, 1, 0, 0), TreeNode::item(true, 0, 2, 0, 1)};
-Item& note_block(Component& c) { return static_cast<CheckRowNote&>(c).note.block; }
-Item& note_text(Component& c) { return static_cast<CheckRowNote&>(c).note.text; }
+Item& note_block(Component& c) { return static_cast<NoteTree&>(c).note.block; }
+Item& note_text(Component& c) { return static_cast<NoteTree&>(c).note.text; }
 constexpr TreeItemEntry note_items[] = {{ItemKind::EmptyItem, &note_block}, {ItemKind::Text, &note_text}};
 constexpr TreeNode mark_nodes[] = {TreeNode::item(true, 1, 1, 0, 0), TreeNode::item(true, 0, 2, 0, 1)};
 constexpr TreeItemEntry mark_items[] = {
@@ -203,21 +231,21 @@ constexpr TreeItemEntry mark_items[] = {
 };
 }  // namespace
 
-std::span<const TreeNode> CheckRowNote::node_array() const { return note_nodes; }
-std::span<const TreeItemEntry> CheckRowNote::item_array() const { return note_items; }
-LayoutConstraints CheckRowNote::layout_constraints(Orientation orientation) {
-  return orientation == Orientation::Horizontal ? note.horizontal.get() : note.vertical.get();
+std::span<const TreeNode> NoteTree::node_array() const { return note_nodes; }
+std::span<const TreeItemEntry> NoteTree::item_array() const { return note_items; }
+LayoutConstraints NoteTree::layout_constraints(Orientation orientation) {
+  return orientation == Orientation::Horizontal ? note.horizontal.get() : note.cell();
 }
-ItemRect CheckRowNote::item_geometry(std::uint32_t index) {
+ItemRect NoteTree::item_geometry(std::uint32_t index) {
   const ItemRect r = placement ? placement() : ItemRect{};
   if (index == 0) return r;
   if (index == 1) return {0, 0, r.width, r.height};
   return {};
 }
-AccessibleRole CheckRowNote::accessible_role(std::uint32_t index) const {
+AccessibleRole NoteTree::accessible_role(std::uint32_t index) const {
   return index == 1 ? AccessibleRole::Text : AccessibleRole::None;
 }
-bool CheckRowNote::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+bool NoteTree::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
   if (index != 1 || kind != AccessibleTextKind::Label) return false;
   result = note.text.text.get().str();
   return true;
@@ -327,11 +355,11 @@ void CheckRow::init() {
 
   mark.condition.set(false);
   note_child.condition.set_binding([this] { return !note.get().empty(); });
-  note_child.set_factory([this, theme, secondary] {
+  note_child.set_factory([this, theme] {
     auto self = self_rc();
     return make_component<CheckRowNote>(globals(), [&](CheckRowNote& n) {
       n.set_parent(self, 1 + 10);
-      n.note.init(theme, 12, 0, secondary);
+      n.note.init(theme);
       n.note.text.text.set_binding([this] { return note.get(); });
       n.note.width.set_binding([this] { return note_width(); });
       n.placement = [this] { return note_rect(); };

@@ -94,10 +94,25 @@ class NoticeRow final : public toolkit::Component {
   float row_height() const;
 };
 
-// The small note under a check row's label.
-class CheckRowNote final : public toolkit::Component {
+// A small wrapped note in the secondary colour (size 12); the same metrics as a TextBlock.
+struct NoteText : TextBlock {
+  void init(const std::shared_ptr<Theme>& theme);
+  // The cell a column gives the note: its height is its wrapped lines' at its width.
+  toolkit::LayoutConstraints cell() const;
+};
+
+// The heading of a group of controls: one line, 13 px, weight 600, primary colour.
+struct SectionHeading {
+  toolkit::PlainTextItem text;
+  void init(const std::shared_ptr<Theme>& theme);
+  toolkit::LayoutConstraints constraints(toolkit::Orientation orientation);
+};
+
+// A note as a tree of its own: 0 the note, 1 its text. The done and failure pages' notes and
+// the note under a check row's label.
+class NoteTree final : public toolkit::Component {
  public:
-  TextBlock note;
+  NoteText note;
   std::function<toolkit::ItemRect()> placement;
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
@@ -106,6 +121,7 @@ class CheckRowNote final : public toolkit::Component {
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
 };
+using CheckRowNote = NoteTree;
 
 // The slot of a check row's leading icon; no row has one, so it is never made.
 class CheckRowMark final : public toolkit::Component {

@@ -7,6 +7,7 @@
 #include "toolkit/path.h"
 #include "toolkit/translation.h"
 #include "ui/button_bar.h"
+#include "ui/icons.h"
 #include "ui/setup_window.h"
 #include "ui/text_table.h"
 
@@ -42,12 +43,6 @@ Image outline(const char* commands) {
   p.line_cap = LineCap::Round;
   return Image::vector(VectorImage{0, 0, 20, 20, {p}});
 }
-const Image& open_folder_icon() {
-  static const Image image = outline(
-      "M2.5 15.5V5A1.5 1.5 0 0 1 4 3.5H7.5L9.5 5.5H15A1.5 1.5 0 0 1 16.5 7V8.5"
-      "M2.5 15.5L5 9.5A1.5 1.5 0 0 1 6.4 8.5H17.5L15 14.5A1.5 1.5 0 0 1 13.6 15.5Z");
-  return image;
-}
 const Image& drive_icon() {
   static const Image image = outline(
       "M3 11L5.5 4.5H14.5L17 11M3 11H17V15A1.5 1.5 0 0 1 15.5 16.5H4.5A1.5 1.5 0 0 1 3 15ZM13.5 13.75H14");
@@ -58,14 +53,6 @@ const Image& console_icon() {
       "M4 3.5H16A1.5 1.5 0 0 1 17.5 5V15A1.5 1.5 0 0 1 16 16.5H4A1.5 1.5 0 0 1 2.5 15V5A1.5 1.5 0 0 1 4 3.5Z"
       "M6 8L8.5 10.25L6 12.5M10 12.5H14");
   return image;
-}
-
-template <class F>
-auto on_root(const std::weak_ptr<SetupWindow>& weak, F f) {
-  return [weak, f] {
-    auto w = weak.lock();
-    return w ? f(*w) : decltype(f(*w)){};
-  };
 }
 
 std::function<Color()> secondary_of(const std::shared_ptr<Theme>& theme) {
@@ -371,7 +358,7 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
       row->init(theme);
       row->width.set_binding([self] { return self->width(); });
     }
-    p.folder_row.icon.source.set(open_folder_icon());
+    p.folder_row.icon.source.set(icons::open_folder());
     p.folder_row.text.text.text.set_binding(on_root(weak, [](SetupWindow& w) {
       const std::string folder = w.folder.get().str();
       const std::array<std::string_view, 1> args{folder};
@@ -392,8 +379,19 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
       });
     });
 
-    // The appearance chooser is not made yet: its slot stays empty.
-    p.appearance_chooser.condition.set(false);
+    p.appearance_chooser.condition.set_binding(on_root(weak, no_problem));
+    p.appearance_chooser.set_factory([self, weak] {
+      return make_component<AppearanceChooser>(self->globals(), [&](AppearanceChooser& c) {
+        c.set_parent(self->self_rc(), 5);
+        c.init();
+        if (auto w = weak.lock()) c.chooser.current.link(w->appearance);
+        c.chooser.selected.set_handler([weak](int index) {
+          if (auto w = weak.lock()) w->choose_appearance.call(index);
+        });
+        c.chooser.width.set_binding([self] { return self->width(); });
+        c.placement = [self] { return self->column.rect(4, self->width()); };
+      });
+    });
 
     auto notice = [self](ConditionalChild<NoticeRow>& holder, std::uint32_t dynamic_index, int severity,
                          std::function<bool()> condition, std::function<SharedString()> text) {

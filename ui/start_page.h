@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "toolkit/item_tree.h"
+#include "ui/choosers.h"
 #include "ui/page_area.h"
 #include "ui/page_column.h"
 #include "ui/rows.h"
@@ -98,15 +99,15 @@ class StartPage final : public PlacedComponent {
   toolkit::EmptyItem column_item;
   TextBlock introduction;
   SummaryRow folder_row, driver_row;
-  toolkit::ConditionalChild<ConsoleNoticeRow> console_row;           // dynamic 0
-  toolkit::ConditionalChild<toolkit::Component> appearance_chooser;  // dynamic 1, not made yet
-  toolkit::ConditionalChild<NoticeRow> driver_replaced_notice;       // dynamic 2
-  toolkit::ConditionalChild<NoticeRow> disks_ejected_notice;         // dynamic 3
-  toolkit::ConditionalChild<NoticeRow> other_driver_notice;          // dynamic 4
-  toolkit::ConditionalChild<NoticeRow> disks_stay_notice;            // dynamic 5
-  toolkit::ConditionalChild<NoticeRow> folder_problem_notice;        // dynamic 6
-  toolkit::ConditionalChild<LicenseNotice> license_notice;           // dynamic 7
-  toolkit::ConditionalChild<NoticeRow> startup_problem_notice;       // dynamic 8
+  toolkit::ConditionalChild<ConsoleNoticeRow> console_row;          // dynamic 0
+  toolkit::ConditionalChild<AppearanceChooser> appearance_chooser;  // dynamic 1
+  toolkit::ConditionalChild<NoticeRow> driver_replaced_notice;      // dynamic 2
+  toolkit::ConditionalChild<NoticeRow> disks_ejected_notice;        // dynamic 3
+  toolkit::ConditionalChild<NoticeRow> other_driver_notice;         // dynamic 4
+  toolkit::ConditionalChild<NoticeRow> disks_stay_notice;           // dynamic 5
+  toolkit::ConditionalChild<NoticeRow> folder_problem_notice;       // dynamic 6
+  toolkit::ConditionalChild<LicenseNotice> license_notice;          // dynamic 7
+  toolkit::ConditionalChild<NoticeRow> startup_problem_notice;      // dynamic 8
   PageColumn column;
 
   static constexpr float SPACING = 14;

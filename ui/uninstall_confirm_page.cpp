@@ -29,13 +29,6 @@ constexpr TreeItemEntry page_items[] = {
     {ItemKind::Text, &paragraph_text},
 };
 
-template <class F>
-auto on_root(const std::weak_ptr<SetupWindow>& weak, F f) {
-  return [weak, f] {
-    auto w = weak.lock();
-    return w ? f(*w) : decltype(f(*w)){};
-  };
-}
 }  // namespace
 
 std::shared_ptr<UninstallConfirmPage> UninstallConfirmPage::create(const std::shared_ptr<SetupWindow>& root,

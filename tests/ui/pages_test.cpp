@@ -189,11 +189,14 @@ TEST_F(PagesTest, StartupProblemStandsAlone) {
 
 TEST_F(PagesTest, RowsCloseUpFourteenApart) {
   w->add_to_path.set(false);
+  w->startup_problem.set(0);
   auto page = start();
   ASSERT_TRUE(page);
   adapter->render_frame();
-  const auto third = page->column.cell(2), licence = page->column.cell(3 + License);
-  EXPECT_FLOAT_EQ(licence.position, third.position + third.size + StartPage::SPACING);
+  const auto third = page->column.cell(2), chooser = page->column.cell(3 + Appearance),
+             licence = page->column.cell(3 + License);
+  EXPECT_FLOAT_EQ(chooser.position, third.position + third.size + StartPage::SPACING);
+  EXPECT_FLOAT_EQ(licence.position, chooser.position + chooser.size + StartPage::SPACING);
   EXPECT_EQ(page->column.cell(3 + Console).size, 0);
 }
 
@@ -272,7 +275,8 @@ TEST_F(PagesTest, LicenceButtonIsItsLabelWideAndRingsOnlyWithFocus) {
   // At rest the clip hides the ring.
   EXPECT_TRUE(notice->focus.clip.clip.get());
   EXPECT_EQ(notice->item_geometry(10).width, 0);
-  // The first Tab reaches the link; Space opens the licence page.
+  // The second Tab (after the appearance chooser) reaches the link; Space opens the licence page.
+  adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);
   settle();
   EXPECT_TRUE(notice->focus.area.has_focus.get());

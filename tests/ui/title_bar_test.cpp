@@ -187,8 +187,8 @@ TEST_F(TitleBarTest, CaptionButtonsAreAccessible) {
                 "RAM disks are fast drives in memory, for builds, caches and temporary files.",
                 "The app and the qramdisk command, in ",
                 "The RAM disk driver, and the service that makes the disks, also before anyone signs in",
-                "The qramdisk command works in every new console",
-                "By installing, you accept the license agreement.",
+                "The qramdisk command works in every new console", "Appearance", "Like Windows", "Light",
+                "Dark", "By installing, you accept the license agreement.",
                 // the bar
                 "Options…", "Cancel", "Install"}));
 }
