@@ -423,7 +423,12 @@ void SetupWindow::init_frame() {
   header.version_line.text.set_binding([this] { return version_text.get(); });
   header.width.set_binding([this] { return window.width.get(); });
   header.height.set_binding([this] { return column.get().at(1).size; });
-  header.layout_width.set_binding([this] { return frame_preferred_width.get(); });
+  // The heading wraps at the width the window has, so its height is measured there; before the
+  // window has a size, at the frame's preferred width.
+  header.layout_width.set_binding([this] {
+    const float w = window.width.get();
+    return w > 0 ? w : frame_preferred_width.get();
+  });
 
   tooltip_watch.running.set_binding([tips] { return tips->shown.get(); });
   tooltip_watch.interval_ms.set(TOOLTIP_WATCH_MS);

@@ -463,3 +463,23 @@ TEST_F(JobPagesTest, SoftShadowRings) {
 
 }  // namespace
 }  // namespace qv::ui::testing
+
+namespace qv::ui::testing {
+namespace {
+
+// A heading that wraps at the window's width pushes the version line down instead of running
+// into it.
+TEST_F(JobPagesTest, WrappedHeadingKeepsTheVersionLineBelowIt) {
+  apply_ui_language(*w, "ja", {"Segoe UI", "Segoe UI Light"});
+  w->page.set(static_cast<int>(PageState::Progress));
+  settle();
+  adapter->render_frame();
+  const auto heading = w->header.geometry(28), version = w->header.geometry(29);
+  EXPECT_GT(heading.height, 40);  // two lines at 560
+  EXPECT_GE(version.y, heading.y + heading.height);
+  // The header is tall enough for both: the page starts below the version line.
+  EXPECT_GE(w->header.height.get(), 28 + heading.height + 3 + version.height + 20);
+}
+
+}  // namespace
+}  // namespace qv::ui::testing

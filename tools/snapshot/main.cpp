@@ -30,7 +30,7 @@ struct Options {
 };
 
 // The setup window in one of its states: start, update, start-notices, start-problem, removal,
-// removal-notices, options, license, progress, done, failed.
+// removal-notices, options, license, progress, done, done-removal, failed.
 std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
     return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
@@ -69,9 +69,22 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   }
   if (o.state == "options") page(PageState::Options);
   if (o.state == "license") page(PageState::License);
-  if (o.state == "progress") page(PageState::Progress);
+  // A job in its third step: rows done, running and pending.
+  if (o.state == "progress") {
+    page(PageState::Progress);
+    w->progress_step.set(2);
+  }
   if (o.state == "done") page(PageState::Done);
-  if (o.state == "failed") page(PageState::Failed);
+  if (o.state == "done-removal") {
+    w->installed_version.set("1.2.0");
+    w->uninstalling.set(true);
+    page(PageState::Done);
+  }
+  if (o.state == "failed") {
+    w->error_text.set(
+        o.text.empty() ? "starting the service: the service did not start in time (os error 1053)" : o.text);
+    page(PageState::Failed);
+  }
   // Without an event loop the change handlers (the colour scheme among them) run here.
   qv::toolkit::flush_change_handlers();
   w->drop_window();
