@@ -30,7 +30,7 @@ struct Options {
 };
 
 // The setup window in one of its states: start, update, start-notices, start-problem, removal,
-// removal-notices, options, license, progress, done, done-removal, failed.
+// removal-notices, options, options-notices, license, progress, done, done-removal, failed.
 std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
     return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
@@ -68,6 +68,16 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
     w->uninstalling.set(true);
   }
   if (o.state == "options") page(PageState::Options);
+  // A long folder with other files in it, no shortcuts (so no scope chooser) and no start with
+  // Windows (the notification-area row dimmed).
+  if (o.state == "options-notices") {
+    w->folder.set("D:\\Very long folder names\\that do not fit into the row\\Tools\\Quolix RamDisk");
+    w->folder_problem.set(2);
+    w->start_menu_shortcut.set(false);
+    w->desktop_shortcut.set(false);
+    w->start_with_windows.set(false);
+    page(PageState::Options);
+  }
   if (o.state == "license") page(PageState::License);
   // A job in its third step: rows done, running and pending.
   if (o.state == "progress") {
