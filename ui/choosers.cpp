@@ -41,10 +41,7 @@ void SegmentedChooser::init(Component& owner, std::uint32_t first_node) {
   std::weak_ptr<Theme> wt = theme;
   layer.opacity.set(1);
   track.border_radius.set(TRACK_RADIUS);
-  track.background.set_binding([wt] {
-    auto t = wt.lock();
-    return t ? t->pick(TRACK) : colors::transparent;
-  });
+  track.background.set_binding(scheme_color(wt, TRACK));
   focus.init(theme);
   focus.radius.set(TRACK_RADIUS);
   focus.area.key_pressed.set_handler([this](const KeyEvent& event) { return key(event); });

@@ -38,12 +38,7 @@ std::shared_ptr<FinishPage> FinishPage::create(const std::shared_ptr<SetupWindow
                          std::function<bool()> condition, const TranslatedText& text) {
       holder.condition.set_binding(std::move(condition));
       holder.set_factory([self, slot, severity, &text] {
-        auto row = NoticeRow::create(self->self_rc(), 1 + slot);
-        if (severity != 0) row->severity.set(severity);
-        row->text.set_binding(fixed_text(text));
-        row->placement = [self, slot] { return self->column.rect(slot, self->width()); };
-        row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
-        return row;
+        return column_notice(*self, self->column, 1 + slot, slot, severity, fixed_text(text));
       });
     };
     auto note = [self, theme](ConditionalChild<NoteTree>& holder, std::uint32_t slot,

@@ -17,7 +17,7 @@ class SetupWindow;
 // Nodes: 0 the column, 1 to 5 its five conditional children (dynamic 0 to 4): the restart
 // warning, the driver-at-restart notice, the Start-menu note, the kept-settings note and the
 // open-app row.
-class FinishPage final : public PlacedComponent {
+class FinishPage final : public Page {
  public:
   toolkit::EmptyItem column_item;
   toolkit::ConditionalChild<NoticeRow> restart_notice;
@@ -41,15 +41,12 @@ class FinishPage final : public PlacedComponent {
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
-
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
 };
 
 // Nodes: 0 the column, 1 the error notice, 2 the undone note (dynamic 0), 3 the button's row,
 // 4 to 7 the notice's icon box, text block, icon and text, 8 the "Show the Log" button
 // (dynamic 1).
-class FailurePage final : public PlacedComponent {
+class FailurePage final : public Page {
  public:
   toolkit::EmptyItem column_item;
   toolkit::EmptyItem notice_row;
@@ -75,9 +72,6 @@ class FailurePage final : public PlacedComponent {
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
-
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
 
  private:
   toolkit::LayoutConstraints notice_constraints(toolkit::Orientation orientation);

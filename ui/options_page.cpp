@@ -100,12 +100,8 @@ std::shared_ptr<OptionsPage> OptionsPage::create(const std::shared_ptr<SetupWind
     p.folder_problem.condition.set_binding(
         on_root(weak, [](SetupWindow& w) { return w.folder_problem.get() != 0; }));
     p.folder_problem.set_factory([self, weak] {
-      auto row = NoticeRow::create(self->self_rc(), 3);
-      row->severity.set(2);
-      row->text.set_binding(on_root(weak, [](SetupWindow& w) { return w.folder_problem_text.get(); }));
-      row->placement = [self] { return self->column.rect(FolderProblem, self->width()); };
-      row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
-      return row;
+      return column_notice(*self, self->column, 3, FolderProblem, 2,
+                           on_root(weak, [](SetupWindow& w) { return w.folder_problem_text.get(); }));
     });
 
     p.scope.condition.set_binding(on_root(

@@ -25,7 +25,7 @@ std::uint8_t chosen_startup_mode(SetupWindow& window);
 // chooser (dynamic 2), 8 "Command line", 9 the PATH row (dynamic 5), 10 "Start with Windows",
 // 11 "Open Quolix RamDisk" (dynamic 6), 12 the notification-area row (dynamic 7), 13 the path,
 // 14 the "Change…" button (dynamic 0).
-class OptionsPage final : public PlacedComponent {
+class OptionsPage final : public Page {
  public:
   // The column's cells.
   enum Cell : std::size_t {
@@ -75,9 +75,6 @@ class OptionsPage final : public PlacedComponent {
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
-
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
 
  private:
   toolkit::LayoutConstraints path_constraints(toolkit::Orientation orientation);

@@ -12,6 +12,8 @@
 #include "toolkit/item_tree.h"
 #include "toolkit/layout.h"
 #include "toolkit/property.h"
+#include "ui/page_area.h"
+#include "ui/rows.h"
 
 namespace qv::ui {
 
@@ -23,6 +25,21 @@ auto on_root(const std::weak_ptr<Root>& weak, F f) {
     return w ? f(*w) : decltype(f(*w)){};
   };
 }
+
+// A wizard page: placed by the page body, which also gives it its width apart from the
+// placement, whose height is measured from the page.
+class Page : public PlacedComponent {
+ public:
+  std::function<float()> width_source;
+  float width() const { return width_source ? width_source() : placed().width; }
+};
+
+class PageColumn;
+
+// A notice row in a slot of a page's column, as wide as the page.
+std::shared_ptr<NoticeRow> column_notice(Page& page, const PageColumn& column, std::uint32_t node,
+                                         std::size_t slot, int severity,
+                                         std::function<toolkit::SharedString()> text);
 
 class PageColumn {
  public:
@@ -72,5 +89,18 @@ class PageColumn {
   std::function<Slots()> slots_;
   std::vector<toolkit::CellPlacement> cache_;
 };
+
+inline std::shared_ptr<NoticeRow> column_notice(Page& page, const PageColumn& column, std::uint32_t node,
+                                                std::size_t slot, int severity,
+                                                std::function<toolkit::SharedString()> text) {
+  auto row = NoticeRow::create(page.self_rc(), node);
+  if (severity != 0) row->severity.set(severity);
+  row->text.set_binding(std::move(text));
+  Page* p = &page;
+  const PageColumn* c = &column;
+  row->placement = [p, c, slot] { return c->rect(slot, p->width()); };
+  row->body.width.set_binding([p] { return std::max(0.0f, p->width() - 24); });
+  return row;
+}
 
 }  // namespace qv::ui

@@ -228,10 +228,7 @@ std::shared_ptr<ProgressPage> ProgressPage::create(const std::shared_ptr<SetupWi
           return make_component<StepIconIndicator>(row->globals(), [&](StepIconIndicator& i) {
             i.set_parent(row->self_rc(), 4);
             i.icon.source.set(icons::check_mark());
-            i.icon.colorize.set_binding([wt] {
-              auto t = wt.lock();
-              return t ? t->pick(DONE) : colors::transparent;
-            });
+            i.icon.colorize.set_binding(scheme_color(wt, DONE));
           });
         });
         r.dot.condition.set_binding([row] { return row->state.get() == 0; });
@@ -239,10 +236,7 @@ std::shared_ptr<ProgressPage> ProgressPage::create(const std::shared_ptr<SetupWi
           return make_component<StepDotIndicator>(row->globals(), [&](StepDotIndicator& d) {
             d.set_parent(row->self_rc(), 5);
             d.dot.border_radius.set(3.5f);
-            d.dot.background.set_binding([wt] {
-              auto t = wt.lock();
-              return t ? t->pick(DOT) : colors::transparent;
-            });
+            d.dot.background.set_binding(scheme_color(wt, DOT));
           });
         });
       });

@@ -7,6 +7,7 @@
 
 #include "toolkit/item_tree.h"
 #include "ui/page_area.h"
+#include "ui/page_column.h"
 #include "ui/rows.h"
 
 namespace qv::ui {
@@ -85,7 +86,7 @@ class ProgressStepRow final : public toolkit::RepeatedComponent<toolkit::SharedS
 };
 
 // Nodes: 0 the column, 1 the rows (repeated over the step texts).
-class ProgressPage final : public PlacedComponent {
+class ProgressPage final : public Page {
  public:
   toolkit::EmptyItem column;
   toolkit::RepeatedChildren<ProgressStepRow, toolkit::SharedString> rows;
@@ -104,9 +105,6 @@ class ProgressPage final : public PlacedComponent {
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
-
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
 
  private:
   std::vector<toolkit::LayoutConstraints> cells();

@@ -53,6 +53,12 @@ using namespace toolkit;
 
 Color primary_color(const Theme& theme) { return theme.text.get(); }
 Color secondary_color(const Theme& theme) { return theme.secondary_text.get(); }
+std::function<Color()> scheme_color(const std::weak_ptr<Theme>& theme, ColorPair pair) {
+  return [theme, pair] {
+    auto t = theme.lock();
+    return t ? t->pick(pair) : colors::transparent;
+  };
+}
 
 void TextBlock::init(const std::shared_ptr<Theme>& theme, float font_size, int font_weight,
                      std::function<Color()> color) {

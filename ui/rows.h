@@ -46,6 +46,8 @@ namespace qv::ui {
 // The colour names the pages use, in the current scheme.
 Color primary_color(const Theme& theme);
 Color secondary_color(const Theme& theme);
+// A binding on one colour pair in the current scheme; transparent once the theme is gone.
+std::function<Color()> scheme_color(const std::weak_ptr<Theme>& theme, ColorPair pair);
 
 // A word-wrapped text that reports its constraints: the heights are those of its wrapped lines at
 // the block's width, and it never gets less height than they need.

@@ -397,13 +397,7 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
                          std::function<bool()> condition, std::function<SharedString()> text) {
       holder.condition.set_binding(std::move(condition));
       holder.set_factory([self, dynamic_index, severity, text] {
-        auto row = NoticeRow::create(self->self_rc(), 4 + dynamic_index);
-        if (severity != 0) row->severity.set(severity);
-        row->text.set_binding(text);
-        const std::size_t slot = 3 + dynamic_index;
-        row->placement = [self, slot] { return self->column.rect(slot, self->width()); };
-        row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
-        return row;
+        return column_notice(*self, self->column, 4 + dynamic_index, 3 + dynamic_index, severity, text);
       });
     };
     auto fixed_text = [](const TranslatedText& t) { return [&t] { return SharedString(tr(t)); }; };

@@ -94,7 +94,7 @@ class LicenseNotice final : public toolkit::Component {
 // problem, 11 licence line, 12 start-up problem. Nodes: 0 the column, 1 the introduction,
 // 2 and 3 the summary rows, 4 to 12 the conditional rows (dynamic 0 to 8), 13 the
 // introduction's text, 14 to 17 and 18 to 21 the summary rows' parts.
-class StartPage final : public PlacedComponent {
+class StartPage final : public Page {
  public:
   toolkit::EmptyItem column_item;
   TextBlock introduction;
@@ -125,10 +125,6 @@ class StartPage final : public PlacedComponent {
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
 
-  // The page's width, from the page body apart from the placement, whose height is measured
-  // from this page.
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
   // The conditional row of a dynamic index, when it exists.
   toolkit::Component* row(std::uint32_t dynamic_index);
 };

@@ -51,29 +51,19 @@ std::shared_ptr<UninstallConfirmPage> UninstallConfirmPage::create(const std::sh
     p.eject_notice.condition.set_binding(
         on_root(weak, [](SetupWindow& w) { return w.disk_count.get() > 0; }));
     p.eject_notice.set_factory([self, weak] {
-      auto row = NoticeRow::create(self->self_rc(), 2);
-      row->severity.set(1);
-      row->text.set_binding(on_root(weak, [](SetupWindow& w) {
+      return column_notice(*self, self->column, 2, 1, 1, on_root(weak, [](SetupWindow& w) {
         return SharedString(lookup_plural(texts::removal_eject_notice, current_translation_index().get(),
                                           w.disk_count.get()));
       }));
-      row->placement = [self] { return self->column.rect(1, self->width()); };
-      row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
-      return row;
     });
     p.folders_warning.condition.set_binding(
         on_root(weak, [](SetupWindow& w) { return !w.ram_disk_folder_users.get().empty(); }));
     p.folders_warning.set_factory([self, weak] {
-      auto row = NoticeRow::create(self->self_rc(), 3);
-      row->severity.set(1);
-      row->text.set_binding(on_root(weak, [](SetupWindow& w) {
+      return column_notice(*self, self->column, 3, 2, 1, on_root(weak, [](SetupWindow& w) {
         const std::string users = w.ram_disk_folder_users.get().str();
         const std::array<std::string_view, 1> args{users};
         return SharedString(tr(texts::ram_disk_folders_warning, args));
       }));
-      row->placement = [self] { return self->column.rect(2, self->width()); };
-      row->body.width.set_binding([self] { return std::max(0.0f, self->width() - 24); });
-      return row;
     });
     p.delete_data_row.condition.set(true);
     p.delete_data_row.set_factory([self, weak] {

@@ -15,7 +15,7 @@ class SetupWindow;
 
 // Nodes: 0 the column, 1 the paragraph, 2 the eject notice (dynamic 0), 3 the folders warning
 // (dynamic 1), 4 the delete-data row (dynamic 2), 5 the paragraph's text.
-class UninstallConfirmPage final : public PlacedComponent {
+class UninstallConfirmPage final : public Page {
  public:
   toolkit::EmptyItem column_item;
   TextBlock paragraph;
@@ -38,11 +38,6 @@ class UninstallConfirmPage final : public PlacedComponent {
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
-
-  // The page's width, from the page body apart from the placement, whose height is measured
-  // from this page.
-  std::function<float()> width_source;
-  float width() const { return width_source ? width_source() : placed().width; }
 };
 
 }  // namespace qv::ui
