@@ -7,6 +7,7 @@
 
 #include "common/languages.h"
 #include "tests/ui/setup_window_fixture.h"
+#include "toolkit/animation.h"
 #include "toolkit/input_event.h"
 #include "toolkit/translation.h"
 #include "ui/finish_page.h"
@@ -94,6 +95,23 @@ TEST_F(JobPagesTest, OptionsRowsAreTheRootsSettings) {
   EXPECT_EQ(page->check_row(OptionsPage::TrayOnly)->indent.get(), 20);
   EXPECT_EQ(text(page.get(), 1), "Folder");
   EXPECT_EQ(text(page.get(), 10), "Start with Windows");
+}
+
+TEST_F(JobPagesTest, OptionsPageIsMadeAfreshOnEachVisitAndShowsWhatWasLeft) {
+  auto first = options();
+  ASSERT_TRUE(first);
+  first->check_row(OptionsPage::Path)->toggle();
+  std::weak_ptr<OptionsPage> gone = first;
+  first.reset();
+  w->page.set(static_cast<int>(PageState::Start));
+  settle();
+  EXPECT_TRUE(gone.expired());
+  // The start page's summary follows the choice: no PATH line.
+  EXPECT_FALSE(w->page_body.instance()->start_page.instance()->console_row.instance());
+  auto again = options();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->check_row(OptionsPage::Path)->checked.get());
+  EXPECT_TRUE(again->check_row(OptionsPage::Desktop)->checked.get());
 }
 
 TEST_F(JobPagesTest, ScopeChooserGoesWithBothShortcutsAndKeepsItsValue) {
@@ -228,6 +246,17 @@ TEST_F(JobPagesTest, ProgressArcTurnsWithTheClockAndRemovalHasItsOwnSteps) {
   // 225 ms is a quarter turn, 900 ms a whole one.
   EXPECT_EQ(step_arc_path(225), "M10.0000 18.0000 A8 8 0 1 1 18.0000 10.0000");
   EXPECT_EQ(step_arc_path(900), step_arc_path(0));
+  // The running row's arc follows the animation clock.
+  w->progress_step.set(0);
+  auto running = progress();
+  ASSERT_TRUE(running && running->row(0)->arc.instance());
+  auto& arc = running->row(0)->arc.instance()->arc;
+  toolkit::animation_clock().set_time(1225);
+  EXPECT_EQ(arc.commands.get().str(), step_arc_path(1225));
+  toolkit::animation_clock().set_time(1300);
+  EXPECT_EQ(arc.commands.get().str(), step_arc_path(1300));
+  w->page.set(0);
+  settle();
   w->uninstalling.set(true);
   w->progress_step.set(1);
   auto page = progress();
