@@ -90,6 +90,12 @@ class ActionButton final : public toolkit::Component {
   static std::shared_ptr<ActionButton> create(const std::shared_ptr<toolkit::Component>& parent,
                                               std::uint32_t parent_node, BarButton which,
                                               const std::function<void(ActionButton&)>& setup);
+  // A button of a page (not of the bar).
+  static std::shared_ptr<ActionButton> create(const std::shared_ptr<toolkit::Component>& parent,
+                                              std::uint32_t parent_node,
+                                              const std::function<void(ActionButton&)>& setup) {
+    return create(parent, parent_node, BarButton::Options, setup);
+  }
   void activate();
   ButtonColors current_colors() const;
 

@@ -210,7 +210,7 @@ std::shared_ptr<FailurePage> FailurePage::create(const std::shared_ptr<SetupWind
     });
     p.log_button.condition.set(true);
     p.log_button.set_factory([self, weak] {
-      return ActionButton::create(self->self_rc(), 8, BarButton::Options, [&](ActionButton& b) {
+      return ActionButton::create(self->self_rc(), 8, [&](ActionButton& b) {
         b.text.set_binding([] { return SharedString(tr(texts::failure_show_log)); });
         b.icon.set(icons::external_link());
         b.clicked.set_handler([weak] {

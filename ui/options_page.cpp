@@ -77,7 +77,7 @@ std::shared_ptr<OptionsPage> OptionsPage::create(const std::shared_ptr<SetupWind
 
     p.change_button.condition.set(true);
     p.change_button.set_factory([self, weak] {
-      return ActionButton::create(self->self_rc(), 14, BarButton::Options, [&](ActionButton& b) {
+      return ActionButton::create(self->self_rc(), 14, [&](ActionButton& b) {
         b.text.set_binding([] { return SharedString(tr(texts::options_change_folder)); });
         b.icon.set(icons::open_folder());
         b.clicked.set_handler([weak] {

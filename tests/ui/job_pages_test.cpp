@@ -299,7 +299,9 @@ TEST_F(JobPagesTest, DonePageChildren) {
     for (std::uint32_t d = 0; d < 5; ++d)
       if (page->child(d)) children.insert(d);
     EXPECT_EQ(children, c.children);
-    if (c.children.empty()) EXPECT_FLOAT_EQ(page->layout_constraints(Orientation::Vertical).preferred, 0);
+    if (c.children.empty()) {
+      EXPECT_FLOAT_EQ(page->layout_constraints(Orientation::Vertical).preferred, 0);
+    }
   }
 }
 
@@ -354,9 +356,10 @@ TEST_F(JobPagesTest, FailurePageWithAndWithoutTheUndoneNote) {
     adapter->render_frame();
     EXPECT_EQ(text(page.get(), 7), "copying the files: the disk is full");
     EXPECT_EQ(page->undone_note.instance() != nullptr, c.note);
-    if (c.note)
+    if (c.note) {
       EXPECT_EQ(text(page->undone_note.instance().get(), 1),
                 "What was done is undone: everything is as it was before.");
+    }
     // The button row 14 below the note, or below the notice.
     const auto above = page->column.cell(c.note ? 1 : 0), button = page->column.cell(2);
     EXPECT_FLOAT_EQ(button.position, above.position + above.size + FailurePage::SPACING);
