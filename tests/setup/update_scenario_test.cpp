@@ -27,5 +27,36 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
   EXPECT_EQ(product_devices(), 1);
 }
 
+// The installed product, running, as a failed update must leave it.
+PrefixRecord installed_product() {
+  if (!read_uninstall_value("DisplayVersion")) {
+    write_service_scenario("{}");
+    EXPECT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+  }
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  return record_prefix();
+}
+
+TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
+  const PrefixRecord before = installed_product();
+  write_service_scenario(R"({"install": "no room for the service"})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  write_service_scenario("{}");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  stopping the service\n", "  registering and starting the service\n",
+                        "  failed: registering the RamDisk service: no room for the service; undoing\n"});
+  // Wine writes no "DriverVersion" into the device's driver key, so the update takes the driver
+  // for a new one (DriverInstalled, not DriverReplaced) and its undo uninstalls the device.
+  const std::string_view device_removed[] = {
+      "HKLM\\SYSTEM\\*\\Enum\\ROOT\\SCSIADAPTER*",
+      "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\*",
+  };
+  EXPECT_EQ(changed_since(before, device_removed), "");
+}
+
 }  // namespace
 }  // namespace qv::test
