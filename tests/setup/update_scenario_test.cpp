@@ -58,5 +58,28 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
   EXPECT_EQ(changed_since(before, device_removed), "");
 }
 
+// The install folder held open without delete sharing, as a command prompt whose current
+// folder it is holds it: it can neither be kept (Wine's folder check sets every existing folder
+// aside) nor moved aside, so step 1 fails and the update is undone. On Windows the folder is
+// kept and a file held the same way fails "replacing {}: {}" (the engine files' tests).
+TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
+  const PrefixRecord before = installed_product();
+  UniqueFile holder(::CreateFileW(to_wide(install_folder()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(holder);
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  holder.reset();
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  stopping the service\n", "  failed: securing " + install_folder() + ": "});
+  EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  EXPECT_EQ(changed_since(before), "");
+}
+
 }  // namespace
 }  // namespace qv::test
