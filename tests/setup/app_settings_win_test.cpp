@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "common/utf.h"
 #include "setup/app_settings.h"
 #include "system/profiles.h"
 #include "system/registry.h"
@@ -79,17 +80,24 @@ TEST(ReadFolderRedirects, NamesTheUsersWhoseFileIsThereAndNotEmptyOrCannotBeRead
          test::write_file(data + "\\" + redirects_file, padded(NO_REDIRECTS, 1024 * 1024 + 1));
        },
        true},
-      {"a link to a file without redirects", true,
-       [&](const std::string& data, const ScratchFolder& s) {
-         const std::string target = s / "elsewhere.json";
-         test::write_file(target, NO_REDIRECTS);
-         ASSERT_TRUE(test::make_folder_link(data + "\\" + redirects_file, target));
-       },
-       true},
   };
+  std::vector<UserCase> all(std::begin(cases), std::end(cases));
+  // Wine shows a Unix link to a file as a plain file, and opens what it leads to: only Windows
+  // can show that the link is refused.
+  if (!test::running_on_wine()) {
+    all.push_back({"a link to a file without redirects", true,
+                   [&](const std::string& data, const ScratchFolder& s) {
+                     const std::string target = s / "elsewhere.json";
+                     test::write_file(target, NO_REDIRECTS);
+                     ASSERT_TRUE(::CreateSymbolicLinkW(to_wide(data + "\\" + redirects_file).c_str(),
+                                                       to_wide(target).c_str(),
+                                                       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+                   },
+                   true});
+  }
   std::vector<std::string> expected;
   int number = 0;
-  for (const UserCase& c : cases) {
+  for (const UserCase& c : all) {
     SCOPED_TRACE(c.what);
     const std::string sid = "S-1-5-21-700-800-900-" + std::to_string(2000 + number);
     const std::string profile = scratch / ("user" + std::to_string(number));
@@ -114,13 +122,20 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileAndTellsAMissingOne) {
   ScratchFolder scratch("regular-file");
   test::write_file(scratch / "plain", "0123456789");
   test::make_folder(scratch / "folder");
-  ASSERT_TRUE(test::make_folder_link(scratch / "link", scratch / "plain"));
 
   EXPECT_EQ(read_regular_file(scratch / "plain", 10, true), "0123456789");
   EXPECT_EQ(read_regular_file(scratch / "plain", 4, false), "0123");
   EXPECT_FALSE(read_regular_file(scratch / "plain", 9, true));
   EXPECT_FALSE(read_regular_file(scratch / "folder", 10, true));
+  // A link to a folder is refused under Wine too, which shows it as a reparse point.
+  ASSERT_TRUE(test::make_folder_link(scratch / "link", scratch / "folder"));
   EXPECT_FALSE(read_regular_file(scratch / "link", 10, true));
+  if (!test::running_on_wine()) {
+    ASSERT_TRUE(::CreateSymbolicLinkW(to_wide(scratch / "file-link").c_str(),
+                                      to_wide(scratch / "plain").c_str(),
+                                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+    EXPECT_FALSE(read_regular_file(scratch / "file-link", 10, true));
+  }
   EXPECT_EQ(read_regular_file(scratch / "missing", 10, true).error().os_code, 2u);
   EXPECT_EQ(read_regular_file(scratch / "missing\\x", 10, true).error().os_code, 3u);
 }
