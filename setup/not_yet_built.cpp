@@ -2,21 +2,9 @@
 // tell, so that the start-up road runs end to end; each goes when its real code lands.
 
 #include "setup/setup_log.h"
-#include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
 
 namespace qv {
-
-namespace {
-
-JobResult not_built(const char* what) {
-  write_log(what);
-  return std::unexpected(std::string(what));
-}
-
-}  // namespace
-
-JobResult uninstall(bool, const ProgressCallback&) { return not_built("removing is not built yet"); }
 
 std::uint32_t run_setup_window(const CommandLine&) {
   write_log("the setup window is not built yet: run the setup with --quiet");
