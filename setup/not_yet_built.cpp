@@ -3,7 +3,6 @@
 
 #include "setup/setup_log.h"
 #include "setup/uninstall.h"
-#include "setup/window/run_setup_window.h"
 
 namespace qv {
 
@@ -17,10 +16,5 @@ JobResult not_built(const char* what) {
 }  // namespace
 
 JobResult uninstall(bool, const ProgressCallback&) { return not_built("removing is not built yet"); }
-
-std::uint32_t run_setup_window(const CommandLine&) {
-  write_log("the setup window is not built yet: run the setup with --quiet");
-  return 1603;
-}
 
 }  // namespace qv
