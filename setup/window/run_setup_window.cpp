@@ -16,13 +16,13 @@
 #include "common/languages.h"
 #include "common/utf.h"
 #include "common/win32.h"
+#include "setup/app_settings.h"
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
 #include "setup/registrations.h"
 #include "setup/setup_log.h"
 #include "setup/shortcuts.h"
-#include "setup/window/user_files.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/desktop_user.h"
@@ -41,7 +41,6 @@ using toolkit::Timer;
 using toolkit::Win32WindowAdapter;
 using ui::SetupWindow;
 
-constexpr std::size_t APP_SETTINGS_LIMIT = 65536;
 constexpr int PROGRAM_ICON = 1;
 constexpr int NATIVE_WINDOW_TRIES = 100;
 
@@ -74,38 +73,6 @@ void apply_text_scale() {
     set_environment(SCALE_FACTOR_VARIABLE, *text);
     set_environment(SCALE_FOR_TEXT_VARIABLE, "1");
   }
-}
-
-// The file's first bytes, read while acting as the user; only a regular file.
-Result<std::string> read_regular_file(const std::string& path) {
-  UniqueFile file(::CreateFileW(to_wide(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file) return std::unexpected(last_os_error());
-  FILE_ATTRIBUTE_TAG_INFO info{};
-  if (!::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &info, sizeof info))
-    return std::unexpected(last_os_error());
-  if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(info.ReparseTag)))
-    return fail("not a regular file");
-  std::string bytes(APP_SETTINGS_LIMIT, '\0');
-  DWORD got = 0;
-  if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
-    return std::unexpected(last_os_error());
-  bytes.resize(got);
-  return bytes;
-}
-
-// The signed-in user's choices in the app; none on any failure, silently.
-std::optional<Chosen> read_app_settings() {
-  auto token = desktop_user_token();
-  if (!token) return std::nullopt;
-  const auto local = known_folder_path(FOLDERID_LocalAppData, token->get());
-  if (!local) return std::nullopt;
-  const std::string path = join_path(join_path(*local, "Quolix RamDisk"), "App Settings.json");
-  Result<std::string> bytes = act_as_user(std::move(*token), [&] { return read_regular_file(path); });
-  if (!bytes) return std::nullopt;
-  return read_chosen(*bytes);
 }
 
 std::string ui_language_code(const CommandLine& line, const std::optional<Chosen>& settings) {
