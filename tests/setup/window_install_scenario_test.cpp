@@ -27,6 +27,44 @@ TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
   EXPECT_EQ(record_machine(), before);
 }
 
+TEST_F(WindowInstall, TheCommandLinesLanguageAndAppearanceShow) {
+  SetupProcess setup = start_setup(L"--language=de --appearance=dark");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  screenshot(hwnd, "window-start-dark-de");
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+}
+
+// Windows' text size setting makes the window larger through the toolkit's scale factor.
+TEST_F(WindowInstall, TheTextScaleSettingScalesTheWindow) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD percent = 150;
+  ::RegSetValueExW(key, L"TextScaleFactor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&percent),
+                   sizeof percent);
+  SetupProcess setup = start_setup(L"");
+  HWND hwnd = wait_for_window(setup);
+  ::RegDeleteValueW(key, L"TextScaleFactor");
+  ::RegCloseKey(key);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  const float monitor_scale = scale_of(hwnd);
+  EXPECT_EQ(client.right, static_cast<LONG>(560 * 1.5f * monitor_scale));
+  screenshot(hwnd, "window-start-light-en@1.5x");
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+}
+
 TEST_F(WindowInstall, AFailedInstallShowsTheFailurePageAndGives1603) {
   write_service_scenario(R"({"install": "no room for the service"})");
   const MachineRecord before = record_machine();
