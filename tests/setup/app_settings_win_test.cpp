@@ -8,6 +8,8 @@
 
 #include "common/utf.h"
 #include "setup/app_settings.h"
+#include "system/desktop_user.h"
+#include "system/paths.h"
 #include "system/profiles.h"
 #include "system/registry.h"
 #include "tests/system/test_support.h"
@@ -116,6 +118,49 @@ TEST(ReadFolderRedirects, NamesTheUsersWhoseFileIsThereAndNotEmptyOrCannotBeRead
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+// The signed-in user is the user of the desktop shell: the Windows folder's explorer.exe. Wine
+// runs its desktop from the system folder, so there these tests have nobody signed in.
+std::optional<UniqueToken> shell_user_token() { return desktop_user_token(); }
+
+std::optional<std::string> signed_in_profile() {
+  auto token = shell_user_token();
+  if (!token) return std::nullopt;
+  return known_folder_path(FOLDERID_Profile, token->get());
+}
+
+TEST(ReadFolderRedirects, TheSignedInUsersOwnFileIsNeverRead) {
+  const auto profile = signed_in_profile();
+  if (!profile) GTEST_SKIP() << "no desktop shell runs";
+  const std::string data = *profile + "\\AppData\\Local\\Quolix RamDisk";
+  test::make_folder(*profile + "\\AppData");
+  test::make_folder(*profile + "\\AppData\\Local");
+  test::make_folder(data);
+  const std::vector<std::string> before = read_folder_redirects();
+  test::write_file(data + "\\Folder Redirects.json", ONE_REDIRECT);
+  EXPECT_EQ(read_folder_redirects(), before);
+  ::DeleteFileW(to_wide(data + "\\Folder Redirects.json").c_str());
+}
+
+TEST(ReadAppSettings, ReadsTheSignedInUsersChoiceAsThatUser) {
+  const auto local = [] {
+    auto token = shell_user_token();
+    return token ? known_folder_path(FOLDERID_LocalAppData, token->get()) : std::nullopt;
+  }();
+  if (!local) GTEST_SKIP() << "no desktop shell runs";
+  const std::string data = *local + "\\Quolix RamDisk";
+  test::make_folder(data);
+  const std::string file = data + "\\App Settings.json";
+  test::write_file(file, "\xEF\xBB\xBF{\"appearance\":2,\"language\":\"de\"}");
+  EXPECT_EQ(read_app_settings(), (Chosen{"de", 2}));
+  test::write_file(file, R"({"appearance":2.5})");
+  EXPECT_EQ(read_app_settings(), std::nullopt);
+  ::DeleteFileW(to_wide(file).c_str());
+  test::make_folder(file);
+  EXPECT_EQ(read_app_settings(), std::nullopt);
+  ::RemoveDirectoryW(to_wide(file).c_str());
+  EXPECT_EQ(read_app_settings(), std::nullopt);
 }
 
 TEST(ReadRegularFile, RefusesWhatIsNotARegularFileAndTellsAMissingOne) {
