@@ -181,6 +181,27 @@ Status Win32WindowAdapter::hide() {
   return {};
 }
 
+std::shared_ptr<WindowAdapter> Win32WindowAdapter::show_popup(std::shared_ptr<Component> root,
+                                                              const ItemRect& rect) {
+  if (!hwnd_) return nullptr;
+  Win32WindowOptions options;
+  options.style = WS_POPUP;
+  options.ex_style = WS_EX_TOOLWINDOW;
+  options.owner = hwnd_.get();
+  auto made = create(std::move(root), options);
+  if (!made) return nullptr;
+  auto popup = *made;
+  popup->popup_ = true;
+  popup->apply_scale(window_.scale_factor());
+  popup->set_size(rect.width, rect.height);
+  const float s = window_.scale_factor();
+  POINT corner{static_cast<LONG>(std::lround(rect.x * s)), static_cast<LONG>(std::lround(rect.y * s))};
+  ClientToScreen(hwnd_.get(), &corner);
+  popup->set_position(corner.x, corner.y);
+  (void)popup->show();
+  return popup;
+}
+
 Status Win32WindowAdapter::show_without_activation() {
   if (!hwnd_) return fail("the window is gone");
   ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
@@ -420,6 +441,9 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       key(KeyEvent::Kind::Press, from_wide(units));
       return 0;
     }
+    case WM_ACTIVATE:
+      if (popup_ && LOWORD(wparam) == WA_INACTIVE) dismissed.call();
+      break;
     case WM_CLOSE:
       if (window_.request_close()) DestroyWindow(hwnd);
       return 0;

@@ -79,6 +79,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   Status show_off_screen();
   void request_redraw() override;
   void set_size(float width, float height) override;
+  // An owned pop-up without a frame, shown and activated; deactivating it invokes its dismissed.
+  std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
   void set_title(const std::string& title);
   HWND hwnd() const { return hwnd_.get(); }
   bool alive() const { return hwnd_.valid(); }
@@ -140,6 +142,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool render_posted_ = false;
   bool tracking_leave_ = false;
   bool from_environment_ = false;
+  bool popup_ = false;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;
