@@ -16,6 +16,7 @@
 #include "common/unique_resource.h"
 #include "common/win32.h"
 #include "toolkit/event_loop.h"
+#include "toolkit/uia_provider.h"
 #include "toolkit/window.h"
 
 namespace qv::toolkit {
@@ -89,6 +90,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   Callback<void()> destroyed;
   // Frames painted so far (tests).
   int frames() const { return frames_; }
+  // The window's UI Automation provider.
+  UiaHost* uia() const { return uia_.get(); }
 
  private:
   Win32WindowAdapter();
@@ -116,6 +119,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;
+  std::unique_ptr<UiaHost> uia_;
 };
 
 }  // namespace qv::toolkit
