@@ -438,7 +438,7 @@ class Element final : public IRawElementProviderSimple,
           if (!has_invoke(n)) return static_cast<HRESULT>(UIA_E_INVALIDOPERATION);
           if (!n.is_enabled()) return static_cast<HRESULT>(UIA_E_ELEMENTNOTENABLED);
           // Clients hear of the invocation before the action changes the tree.
-          const uia::CoreApi* api = uia::core_api();
+          const uia::CoreApi* api = host.api();
           if (api && api->raise_automation_event && api->listening())
             api->raise_automation_event(static_cast<IRawElementProviderSimple*>(this), uia::InvokedEvent);
           run_accessibility_action(host.window(), n.key, AccessibilityAction::Default);
@@ -574,6 +574,7 @@ UiaHost::UiaHost(HWND hwnd, Window& window)
   shared_->hwnd = hwnd;
   shared_->thread = GetWindowThreadProcessId(hwnd, nullptr);
   shared_->host.store(this);
+  api_ = uia::core_api();
 }
 
 UiaHost::~UiaHost() {
@@ -610,7 +611,7 @@ void UiaHost::start_watching() {
 }
 
 void UiaHost::raise(const AccessibilitySnapshot& now, const std::vector<AccessibilityChange>& changes) {
-  const uia::CoreApi* api = uia::core_api();
+  const uia::CoreApi* api = api_;
   if (!api || !api->listening()) return;
   using Kind = AccessibilityChange::Kind;
   for (const AccessibilityChange& change : changes) {

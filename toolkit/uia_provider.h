@@ -36,6 +36,9 @@ class UiaHost {
   AccessibilitySnapshot snapshot();
   HWND hwnd() const { return hwnd_; }
   Window& window() { return window_; }
+  // The core functions that raise events (tests put recording ones in).
+  const uia::CoreApi* api() const { return api_; }
+  void use_api(const uia::CoreApi* api) { api_ = api; }
 
  private:
   void start_watching();
@@ -46,6 +49,7 @@ class UiaHost {
   std::shared_ptr<UiaShared> shared_;
   std::unique_ptr<AccessibilityWatch> watch_;
   bool served_ = false;
+  const uia::CoreApi* api_ = nullptr;
 };
 
 }  // namespace qv::toolkit

@@ -208,4 +208,72 @@ inline void walk(const Node& node, int depth, std::vector<std::string>& out,
   }
 }
 
+// Where Wine's core library cannot carry a call (control patterns: UiaGetPatternProvider is
+// not implemented in Wine 8), the client talks to the provider's interfaces directly, from its
+// own thread, as the core library would.
+namespace direct {
+
+inline std::optional<std::string> name_of(IRawElementProviderFragment* element) {
+  IRawElementProviderSimple* simple = nullptr;
+  if (FAILED(element->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple))))
+    return std::nullopt;
+  VARIANT v;
+  VariantInit(&v);
+  HRESULT hr = simple->GetPropertyValue(UIA_NamePropertyId, &v);
+  simple->Release();
+  if (FAILED(hr) || v.vt != VT_BSTR) return std::nullopt;
+  std::string name = from_wide(std::wstring(v.bstrVal ? v.bstrVal : L""));
+  VariantClear(&v);
+  return name;
+}
+
+inline int control_type_of(IRawElementProviderFragment* element) {
+  IRawElementProviderSimple* simple = nullptr;
+  if (FAILED(element->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple))))
+    return -1;
+  VARIANT v;
+  VariantInit(&v);
+  simple->GetPropertyValue(UIA_ControlTypePropertyId, &v);
+  simple->Release();
+  return v.vt == VT_I4 ? v.lVal : -1;
+}
+
+// The first element, depth first, with that control type and name; a new reference or null.
+inline IRawElementProviderFragment* find(IRawElementProviderFragment* parent, int control_type,
+                                         const std::string& name) {
+  IRawElementProviderFragment* child = nullptr;
+  parent->Navigate(NavigateDirection_FirstChild, &child);
+  while (child) {
+    if (control_type_of(child) == control_type && name_of(child) == name) return child;
+    if (IRawElementProviderFragment* inner = find(child, control_type, name)) {
+      child->Release();
+      return inner;
+    }
+    IRawElementProviderFragment* next = nullptr;
+    child->Navigate(NavigateDirection_NextSibling, &next);
+    child->Release();
+    child = next;
+  }
+  return nullptr;
+}
+
+// A pattern interface of an element: GetPatternProvider, then QueryInterface.
+template <class Interface>
+Interface* pattern(IRawElementProviderFragment* element, PATTERNID id, const IID& iid,
+                   HRESULT* hr = nullptr) {
+  IRawElementProviderSimple* simple = nullptr;
+  element->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple));
+  IUnknown* object = nullptr;
+  HRESULT r = simple ? simple->GetPatternProvider(id, &object) : E_NOINTERFACE;
+  if (simple) simple->Release();
+  if (hr) *hr = r;
+  if (!object) return nullptr;
+  Interface* out = nullptr;
+  object->QueryInterface(iid, reinterpret_cast<void**>(&out));
+  object->Release();
+  return out;
+}
+
+}  // namespace direct
+
 }  // namespace qv::uia_client
