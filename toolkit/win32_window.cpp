@@ -137,6 +137,7 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
     }
     self->window_.set_component(std::move(root));
   }
+  self->uia_ = std::make_unique<UiaHost>(hwnd, self->window_);
   self->set_size(self->window_.width() > 0 ? self->window_.width() : 400,
                  self->window_.height() > 0 ? self->window_.height() : 300);
   return self;
@@ -308,6 +309,9 @@ LRESULT CALLBACK Win32WindowAdapter::window_procedure(HWND hwnd, UINT message, W
 
 LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND hwnd = hwnd_.get();
+  if (uia_) {
+    if (std::optional<LRESULT> answer = uia_->handle(message, wparam, lparam)) return *answer;
+  }
   switch (message) {
     case WM_QV_RENDER:
       render_now();
@@ -450,6 +454,7 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       (void)hwnd_.release();  // being destroyed already
+      uia_.reset();
       destroyed.call();
       // The root's globals may hold this adapter: letting go of the root ends that cycle.
       window_.set_component(nullptr);

@@ -17,6 +17,7 @@
 #include "common/win32.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/native_geometry.h"
+#include "toolkit/uia_provider.h"
 #include "toolkit/window.h"
 
 namespace qv::toolkit {
@@ -118,6 +119,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   Callback<void()> destroyed;
   // Frames painted so far (tests).
   int frames() const { return frames_; }
+  // The window's UI Automation provider.
+  UiaHost* uia() const { return uia_.get(); }
 
  private:
   Win32WindowAdapter();
@@ -146,6 +149,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;
+  std::unique_ptr<UiaHost> uia_;
 };
 
 // The native tracking tooltips of this thread's windows, and the listeners that are told when a
