@@ -43,11 +43,6 @@ constexpr OptionsPage::Cell CHECK_CELLS[] = {OptionsPage::StartMenu, OptionsPage
 constexpr float TRAY_INDENT = 20;
 }  // namespace
 
-std::uint8_t chosen_startup_mode(SetupWindow& window) {
-  if (!window.start_with_windows.get_untracked()) return 0;
-  return window.tray_only.get_untracked() ? 2 : 1;
-}
-
 std::shared_ptr<OptionsPage> OptionsPage::create(const std::shared_ptr<SetupWindow>& root,
                                                  const std::shared_ptr<Component>& parent,
                                                  std::uint32_t parent_node) {

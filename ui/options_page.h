@@ -15,11 +15,6 @@ namespace qv::ui {
 
 class SetupWindow;
 
-// The start-up mode the job gets after a fresh install, from the two start rows: 0 off (the
-// tray row's check is then ignored), 1 the window, 2 only the tray icon; the command line's
-// values.
-std::uint8_t chosen_startup_mode(SetupWindow& window);
-
 // Nodes: 0 the column, 1 "Folder", 2 the folder row, 3 the folder problem (dynamic 1),
 // 4 "Shortcuts", 5 "In the Start menu" (dynamic 3), 6 "On the desktop" (dynamic 4), 7 the scope
 // chooser (dynamic 2), 8 "Command line", 9 the PATH row (dynamic 5), 10 "Start with Windows",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/languages.h"
+#include "setup/window/window_rules.h"
 #include "tests/ui/setup_window_fixture.h"
 #include "toolkit/animation.h"
 #include "toolkit/input_event.h"
@@ -160,7 +161,8 @@ TEST_F(JobPagesTest, TrayRowFollowsStartWithWindowsAndTheModeFollowsBoth) {
     tray->accessibility_action(0, AccessibilityAction::Default);
     EXPECT_EQ(w->tray_only.get(), c.tray);
     EXPECT_EQ(tray->checked.get(), c.tray);
-    EXPECT_EQ(chosen_startup_mode(*w), c.mode);
+    // What the job is handed.
+    EXPECT_EQ(startup_mode_of(w->start_with_windows.get(), w->tray_only.get()), c.mode);
   }
   // Turning "Open Quolix RamDisk" back on gives the row its old state.
   w->tray_only.set(true);
@@ -429,8 +431,9 @@ TEST_F(JobPagesTest, AppearanceChooserKeysAndClicks) {
   settle();
   auto dark = chooser->chooser.segments.instance(2);
   EXPECT_EQ(text(dark.get(), 0, AccessibleTextKind::Checked), "true");
+  adapter->key(toolkit::key::Tab);  // away (the page may scroll to show the focus)
+  settle();
   const auto r = rect_of(dark, 0);
-  adapter->key(toolkit::key::Tab);  // away
   adapter->click(r.x + r.width / 2, r.y + r.height / 2);
   EXPECT_EQ(chosen, (std::vector<int>{1, 2, 2}));
   EXPECT_FALSE(chooser->chooser.focus.area.has_focus.get());
