@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   adapter.set_component(component);
+  adapter.render_frame();  // makes the children, whose sizes the fit reads
   if (scene->fit) {
     float width = o.width, height = o.height;
     scene->fit(*component, width, height);
