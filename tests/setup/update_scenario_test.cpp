@@ -29,7 +29,8 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
 
 // The installed product, running, as a failed update must leave it.
 PrefixRecord installed_product() {
-  if (!read_uninstall_value("DisplayVersion")) {
+  // An earlier test's undo under Wine may have taken the device out (see below).
+  if (!read_uninstall_value("DisplayVersion") || product_devices() != 1) {
     write_service_scenario("{}");
     EXPECT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
   }
@@ -79,6 +80,30 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   EXPECT_EQ(log.find("installing the driver"), std::string::npos);
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   EXPECT_EQ(changed_since(before), "");
+}
+
+// An older driver installed: the update replaces it, then fails in step 3. A replaced driver
+// cannot be put back, so the undo says so and leaves the rest as it was.
+TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
+  const PrefixRecord before = record_prefix();
+  write_service_scenario(R"({"install": "no room for the service"})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  write_service_scenario("{}");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs false\n",
+                        "  installing the driver\n", "  failed: registering the RamDisk service: ",
+                        "  undoing: the driver installed stays\n"});
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  // The new driver's key is what stays different.
+  const std::string_view driver_key[] = {
+      "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\0000 > *"};
+  EXPECT_EQ(changed_since(before, driver_key), "");
 }
 
 }  // namespace
