@@ -1,5 +1,6 @@
 // The real setup program and the stand-in product: a quiet update over a quiet install.
 #include "install_scenario.h"
+#include "system/processes.h"
 
 namespace qv::test {
 namespace {
@@ -104,6 +105,59 @@ TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
   const std::string_view driver_key[] = {
       "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\0000 > *"};
   EXPECT_EQ(changed_since(before, driver_key), "");
+}
+
+// The app running from the install folder: the update tells it to quit, and at the end the
+// service starts it again.
+TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
+  installed_product();
+  write_service_scenario("{}");
+  const std::string app = join_path(install_folder(), "QuolixRamDisk.exe");
+  std::wstring command = L"\"" + to_wide(app) + L"\" --background";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  DWORD session = 0;
+  ::ProcessIdToSessionId(info.dwProcessId, &session);
+  const std::wstring quit = L"Session\\" + std::to_wstring(session) + L"\\QuolixRamDisk.App.Quit";
+  for (int i = 0; i < 100; ++i) {
+    UniqueHandle event(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()));
+    if (event) break;
+    ::Sleep(100);
+  }
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_EQ(log.find("did not quit"), std::string::npos);
+  EXPECT_EQ(log.find("could not start the app again"), std::string::npos);
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  EXPECT_EQ(code, 21060u);
+
+  // Started again, from the new install folder, and told to quit once more to end the test.
+  bool again = false;
+  for (int i = 0; i < 100 && !again; ++i) {
+    for (const ProcessEntry& entry : list_processes("QuolixRamDisk.exe")) {
+      UniqueHandle other(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.process_id));
+      wchar_t image[MAX_PATH];
+      DWORD length = MAX_PATH;
+      if (other && ::QueryFullProcessImageNameW(other.get(), 0, image, &length) &&
+          paths_equal(from_wide(std::wstring_view(image, length)), app)) {
+        again = true;
+      }
+    }
+    if (!again) ::Sleep(100);
+  }
+  EXPECT_TRUE(again);
+  if (UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, quit.c_str())); event)
+    ::SetEvent(event.get());
 }
 
 }  // namespace
