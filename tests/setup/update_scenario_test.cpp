@@ -97,7 +97,7 @@ TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
   std::cout << log;
-  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs false\n",
+  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
                         "  installing the driver\n", "  failed: registering the RamDisk service: ",
                         "  undoing: the driver installed stays\n"});
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
@@ -158,6 +158,50 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   EXPECT_TRUE(again);
   if (UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, quit.c_str())); event)
     ::SetEvent(event.get());
+}
+
+// An older driver runs (the stand-in driver answers) and the service reports a RAM disk: the
+// disks stay, this installer's driver waits in "Driver Update" for the restart, and a quiet run
+// asks for the restart.
+TEST(UpdateScenario, RamDisksDeferTheDriver) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
+  write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
+    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}]})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 3010u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(
+      log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
+            "  stopping the service\n",
+            "  this installer's driver is installed when Windows restarts; the RAM disks stay until "
+            "then\n",
+            "  registering and starting the service\n", "  installed\n", "  restart Windows to finish\n"});
+  EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+  EXPECT_TRUE(exists(join_path(service_data_folder(), "Driver Update\\qvramdisk.inf")));
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+}
+
+// The same driver installed and running: it is left as it is. A driver an earlier run left for
+// the restart is moved aside.
+TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.1.0"));
+  write_service_scenario("{}");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.1.0\"), runs true\n",
+                        "  stopping the service\n", "  the driver is the same; left as it is\n",
+                        "  registering and starting the service\n", "  installed\n"});
+  EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+  EXPECT_EQ(product_devices(), 1);
 }
 
 }  // namespace
