@@ -106,11 +106,11 @@ inline MachineRecord record_machine() {
 
 // What a run of the setup changes besides the product, even when it is undone:
 // - the stand-in service's scenario and its log;
-// - the service's data folder, which step 2 secures and nothing journals (under Wine each run
-//   sets the one before aside, see the update test);
+// - the service's data folder, which step 2 secures and nothing journals (under Wine every run
+//   sets the one before aside);
 // - what the removal of the driver package leaves: it uninstalls the devices and deletes the
-//   package's "oem*.inf" copies, but the driver's service and file stay (as on Windows), and
-//   Wine keeps its copy of the INF under the INF's own name, which the removal does not look for.
+//   package's "oem*.inf" copies but does not touch the driver's service and file, and Wine
+//   keeps its copy of the INF under the INF's own name, which the removal does not look for.
 inline constexpr std::string_view AROUND_THE_PRODUCT[] = {
     "file *\\Quolix Standin",
     "file *\\Quolix Standin\\*",
