@@ -1,8 +1,10 @@
 /* The stand-in driver: a kernel driver that loads, attaches one device object to the adapter
    that Plug and Play gives it, and unloads. It lets the driver package go through Windows'
    device installation for real. Like the product's driver it answers the setup's control
-   requests on the first free "\\.\ScsiN:": interface version 5 and an empty disk list, so the
-   setup sees a driver of this interface running. */
+   requests on the first free "\\.\ScsiN:": interface version 5 and a disk list, so the setup
+   sees a driver of this interface running. The value "StandinDisks" (REG_DWORD) in the driver's
+   service key, read at each request, says what the list holds: 0 or none no disks, 1 one disk,
+   2 a list that cannot be read. */
 #include <ntddk.h>
 
 typedef struct {
@@ -17,6 +19,26 @@ typedef struct {
 static PDEVICE_OBJECT control_device;
 static UNICODE_STRING control_link;
 static WCHAR control_link_name[32];
+static WCHAR service_key[512];
+
+static ULONG disks_mode(void) {
+  UNICODE_STRING path, name;
+  RtlInitUnicodeString(&path, service_key);
+  RtlInitUnicodeString(&name, L"StandinDisks");
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, NULL, NULL);
+  HANDLE key = NULL;
+  if (!NT_SUCCESS(ZwOpenKey(&key, KEY_READ, &attributes))) return 0;
+  UCHAR buffer[sizeof(KEY_VALUE_PARTIAL_INFORMATION) + sizeof(ULONG)];
+  ULONG size = 0;
+  ULONG mode = 0;
+  if (NT_SUCCESS(ZwQueryValueKey(key, &name, KeyValuePartialInformation, buffer, sizeof buffer, &size))) {
+    const KEY_VALUE_PARTIAL_INFORMATION* value = (const KEY_VALUE_PARTIAL_INFORMATION*)buffer;
+    if (value->Type == REG_DWORD && value->DataLength == sizeof(ULONG)) mode = *(const ULONG*)value->Data;
+  }
+  ZwClose(key);
+  return mode;
+}
 
 static void unload(PDRIVER_OBJECT driver) {
   (void)driver;
@@ -76,13 +98,21 @@ static NTSTATUS answer(PIRP irp, PIO_STACK_LOCATION stack) {
       put_u32(request + HEADER_LENGTH, 5);
       length = 24;
       break;
-    case DISK_LIST:
-      if (room < 8) {
-        code = (ULONG)STATUS_BUFFER_TOO_SMALL;
+    case DISK_LIST: {
+      const ULONG mode = disks_mode();
+      if (mode == 2) {
+        code = (ULONG)STATUS_UNSUCCESSFUL;
         break;
       }
-      length = 8; /* no disks */
+      length = mode == 1 ? 8 + 56 : 8;
+      if (room < length) {
+        code = (ULONG)STATUS_BUFFER_TOO_SMALL;
+        length = 0;
+        break;
+      }
+      put_u32(request + HEADER_LENGTH, mode == 1 ? 1 : 0);
       break;
+    }
     default:
       code = (ULONG)STATUS_INVALID_DEVICE_REQUEST;
       break;
@@ -142,7 +172,11 @@ static void create_control_device(PDRIVER_OBJECT driver) {
 }
 
 NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registry_path) {
-  (void)registry_path;
+  const USHORT units = registry_path->Length / sizeof(WCHAR);
+  if (units < sizeof service_key / sizeof(WCHAR)) {
+    RtlCopyMemory(service_key, registry_path->Buffer, registry_path->Length);
+    service_key[units] = 0;
+  }
   for (int i = 0; i <= IRP_MJ_MAXIMUM_FUNCTION; ++i) driver->MajorFunction[i] = dispatch;
   driver->DriverExtension->AddDevice = add_device;
   driver->DriverUnload = unload;
