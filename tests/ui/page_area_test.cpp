@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/ui/setup_window_fixture.h"
+#include "tests/ui/tree_checks.h"
 #include "toolkit/input_event.h"
 #include "ui/license_text.h"
 #include "ui/start_page.h"
@@ -32,19 +33,6 @@ class PageAreaTest : public SetupWindowTest {
     return text;
   }
 };
-
-// The node arrays hold together: each child names its parent, blocks lie where the parents say.
-void expect_consistent(toolkit::Component& c, std::size_t nodes, std::size_t items) {
-  auto n = c.node_array();
-  ASSERT_EQ(n.size(), nodes);
-  EXPECT_EQ(c.item_array().size(), items);
-  for (std::uint32_t i = 0; i < n.size(); ++i) {
-    if (!n[i].is_item()) continue;
-    EXPECT_EQ(c.item_array()[n[i].item_array_index].kind, c.get_item_ref(i).kind());
-    for (std::uint32_t k = 0; k < n[i].children_count; ++k)
-      EXPECT_EQ(n[n[i].children_index + k].parent_index, i) << "child " << k << " of node " << i;
-  }
-}
 
 TEST_F(PageAreaTest, TreesOfThePageBodyAndTheLicencePage) {
   PageBody& b = body();
