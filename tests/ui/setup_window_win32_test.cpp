@@ -107,6 +107,16 @@ TEST_F(SetupWindowWin32, TheMinimizeTooltipComesAfterHovering) {
   EXPECT_EQ(tooltips.front(), "Minimize");
 }
 
+TEST_F(SetupWindowWin32, TheLogosFollowADpiChange) {
+  if (toolkit::scale_factor_from_environment())
+    GTEST_SKIP() << "the scale factor is fixed by the environment";
+  RECT r;
+  GetWindowRect(adapter->hwnd(), &r);
+  SendMessageW(adapter->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+  EXPECT_TRUE(pump_until([&] { return w->title_bar.logo.source.get().natural_width() == 24; }));
+  EXPECT_EQ(w->header.product_icon.source.get().natural_width(), 96);
+}
+
 TEST_F(SetupWindowWin32, TheLanguageListIsAPopUpWindowAboveTheField) {
   w->languages.set(language_rows({}));
   w->choose_language.set_handler([this](int index) { w->language_index.set(index); });
