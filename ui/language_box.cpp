@@ -393,6 +393,8 @@ std::shared_ptr<LanguagePopup> LanguagePopup::create(LanguageComboBox& field) {
         theme_color(theme, [](const Theme& t) { return t.pressed_overlay.get(); }));
     p.clip.clip.set(false);
     style_scroll_view(p.scroll, theme);
+    // No track under the bar, so that the frame's border and round corners stay whole.
+    p.scroll.track_color.set(colors::transparent);
     p.scroll.init();
     p.scroll.visible_width.set_binding([&p] { return p.width.get(); });
     p.scroll.visible_height.set_binding([&p] { return p.height.get(); });
