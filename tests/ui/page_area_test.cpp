@@ -107,6 +107,36 @@ TEST_F(PageAreaTest, WheelScrollsTheBodyWithinItsEnds) {
   EXPECT_FLOAT_EQ(b.scroll.offset_y(), -toolkit::ScrollView::LINE);
 }
 
+TEST_F(PageAreaTest, TheBarsHandleDragsAndItsTrackPages) {
+  w->license_text.set(long_text());
+  w->page.set(static_cast<int>(PageState::License));
+  auto page = license();
+  ASSERT_TRUE(page);
+  adapter->render_frame();
+  toolkit::ScrollView& view = page->scroll;
+  const float range = -view.min_y();
+  // Node 7 is the vertical bar's background: 14 wide at the right edge.
+  const toolkit::ItemRect bar = rect_of(page, 7), handle = rect_of(page, 7 + 6), track = rect_of(page, 7 + 4);
+  EXPECT_FLOAT_EQ(bar.width, 14);
+  EXPECT_FLOAT_EQ(bar.x + bar.width, rect_of(page, 0).x + rect_of(page, 0).width);
+  EXPECT_FLOAT_EQ(handle.y, track.y);
+  // Dragging the handle by d moves the text by d x range / (track - handle).
+  const float x = handle.x + handle.width / 2, y = handle.y + handle.height / 2;
+  auto& window = adapter->window();
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y});
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Press, x, y, toolkit::PointerButton::Left});
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y + 20});
+  EXPECT_NEAR(view.offset_y(), -20 * range / (track.height - handle.height), 0.01f);
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y + 10000});
+  EXPECT_FLOAT_EQ(view.offset_y(), -range);
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Release, x, y + 10000, toolkit::PointerButton::Left});
+  // A click on the track above the handle pages back by the visible height.
+  adapter->render_frame();
+  view.scroll_y_to(-range);
+  adapter->click(x, track.y + 2);
+  EXPECT_FLOAT_EQ(view.offset_y(), -range + view.visible_height.get());
+}
+
 TEST_F(PageAreaTest, FocusScrollsIntoView) {
   adapter->set_size(560, 330);
   PageBody& b = body();
