@@ -137,6 +137,7 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
     }
     self->window_.set_component(std::move(root));
   }
+  self->uia_ = std::make_unique<UiaHost>(hwnd, self->window_);
   self->set_size(self->window_.width() > 0 ? self->window_.width() : 400,
                  self->window_.height() > 0 ? self->window_.height() : 300);
   return self;
@@ -179,6 +180,27 @@ Status Win32WindowAdapter::hide() {
   if (!hwnd_) return fail("the window is gone");
   ShowWindow(hwnd_.get(), SW_HIDE);
   return {};
+}
+
+std::shared_ptr<WindowAdapter> Win32WindowAdapter::show_popup(std::shared_ptr<Component> root,
+                                                              const ItemRect& rect) {
+  if (!hwnd_) return nullptr;
+  Win32WindowOptions options;
+  options.style = WS_POPUP;
+  options.ex_style = WS_EX_TOOLWINDOW;
+  options.owner = hwnd_.get();
+  auto made = create(std::move(root), options);
+  if (!made) return nullptr;
+  auto popup = *made;
+  popup->popup_ = true;
+  popup->apply_scale(window_.scale_factor());
+  popup->set_size(rect.width, rect.height);
+  const float s = window_.scale_factor();
+  POINT corner{static_cast<LONG>(std::lround(rect.x * s)), static_cast<LONG>(std::lround(rect.y * s))};
+  ClientToScreen(hwnd_.get(), &corner);
+  popup->set_position(corner.x, corner.y);
+  (void)popup->show();
+  return popup;
 }
 
 Status Win32WindowAdapter::show_without_activation() {
@@ -287,6 +309,9 @@ LRESULT CALLBACK Win32WindowAdapter::window_procedure(HWND hwnd, UINT message, W
 
 LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND hwnd = hwnd_.get();
+  if (uia_) {
+    if (std::optional<LRESULT> answer = uia_->handle(message, wparam, lparam)) return *answer;
+  }
   switch (message) {
     case WM_QV_RENDER:
       render_now();
@@ -420,12 +445,16 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       key(KeyEvent::Kind::Press, from_wide(units));
       return 0;
     }
+    case WM_ACTIVATE:
+      if (popup_ && LOWORD(wparam) == WA_INACTIVE) dismissed.call();
+      break;
     case WM_CLOSE:
       if (window_.request_close()) DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       (void)hwnd_.release();  // being destroyed already
+      uia_.reset();
       destroyed.call();
       // The root's globals may hold this adapter: letting go of the root ends that cycle.
       window_.set_component(nullptr);

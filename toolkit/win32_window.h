@@ -17,6 +17,7 @@
 #include "common/win32.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/native_geometry.h"
+#include "toolkit/uia_provider.h"
 #include "toolkit/window.h"
 
 namespace qv::toolkit {
@@ -79,6 +80,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   Status show_off_screen();
   void request_redraw() override;
   void set_size(float width, float height) override;
+  // An owned pop-up without a frame, shown and activated; deactivating it invokes its dismissed.
+  std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
   void set_title(const std::string& title);
   HWND hwnd() const { return hwnd_.get(); }
   bool alive() const { return hwnd_.valid(); }
@@ -116,6 +119,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   Callback<void()> destroyed;
   // Frames painted so far (tests).
   int frames() const { return frames_; }
+  // The window's UI Automation provider.
+  UiaHost* uia() const { return uia_.get(); }
 
  private:
   Win32WindowAdapter();
@@ -140,9 +145,11 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool render_posted_ = false;
   bool tracking_leave_ = false;
   bool from_environment_ = false;
+  bool popup_ = false;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;
+  std::unique_ptr<UiaHost> uia_;
 };
 
 // The native tracking tooltips of this thread's windows, and the listeners that are told when a

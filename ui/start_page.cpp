@@ -283,17 +283,21 @@ ItemRect LicenseNotice::item_geometry(std::uint32_t index) {
 }
 
 AccessibleRole LicenseNotice::accessible_role(std::uint32_t index) const {
-  if (index == 3) return AccessibleRole::Text;
+  if (index == 3 || index == 8) return AccessibleRole::Text;
   if (index == 5) return AccessibleRole::Button;
   return AccessibleRole::None;
 }
 bool LicenseNotice::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
+  if (index == 5 && kind == AccessibleTextKind::Enabled) {
+    result = "true";  // the link is always usable
+    return true;
+  }
   if (kind != AccessibleTextKind::Label) return false;
   if (index == 3) {
     result = sentence.text.text.get().str();
     return true;
   }
-  if (index == 5) {
+  if (index == 5 || index == 8) {
     result = label.text.get().str();
     return true;
   }

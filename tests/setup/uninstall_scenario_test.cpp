@@ -34,6 +34,16 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   set_mounted_device("\\??\\Volume{b-gone-two}", volume_entry("QvRamD-gone-2"));
   set_mounted_device("\\??\\Volume{c-long}", volume_entry("QvRamD-long", 25));
   set_mounted_device("\\??\\Volume{d-other}", volume_entry("OtherProduct"));
+  // The app's start-up entry, as the app writes it for its user.
+  const std::string run_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  UniqueKey user_run;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, to_wide(run_key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, user_run.put(), nullptr),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(
+      set_registry_string(user_run.get(), "Quolix RamDisk",
+                          "\"" + join_path(install_folder(), "QuolixRamDisk.exe") + "\" --background"));
+  ASSERT_TRUE(set_registry_string(user_run.get(), "Another App", "another.exe"));
 
   remove_log();
   const test::Run run = run_program(installed_setup(), L"--uninstall --quiet");
@@ -48,6 +58,9 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   EXPECT_FALSE(mounted_device("\\??\\Volume{b-gone-two}"));
   EXPECT_TRUE(mounted_device("\\??\\Volume{c-long}"));
   EXPECT_TRUE(mounted_device("\\??\\Volume{d-other}"));
+  EXPECT_FALSE(read_registry_string(user_run.get(), "Quolix RamDisk"));
+  EXPECT_EQ(read_registry_string(user_run.get(), "Another App"), "another.exe");
+  (void)delete_registry_value(user_run.get(), "Another App");
 
   // Only the running program and its folder are left, and go after it has ended.
   EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));

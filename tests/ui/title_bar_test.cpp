@@ -188,7 +188,7 @@ TEST_F(TitleBarTest, CaptionButtonsAreAccessible) {
                 "The app and the qramdisk command, in ",
                 "The RAM disk driver, and the service that makes the disks, also before anyone signs in",
                 "The qramdisk command works in every new console",
-                "By installing, you accept the license agreement.",
+                "By installing, you accept the license agreement.", "License Agreement…",
                 // the bar
                 "Options…", "Cancel", "Install"}));
 }

@@ -1,0 +1,204 @@
+// The accessible nodes of the live setup window on each page.
+
+#include "toolkit/accessibility.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/ui/setup_window_fixture.h"
+
+namespace qv::ui::testing {
+namespace {
+
+using toolkit::AccessibleRole;
+
+std::string role_name(AccessibleRole role) {
+  switch (role) {
+    case AccessibleRole::None:
+      return "none";
+    case AccessibleRole::Button:
+      return "button";
+    case AccessibleRole::Checkbox:
+      return "checkbox";
+    case AccessibleRole::Combobox:
+      return "combobox";
+    case AccessibleRole::Image:
+      return "image";
+    case AccessibleRole::Text:
+      return "text";
+    case AccessibleRole::ListItem:
+      return "list-item";
+  }
+  return "?";
+}
+
+// One line per node: its depth, role, texts and actions.
+std::vector<std::string> lines(const toolkit::AccessibilitySnapshot& s) {
+  std::vector<std::string> out;
+  for (const auto& n : s.nodes) {
+    int depth = 0;
+    for (int p = n.parent; p >= 0; p = s.nodes[static_cast<std::size_t>(p)].parent) ++depth;
+    std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+    line += role_name(n.role);
+    if (n.label) line += " \"" + *n.label + "\"";
+    if (n.value) line += " value=\"" + *n.value + "\"";
+    if (n.checked) line += " checked=" + *n.checked;
+    if (n.enabled) line += " enabled=" + *n.enabled;
+    if (n.supports(toolkit::AccessibilityAction::Default)) line += " [default]";
+    if (n.supports(toolkit::AccessibilityAction::Expand)) line += " [expand]";
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The frame's nodes above the page: the title bar and the header.
+std::vector<std::string> frame(const std::string& title, const std::string& heading,
+                               const std::string& version, bool badge = false) {
+  std::vector<std::string> out{
+      "none",  // the program icon
+      "text \"" + title + "\"",
+      "button \"Minimize\" enabled=true [default]",
+      "  none",
+      "    image",
+      "button \"Close\" enabled=true [default]",
+      "  none",
+      "    image",
+      "none",  // the product icon
+  };
+  if (badge) out.insert(out.end(), {"none", "  image"});
+  out.push_back("text \"" + heading + "\"");
+  out.push_back("text \"" + version + "\"");
+  return out;
+}
+
+std::vector<std::string> bar_button(const std::string& text, bool enabled = true) {
+  return {"button \"" + text + "\" enabled=" + (enabled ? "true" : "false") + " [default]",
+          "  text \"" + text + "\""};
+}
+
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class AccessibilityTest : public SetupWindowTest {
+ protected:
+  void SetUp() override {
+    SetupWindowTest::SetUp();
+    w->languages.set(language_rows([](std::string_view) { return std::string(); }));
+    w->folder.set("C:\\Program Files\\Quolix RamDisk");
+  }
+  std::vector<std::string> tree() {
+    settle();
+    return lines(toolkit::accessibility_snapshot(adapter->window()));
+  }
+};
+
+TEST_F(AccessibilityTest, StartPageOfAFirstInstall) {
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "Install Quolix RamDisk", "Version 1.3.1"),
+      {
+          "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
+          "none",
+          "  image",
+          "text \"The app and the qramdisk command, in C:\\Program Files\\Quolix RamDisk\"",
+          "none",
+          "  image",
+          "text \"The RAM disk driver, and the service that makes the disks, also before anyone signs in\"",
+          "none",
+          "  image",
+          "text \"The qramdisk command works in every new console\"",
+          "text \"By installing, you accept the license agreement.\"",
+          "button \"License Agreement…\" enabled=true [default]",
+          "  text \"License Agreement…\"",
+          "combobox value=\"English\"",
+      },
+      bar_button("Options…"),
+      bar_button("Cancel"),
+      bar_button("Install"),
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
+TEST_F(AccessibilityTest, StartPageRowsComeAndGoWithTheirConditions) {
+  // No console row without the PATH choice; a start-up problem replaces the licence line and
+  // disables the primary button.
+  w->add_to_path.set(false);
+  auto now = tree();
+  EXPECT_EQ(std::count(now.begin(), now.end(), "text \"The qramdisk command works in every new console\""),
+            0);
+  w->startup_problem.set(1);
+  now = tree();
+  EXPECT_EQ(std::count(now.begin(), now.end(), "text \"By installing, you accept the license agreement.\""),
+            0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "button \"License Agreement…\" enabled=true [default]"), 0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "button \"Install\" enabled=false [default]"), 1);
+}
+
+TEST_F(AccessibilityTest, RemovalConfirmation) {
+  w->installed_version.set("1.2.0");
+  w->uninstalling.set(true);
+  w->disk_count.set(2);
+  const std::vector<std::string> expected = join({
+      frame("Uninstall Quolix RamDisk", "Remove Quolix RamDisk?", "Version 1.2.0"),
+      {
+          "text \"The app, the qramdisk command, the driver and the service are removed.\"",
+          "none",
+          "  image",
+          "text \"The 2 RAM disks there now are ejected. Those that keep their files save them first; the "
+          "files on "
+          "the others are lost.\"",
+          "checkbox \"Also delete saved copies and settings\" checked=false enabled=true [default]",
+          "  text \"Also delete saved copies and settings\"",
+          "  text \"The saved files of disks that keep them, startup disks, templates and settings. Kept, "
+          "they are "
+          "there again if Quolix RamDisk is installed again.\"",
+          "combobox value=\"English\"",
+      },
+      bar_button("Cancel"),
+      bar_button("Remove"),
+  });
+  EXPECT_EQ(tree(), expected);
+  // The check box's checked text follows the property at once.
+  w->delete_data.set(true);
+  EXPECT_EQ(tree().at(expected.size() - 8),
+            "checkbox \"Also delete saved copies and settings\" checked=true enabled=true [default]");
+}
+
+TEST_F(AccessibilityTest, LicencePage) {
+  w->license_text.set("Terms.");
+  w->page.set(static_cast<int>(PageState::License));
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "License Agreement", "Version 1.3.1"),
+      {"text \"Terms.\"", "button \"Back\" enabled=true [default]", "  none", "    image", "  text \"Back\""},
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
+TEST_F(AccessibilityTest, BarButtonsOfTheOtherPages) {
+  struct Case {
+    PageState page;
+    std::vector<std::string> bar;
+  };
+  const Case cases[] = {
+      {PageState::Progress, bar_button("Cancel", false)},
+      {PageState::Done, bar_button("Done")},
+      {PageState::Failed, bar_button("Close")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.page));
+    w->page.set(static_cast<int>(c.page));
+    auto now = tree();
+    ASSERT_GE(now.size(), c.bar.size());
+    EXPECT_EQ(std::vector<std::string>(now.end() - static_cast<std::ptrdiff_t>(c.bar.size()), now.end()),
+              c.bar);
+    // The result badge's image, on the done and failure pages only.
+    EXPECT_EQ(std::count(now.begin(), now.end(), "  image"), c.page == PageState::Progress ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace qv::ui::testing

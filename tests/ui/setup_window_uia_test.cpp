@@ -1,0 +1,340 @@
+// The setup window's root in a real window, read and driven through UI Automation (under Wine
+// and Xvfb in the Windows build).
+
+#include <windows.h>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "tests/ui/uia_client.h"
+#include "toolkit/event_loop.h"
+#include "toolkit/win32_window.h"
+#include "ui/setup_window.h"
+
+namespace qv::ui {
+namespace {
+
+using toolkit::Duration;
+namespace direct = uia_client::direct;
+namespace uia = toolkit::uia;
+
+// What the provider raised, through recording stand-ins of the core library's event functions.
+struct Raised {
+  int id;  // event or property id
+  std::string element, before, after;
+};
+std::vector<Raised>* raised = nullptr;
+
+std::string text_of(const VARIANT& v) {
+  if (v.vt == VT_BSTR) return from_wide(std::wstring(v.bstrVal ? v.bstrVal : L""));
+  if (v.vt == VT_I4) return std::to_string(v.lVal);
+  if (v.vt == VT_BOOL) return v.boolVal ? "true" : "false";
+  return "";
+}
+std::string element_name(IRawElementProviderSimple* element) {
+  VARIANT v;
+  VariantInit(&v);
+  element->GetPropertyValue(UIA_NamePropertyId, &v);
+  std::string name = text_of(v);
+  VariantClear(&v);
+  return name;
+}
+HRESULT WINAPI record_event(IRawElementProviderSimple* element, EVENTID id) {
+  if (raised) raised->push_back({id, element_name(element), "", ""});
+  return S_OK;
+}
+HRESULT WINAPI record_property(IRawElementProviderSimple* element, PROPERTYID id, VARIANT before,
+                               VARIANT after) {
+  if (raised) raised->push_back({id, element_name(element), text_of(before), text_of(after)});
+  return S_OK;
+}
+HRESULT WINAPI record_structure(IRawElementProviderSimple* element, int, int*, int) {
+  if (raised) raised->push_back({uia::StructureChangedEvent, element_name(element), "", ""});
+  return S_OK;
+}
+BOOL WINAPI always_listening() { return TRUE; }
+
+class SetupWindowUia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = new_setup_window(
+        [this](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
+          auto created = toolkit::Win32WindowAdapter::create(std::move(root), {"Quolix RamDisk Setup"});
+          if (!created) return std::unexpected(created.error());
+          adapter = *created;
+          return adapter;
+        });
+    ASSERT_TRUE(made) << made.error().message;
+    w = *made;
+    w->this_version.set("1.3.1");
+    w->folder.set("C:\\Program Files\\Quolix RamDisk");
+    w->start_job.set_handler([this] { ++jobs_started; });
+    w->languages.set(language_rows([](std::string_view) { return std::string(); }));
+    ASSERT_TRUE(adapter->show());
+    pump_until([&] { return adapter->frames() > 0; });
+  }
+  // Records what the provider raises from now on.
+  void record_events() {
+    ASSERT_TRUE(uia::core_api());
+    recording = *uia::core_api();
+    recording.raise_automation_event = &record_event;
+    recording.raise_property_changed_event = &record_property;
+    recording.raise_structure_changed_event = &record_structure;
+    recording.clients_are_listening = &always_listening;
+    raised = &events;
+    adapter->uia()->use_api(&recording);
+  }
+  IRawElementProviderFragment* root() {
+    IRawElementProviderSimple* simple = adapter->uia()->root_provider();
+    IRawElementProviderFragment* fragment = nullptr;
+    simple->QueryInterface(__uuidof(IRawElementProviderFragment), reinterpret_cast<void**>(&fragment));
+    simple->Release();
+    return fragment;
+  }
+  void settle() {
+    pump_until([] { return false; }, 5);
+  }
+  void TearDown() override {
+    raised = nullptr;
+    if (adapter && adapter->alive()) DestroyWindow(adapter->hwnd());
+    if (w) w->drop_window();
+  }
+  template <class F>
+  bool pump_until(F condition, int turns = 500) {
+    for (int i = 0; i < turns && !condition(); ++i) {
+      auto timeout = loop.process_due();
+      backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
+    }
+    return condition();
+  }
+  // Runs `client` on a thread of its own (as a UI Automation client is) while this thread
+  // keeps the window's messages flowing.
+  void as_client(std::function<void()> client) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      client();
+      CoUninitialize();
+      done = true;
+    });
+    pump_until([&] { return done.load(); }, 3000);
+    thread.join();
+  }
+
+  toolkit::EventLoop loop;
+  toolkit::Win32EventLoopBackend backend{loop};
+  std::shared_ptr<toolkit::Win32WindowAdapter> adapter;
+  std::shared_ptr<SetupWindow> w;
+  int jobs_started = 0;
+  uia::CoreApi recording;
+  std::vector<Raised> events;
+};
+
+TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
+  // Carried by Wine's core library: UiaNodeFromHandle (WM_GETOBJECT), UiaNavigate and
+  // UiaGetPropertyValue of the control type, name, enabled and focusable properties.
+  HWND hwnd = adapter->hwnd();
+  std::vector<std::string> lines;
+  std::vector<std::string> focusable;
+  std::optional<int> root_type;
+  as_client([&] {
+    uia_client::Node node = uia_client::Node::from_window(hwnd);
+    if (!node) return;
+    root_type = node.int_property(UIA_ControlTypePropertyId);
+    uia_client::walk(node, 0, lines, [&](const uia_client::Node& n, const std::string& name) {
+      if (n.bool_property(UIA_IsKeyboardFocusablePropertyId).value_or(false)) focusable.push_back(name);
+    });
+  });
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  EXPECT_EQ(root_type, uia::WindowControlType);
+  const std::vector<std::string> expected{
+      "group",
+      "text \"Quolix RamDisk Setup\"",
+      "button \"Minimize\"",
+      "  group",
+      "    image",
+      "button \"Close\"",
+      "  group",
+      "    image",
+      "group",
+      "text \"Install Quolix RamDisk\"",
+      "text \"Version 1.3.1\"",
+      "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
+      "group",
+      "  image",
+      "text \"The app and the qramdisk command, in C:\\Program Files\\Quolix RamDisk\"",
+      "group",
+      "  image",
+      "text \"The RAM disk driver, and the service that makes the disks, also before anyone signs in\"",
+      "group",
+      "  image",
+      "text \"The qramdisk command works in every new console\"",
+      "text \"By installing, you accept the license agreement.\"",
+      "button \"License Agreement…\"",
+      "  text \"License Agreement…\"",
+      "combobox",
+      "button \"Options…\"",
+      "  text \"Options…\"",
+      "button \"Cancel\"",
+      "  text \"Cancel\"",
+      "button \"Install\"",
+      "  text \"Install\"",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(focusable, (std::vector<std::string>{"License Agreement…", "Options…", "Cancel", "Install"}));
+}
+
+TEST_F(SetupWindowUia, InvokingThePrimaryButtonStartsTheInstall) {
+  // Patterns go to the provider directly: Wine 8 has no UiaGetPatternProvider.
+  record_events();
+  IRawElementProviderFragment* top = root();
+  HRESULT invoked = E_FAIL, toggle_offered = E_FAIL;
+  bool toggle_missing = false;
+  as_client([&] {
+    IRawElementProviderFragment* install = direct::find(top, uia::ButtonControlType, "Install");
+    if (!install) return;
+    toggle_missing = !direct::pattern<uia::IToggleProvider>(install, UIA_TogglePatternId,
+                                                            uia::IID_IToggleProvider, &toggle_offered);
+    if (auto* invoke =
+            direct::pattern<uia::IInvokeProvider>(install, UIA_InvokePatternId, uia::IID_IInvokeProvider)) {
+      invoked = invoke->Invoke();
+      invoke->Release();
+    }
+    install->Release();
+  });
+  top->Release();
+  EXPECT_EQ(invoked, S_OK);
+  EXPECT_TRUE(toggle_missing);
+  EXPECT_EQ(toggle_offered, S_OK);  // no pattern is an answer, not an error
+  EXPECT_TRUE(pump_until([&] { return jobs_started == 1; }));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().id, uia::InvokedEvent);
+  EXPECT_EQ(events.front().element, "Install");
+}
+
+TEST_F(SetupWindowUia, TogglingTheCheckRowFlipsItsSetting) {
+  w->installed_version.set("1.2.0");
+  w->uninstalling.set(true);
+  settle();
+  record_events();
+  IRawElementProviderFragment* top = root();
+  int before = -1, after = -1;
+  HRESULT toggled = E_FAIL;
+  // Wine 8 answers E_NOTIMPL for pattern properties such as the toggle state, and has no
+  // UiaGetPatternProvider: the row's Toggle pattern is used directly.
+  as_client([&] {
+    IRawElementProviderFragment* row =
+        direct::find(top, uia::CheckBoxControlType, "Also delete saved copies and settings");
+    if (!row) return;
+    if (auto* toggle =
+            direct::pattern<uia::IToggleProvider>(row, UIA_TogglePatternId, uia::IID_IToggleProvider)) {
+      uia::ToggleState state;
+      if (SUCCEEDED(toggle->get_ToggleState(&state))) before = state;
+      toggled = toggle->Toggle();
+      if (SUCCEEDED(toggle->get_ToggleState(&state))) after = state;
+      toggle->Release();
+    }
+    row->Release();
+  });
+  top->Release();
+  EXPECT_EQ(toggled, S_OK);
+  EXPECT_EQ(before, uia::ToggleState_Off);
+  EXPECT_EQ(after, uia::ToggleState_On);
+  EXPECT_TRUE(w->delete_data.get());
+  settle();
+  bool seen = false;
+  for (const Raised& r : events)
+    if (r.id == UIA_ToggleToggleStatePropertyId && r.element == "Also delete saved copies and settings" &&
+        r.before == "0" && r.after == "1")
+      seen = true;
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(SetupWindowUia, TheLanguageFieldAnswersItsValue) {
+  IRawElementProviderFragment* top = root();
+  std::string value;
+  BOOL read_only = FALSE;
+  HRESULT set = S_OK;
+  as_client([&] {
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "");
+    if (!field) return;
+    if (auto* v = direct::pattern<uia::IValueProvider>(field, UIA_ValuePatternId, uia::IID_IValueProvider)) {
+      BSTR text = nullptr;
+      if (SUCCEEDED(v->get_Value(&text)) && text) value = from_wide(std::wstring(text));
+      SysFreeString(text);
+      v->get_IsReadOnly(&read_only);
+      set = v->SetValue(L"Deutsch");
+      v->Release();
+    }
+    field->Release();
+  });
+  top->Release();
+  EXPECT_EQ(value, "English");
+  EXPECT_TRUE(read_only);
+  EXPECT_EQ(set, static_cast<HRESULT>(UIA_E_ELEMENTNOTENABLED));
+}
+
+TEST_F(SetupWindowUia, FocusAndTextChangesAreRaised) {
+  record_events();
+  IRawElementProviderFragment* top = root();
+  HRESULT focused = E_FAIL;
+  as_client([&] {
+    if (IRawElementProviderFragment* install = direct::find(top, uia::ButtonControlType, "Install")) {
+      focused = install->SetFocus();
+      install->Release();
+    }
+  });
+  EXPECT_EQ(focused, S_OK);
+  w->this_version.set("1.3.2");
+  settle();
+  bool focus_seen = false, label_seen = false;
+  for (const Raised& r : events) {
+    if (r.id == uia::FocusChangedEvent && r.element == "Install") focus_seen = true;
+    if (r.id == UIA_NamePropertyId && r.before == "Version 1.3.1" && r.after == "Version 1.3.2")
+      label_seen = true;
+  }
+  EXPECT_TRUE(focus_seen);
+  EXPECT_TRUE(label_seen);
+  // The root answers the focused element.
+  IRawElementProviderFragmentRoot* fragment_root = nullptr;
+  top->QueryInterface(__uuidof(IRawElementProviderFragmentRoot), reinterpret_cast<void**>(&fragment_root));
+  ASSERT_TRUE(fragment_root);
+  IRawElementProviderFragment* now = nullptr;
+  EXPECT_EQ(fragment_root->GetFocus(&now), S_OK);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(direct::name_of(now), "Install");
+  now->Release();
+  fragment_root->Release();
+  top->Release();
+}
+
+TEST_F(SetupWindowUia, ElementsOfGoneNodesAreNotAvailable) {
+  IRawElementProviderFragment* top = root();
+  IRawElementProviderFragment* options = nullptr;
+  as_client([&] { options = direct::find(top, uia::ButtonControlType, "Options…"); });
+  ASSERT_TRUE(options);
+  w->page.set(static_cast<int>(PageState::Progress));  // the bar has only "Cancel" now
+  settle();
+  HRESULT invoked = S_OK, named = S_OK;
+  as_client([&] {
+    if (auto* invoke = direct::pattern<uia::IInvokeProvider>(options, UIA_InvokePatternId,
+                                                             uia::IID_IInvokeProvider, &named)) {
+      invoked = invoke->Invoke();
+      invoke->Release();
+    }
+  });
+  EXPECT_EQ(named, static_cast<HRESULT>(UIA_E_ELEMENTNOTAVAILABLE));
+  EXPECT_EQ(invoked, S_OK);  // no pattern was handed out to invoke
+  DestroyWindow(adapter->hwnd());
+  IRawElementProviderFragment* child = nullptr;
+  HRESULT navigated = S_OK;
+  as_client([&] { navigated = top->Navigate(NavigateDirection_FirstChild, &child); });
+  EXPECT_EQ(navigated, static_cast<HRESULT>(UIA_E_ELEMENTNOTAVAILABLE));
+  EXPECT_FALSE(child);
+  options->Release();
+  top->Release();
+}
+
+}  // namespace
+}  // namespace qv::ui
