@@ -31,6 +31,7 @@
 #include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
+#include "ui/license_text.h"
 
 namespace qv {
 
@@ -98,15 +99,6 @@ void fill_options(SetupWindow& w, const CommandLine& line, const MachineState& s
     start_menu = start_menu || shortcut.find("\\Start Menu\\") != std::string::npos;
   w.start_menu_shortcut.set(start_menu);
   choices.options_from_window = false;
-}
-
-std::string license_text() {
-  HMODULE self = ::GetModuleHandleW(nullptr);
-  HRSRC resource = ::FindResourceW(self, L"EULA", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
-  const char* bytes = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
-  if (!bytes) return {};
-  return std::string(bytes, ::SizeofResource(self, resource));
 }
 
 struct WindowSetUp {
@@ -268,7 +260,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   if (line.uninstall) w->prepare_removal.call();
   w->delete_data.set(line.remove_data);
   w->this_version.set(toolkit::SharedString(THIS_VERSION));
-  w->license_text.set(toolkit::SharedString(license_text()));
+  w->license_text.set(toolkit::SharedString(ui::built_in_license_text()));
   w->installed_version.set(toolkit::SharedString(state.installed_version.value_or("")));
   w->installed_is_newer.set(installed_is_newer(state.installed_version, THIS_VERSION));
   w->disk_count.set(static_cast<int>(state.service_disks.size()));
