@@ -173,7 +173,10 @@ TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
       "text \"By installing, you accept the license agreement.\"",
       "button \"License Agreement…\"",
       "  text \"License Agreement…\"",
-      "combobox",
+      "combobox \"English\"",
+      "  text \"English\"",
+      "  group",
+      "    image",
       "button \"Options…\"",
       "  text \"Options…\"",
       "button \"Cancel\"",
@@ -182,7 +185,8 @@ TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
       "  text \"Install\"",
   };
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(focusable, (std::vector<std::string>{"License Agreement…", "Options…", "Cancel", "Install"}));
+  EXPECT_EQ(focusable,
+            (std::vector<std::string>{"License Agreement…", "English", "Options…", "Cancel", "Install"}));
 }
 
 TEST_F(SetupWindowUia, InvokingThePrimaryButtonStartsTheInstall) {
@@ -257,7 +261,7 @@ TEST_F(SetupWindowUia, TheLanguageFieldAnswersItsValue) {
   BOOL read_only = FALSE;
   HRESULT set = S_OK;
   as_client([&] {
-    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "");
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
     if (!field) return;
     if (auto* v = direct::pattern<uia::IValueProvider>(field, UIA_ValuePatternId, uia::IID_IValueProvider)) {
       BSTR text = nullptr;
