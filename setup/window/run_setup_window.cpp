@@ -31,6 +31,7 @@
 #include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
+#include "ui/license_text.h"
 
 namespace qv {
 
@@ -75,28 +76,6 @@ void apply_text_scale() {
   }
 }
 
-std::string ui_language_code(const CommandLine& line, const std::optional<Chosen>& settings) {
-  if (line.language) return *line.language;
-  if (settings && settings->language && find_language(*settings->language)) return *settings->language;
-  if (auto entry = read_uninstall_value("Language"); entry && !entry->empty() && find_language(*entry))
-    return *entry;
-  return std::string(preferred_language());
-}
-
-bool folder_in_machine_path(const std::string& folder) {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
-  if (!key) return false;
-  const auto path = read_registry_string(key->get(), "Path");
-  if (!path) return false;
-  std::string_view rest = *path;
-  while (true) {
-    const auto semicolon = rest.find(';');
-    if (paths_equal(rest.substr(0, semicolon), folder)) return true;
-    if (semicolon == std::string_view::npos) return false;
-    rest.remove_prefix(semicolon + 1);
-  }
-}
-
 void fill_options(SetupWindow& w, const CommandLine& line, const MachineState& state, WindowChoices& choices,
                   const WindowServices& services) {
   const bool fresh = !line.uninstall && !state.installed_version;
@@ -114,21 +93,12 @@ void fill_options(SetupWindow& w, const CommandLine& line, const MachineState& s
   }
   const std::string folder = install_location();
   w.folder.set(toolkit::SharedString(folder));
-  w.add_to_path.set(folder_in_machine_path(folder));
+  w.add_to_path.set(machine_path_holds(folder));
   bool start_menu = false;
   for (const std::string& shortcut : update_shortcuts_list())
     start_menu = start_menu || shortcut.find("\\Start Menu\\") != std::string::npos;
   w.start_menu_shortcut.set(start_menu);
   choices.options_from_window = false;
-}
-
-std::string license_text() {
-  HMODULE self = ::GetModuleHandleW(nullptr);
-  HRSRC resource = ::FindResourceW(self, L"EULA", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
-  const char* bytes = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
-  if (!bytes) return {};
-  return std::string(bytes, ::SizeofResource(self, resource));
 }
 
 struct WindowSetUp {
@@ -254,7 +224,8 @@ std::uint32_t run_setup_window(const CommandLine& line) {
 
   const std::optional<Chosen> settings = read_app_settings();
 
-  const std::string code = ui_language_code(line, settings);
+  const std::string code = choose_ui_language(line.language, settings ? settings->language : std::nullopt,
+                                              read_uninstall_value("Language"), preferred_language());
   ui::apply_ui_language(*w, code);
   w->languages.set(ui::language_rows([](std::string_view c) { return font_for_language(c).regular; }));
   w->language_index.set(static_cast<int>(find_language(code).value_or(0)));
@@ -262,11 +233,8 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     if (auto window = weak.upgrade()) choose_language(*window, *choice, index);
   });
 
-  std::uint32_t appearance = 0;
-  if (line.appearance)
-    appearance = *line.appearance;
-  else if (settings && settings->appearance && *settings->appearance >= 0 && *settings->appearance <= 2)
-    appearance = static_cast<std::uint32_t>(*settings->appearance);
+  const std::uint32_t appearance =
+      choose_appearance_value(line.appearance, settings ? settings->appearance : std::nullopt);
   w->dark.set(is_dark_appearance(appearance));
   w->appearance.set(static_cast<int>(appearance));
 
@@ -292,7 +260,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   if (line.uninstall) w->prepare_removal.call();
   w->delete_data.set(line.remove_data);
   w->this_version.set(toolkit::SharedString(THIS_VERSION));
-  w->license_text.set(toolkit::SharedString(license_text()));
+  w->license_text.set(toolkit::SharedString(ui::built_in_license_text()));
   w->installed_version.set(toolkit::SharedString(state.installed_version.value_or("")));
   w->installed_is_newer.set(installed_is_newer(state.installed_version, THIS_VERSION));
   w->disk_count.set(static_cast<int>(state.service_disks.size()));
@@ -308,7 +276,10 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   adapter->destroyed.set_handler([&loop] { loop.quit(); });
 
   WindowSetUp setup = place_window(*w, *adapter);
-  if (!adapter->show_off_screen()) return 1603;
+  if (!adapter->show_off_screen()) {
+    w->drop_window();
+    return 1603;
+  }
   setup.auto_start = auto_start_update(
       line.update, state.problem, w->can_start.get_untracked(), w->installed_driver_kind.get_untracked(),
       w->disk_count.get_untracked(), w->driver_replaced_at_restart.get_untracked());

@@ -12,12 +12,14 @@
 #include "setup/app_settings.h"
 #include "setup/install_folder.h"
 #include "setup/payload.h"
+#include "setup/registrations.h"
 #include "setup/setup_log.h"
 #include "setup/uninstall.h"
 #include "setup/window/window_rules.h"
 #include "system/com.h"
 #include "system/languages.h"
 #include "system/paths.h"
+#include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
 
@@ -107,6 +109,22 @@ WindowServices real_window_services() {
     return check_install_folder(folder, install_folder_file_names());
   };
   return services;
+}
+
+bool path_holds_folder(std::string_view path, std::string_view folder) {
+  while (true) {
+    const auto semicolon = path.find(';');
+    if (paths_equal(path.substr(0, semicolon), folder)) return true;
+    if (semicolon == std::string_view::npos) return false;
+    path.remove_prefix(semicolon + 1);
+  }
+}
+
+bool machine_path_holds(const std::string& folder) {
+  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  if (!key) return false;
+  const auto path = read_registry_string(key->get(), "Path");
+  return path && path_holds_folder(*path, folder);
 }
 
 void set_install_folder(SetupWindow& window, const std::string& folder, const WindowServices& services) {

@@ -66,6 +66,11 @@ struct WindowChoices {
   bool update = false;
 };
 
+// Whether a PATH text holds the folder as one of its ";"-separated entries (as Windows compares
+// paths), and whether the machine PATH does (false when it cannot be read).
+bool path_holds_folder(std::string_view path, std::string_view folder);
+bool machine_path_holds(const std::string& folder);
+
 // Sets the folder's text and its check (0 fine, 1 to 3 the problems).
 void set_install_folder(ui::SetupWindow& window, const std::string& folder, const WindowServices& services);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/languages.h"
 #include "common/setup_constants.h"
 
 namespace qv {
@@ -109,6 +110,22 @@ bool auto_start_update(bool update, std::uint8_t problem, bool can_start, int dr
                        bool driver_replaced_at_restart) {
   return update && problem == 255 && can_start &&
          (driver_kind != 2 || (disk_count == 0 && !driver_replaced_at_restart));
+}
+
+std::string choose_ui_language(const std::optional<std::string>& command_line,
+                               const std::optional<std::string>& app_setting,
+                               const std::optional<std::string>& entry, std::string_view preferred) {
+  if (command_line) return *command_line;
+  if (app_setting && find_language(*app_setting)) return *app_setting;
+  if (entry && !entry->empty() && find_language(*entry)) return *entry;
+  return std::string(preferred);
+}
+
+std::uint32_t choose_appearance_value(const std::optional<std::uint32_t>& command_line,
+                                      const std::optional<std::int32_t>& app_setting) {
+  if (command_line) return *command_line;
+  if (app_setting && *app_setting >= 0 && *app_setting <= 2) return static_cast<std::uint32_t>(*app_setting);
+  return 0;
 }
 
 Placement first_placement(const WorkArea& work, std::int32_t frame_width, std::int32_t frame_height,

@@ -55,6 +55,17 @@ StartupChoice startup_choice_of(std::uint8_t mode);
 bool auto_start_update(bool update, std::uint8_t problem, bool can_start, int driver_kind, int disk_count,
                        bool driver_replaced_at_restart);
 
+// The interface language: the command line's, else the app's when it is one of the table's codes,
+// else the Programs and Features entry's when it is, else the user's preferred one.
+std::string choose_ui_language(const std::optional<std::string>& command_line,
+                               const std::optional<std::string>& app_setting,
+                               const std::optional<std::string>& entry, std::string_view preferred);
+
+// The appearance (0 like Windows, 1 light, 2 dark): the command line's, else the app's when it is
+// one of the three, else 0.
+std::uint32_t choose_appearance_value(const std::optional<std::uint32_t>& command_line,
+                                      const std::optional<std::int32_t>& app_setting);
+
 // The first placement (physical pixels): the client size and the outer window's top-left corner,
 // centred in the work area.
 struct WorkArea {

@@ -268,5 +268,14 @@ TEST_F(WindowHandlers, APickedFolderGetsTheProductFolderAndIsCheckedAgain) {
   EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
 }
 
+TEST(MachinePath, HoldsTheFolderAsOneOfItsEntriesInAnyLetterCase) {
+  const std::string folder = "C:\\Program Files\\Quolix RamDisk";
+  EXPECT_TRUE(path_holds_folder("C:\\Windows;c:\\program files\\QUOLIX RAMDISK;D:\\x", folder));
+  EXPECT_TRUE(path_holds_folder("C:\\Program Files\\Quolix RamDisk\\", folder));
+  EXPECT_TRUE(path_holds_folder(";;C:\\Program Files\\Quolix RamDisk", folder));
+  EXPECT_FALSE(path_holds_folder("C:\\Program Files\\Quolix RamDisk\\bin;C:\\Windows", folder));
+  EXPECT_FALSE(path_holds_folder("", folder));
+}
+
 }  // namespace
 }  // namespace qv

@@ -139,6 +139,34 @@ TEST(WindowRules, AnUpdateStartsByItselfOnlyWhenNothingStopsIt) {
   }
 }
 
+TEST(WindowRules, TheLanguageComesFromTheFirstSourceThatKnowsOne) {
+  using S = std::optional<std::string>;
+  struct Case {
+    S line, app, entry;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"ru", "de", "fr", "ru"},
+      {std::nullopt, "de", "fr", "de"},
+      {std::nullopt, "xx", "fr", "fr"},     // not one of the 16 codes: the next source decides
+      {std::nullopt, "pt-BR", "fr", "fr"},  // codes compare exactly
+      {std::nullopt, std::nullopt, "", "ja"},
+      {std::nullopt, std::nullopt, "zh_TW", "zh_TW"},
+      {std::nullopt, std::nullopt, "Deutsch", "ja"},
+      {std::nullopt, std::nullopt, std::nullopt, "ja"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(choose_ui_language(c.line, c.app, c.entry, "ja"), c.chosen);
+}
+
+TEST(WindowRules, TheAppearanceComesFromTheCommandLineThenTheApp) {
+  EXPECT_EQ(choose_appearance_value(1u, 2), 1u);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 2), 2u);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 0), 0u);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 3), 0u);  // the Windows setting decides
+  EXPECT_EQ(choose_appearance_value(std::nullopt, -1), 0u);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, std::nullopt), 0u);
+}
+
 TEST(WindowRules, FirstPlacementCentresTheOuterWindow) {
   // 560 x 360 logical at 1.5 on a work area of 1920 x 1040 with a frame of 16 x 39.
   EXPECT_EQ(first_placement({0, 0, 1920, 1040}, 16, 39, 1.5f, 560, 360), (Placement{840, 540, 532, 230}));
