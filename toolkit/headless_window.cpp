@@ -33,6 +33,37 @@ const Canvas& HeadlessWindowAdapter::render_frame(DisplayList* list) {
   return canvas_;
 }
 
+std::shared_ptr<WindowAdapter> HeadlessWindowAdapter::show_popup(std::shared_ptr<Component> root,
+                                                                 const ItemRect& rect) {
+  auto popup = std::make_shared<HeadlessWindowAdapter>(rect.width, rect.height, window_.scale_factor());
+  popup->set_component(std::move(root));
+  popup->set_size(rect.width, rect.height);
+  (void)popup->show();
+  popups_.emplace_back(popup, rect);
+  return popup;
+}
+
+std::vector<HeadlessWindowAdapter::Popup> HeadlessWindowAdapter::popups() {
+  std::erase_if(popups_, [](const auto& p) { return p.first.expired(); });
+  std::vector<Popup> out;
+  for (const auto& [weak, rect] : popups_)
+    if (auto adapter = weak.lock()) out.push_back({adapter, rect});
+  return out;
+}
+
+Canvas HeadlessWindowAdapter::composed_frame() {
+  Canvas out = render_frame();
+  for (Popup& p : popups()) {
+    const Canvas& c = p.adapter->render_frame();
+    RasterImage picture{c.width(), c.height(),
+                        std::vector<std::uint32_t>(c.pixels(), c.pixels() + c.width() * c.height())};
+    const float s = window_.scale_factor();
+    out.draw_image(picture, {p.rect.x * s, p.rect.y * s, c.width() * 1.0f, c.height() * 1.0f},
+                   Color::argb(0));
+  }
+  return out;
+}
+
 void HeadlessWindowAdapter::move_pointer(float x, float y) {
   window_.dispatch_pointer({PointerEvent::Kind::Move, x, y});
 }

@@ -3,6 +3,8 @@
 // a canvas, input injected by the caller. For tests and the snapshot tool.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "toolkit/window.h"
 
@@ -17,6 +19,15 @@ class HeadlessWindowAdapter final : public WindowAdapter {
   Status hide() override;
   void request_redraw() override { redraw_requested_ = true; }
   void set_size(float width, float height) override { window_.set_size(width, height); }
+  std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
+  struct Popup {
+    std::shared_ptr<HeadlessWindowAdapter> adapter;
+    ItemRect rect;  // in this window
+  };
+  // The pop-ups still open, oldest first.
+  std::vector<Popup> popups();
+  // This window's frame with the open pop-ups drawn over it.
+  Canvas composed_frame();
   bool visible() const { return visible_; }
   bool redraw_requested() const { return redraw_requested_; }
 
@@ -38,6 +49,7 @@ class HeadlessWindowAdapter final : public WindowAdapter {
   std::vector<IntRect> last_repaint_;
   bool visible_ = false;
   bool redraw_requested_ = true;
+  std::vector<std::pair<std::weak_ptr<HeadlessWindowAdapter>, ItemRect>> popups_;
 };
 
 }  // namespace qv::toolkit

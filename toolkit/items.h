@@ -120,6 +120,8 @@ struct PointerAreaItem : Item {
   Property<bool> has_hover{false};               // output
   Property<float> mouse_x{0.0f}, mouse_y{0.0f};  // output, item coordinates
   Callback<void()> clicked;
+  // A wheel step over the area; Accept keeps it from the scroll views below.
+  Callback<EventResult(const PointerEvent&)> scrolled;
 };
 
 struct KeyFocusAreaItem : Item {

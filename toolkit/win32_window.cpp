@@ -2,10 +2,14 @@
 
 #include "toolkit/win32_window.h"
 
+#include <commctrl.h>
+#include <dwmapi.h>
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/fill.h"
 #include "common/utf.h"
@@ -178,6 +182,27 @@ Status Win32WindowAdapter::hide() {
   return {};
 }
 
+std::shared_ptr<WindowAdapter> Win32WindowAdapter::show_popup(std::shared_ptr<Component> root,
+                                                              const ItemRect& rect) {
+  if (!hwnd_) return nullptr;
+  Win32WindowOptions options;
+  options.style = WS_POPUP;
+  options.ex_style = WS_EX_TOOLWINDOW;
+  options.owner = hwnd_.get();
+  auto made = create(std::move(root), options);
+  if (!made) return nullptr;
+  auto popup = *made;
+  popup->popup_ = true;
+  popup->apply_scale(window_.scale_factor());
+  popup->set_size(rect.width, rect.height);
+  const float s = window_.scale_factor();
+  POINT corner{static_cast<LONG>(std::lround(rect.x * s)), static_cast<LONG>(std::lround(rect.y * s))};
+  ClientToScreen(hwnd_.get(), &corner);
+  popup->set_position(corner.x, corner.y);
+  (void)popup->show();
+  return popup;
+}
+
 Status Win32WindowAdapter::show_without_activation() {
   if (!hwnd_) return fail("the window is gone");
   ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
@@ -199,7 +224,7 @@ Status Win32WindowAdapter::show_off_screen() {
   RECT r;
   GetWindowRect(hwnd_.get(), &r);
   int x = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) + 100;
-  int y = GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) + 100;
+  int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
   SetWindowPos(hwnd_.get(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
   return {};
@@ -420,6 +445,9 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       key(KeyEvent::Kind::Press, from_wide(units));
       return 0;
     }
+    case WM_ACTIVATE:
+      if (popup_ && LOWORD(wparam) == WA_INACTIVE) dismissed.call();
+      break;
     case WM_CLOSE:
       if (window_.request_close()) DestroyWindow(hwnd);
       return 0;
@@ -437,6 +465,334 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
+
+// ---- The native frame ----
+
+namespace {
+
+constexpr UINT_PTR SUBCLASS_ID = 1;
+constexpr DWORD CLOAK_ATTRIBUTE = DWMWA_CLOAK;
+constexpr DWORD DARK_MODE_ATTRIBUTE = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
+
+UINT dpi_of(HWND hwnd) {
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  return dpi ? dpi : 96;
+}
+
+// The resize band: the sizing frame and the padded border at the window's DPI.
+int frame_band(UINT dpi) {
+  return GetSystemMetricsForDpi(SM_CYFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+struct CaptionRecord {
+  std::optional<float> fixed_scale;
+  std::function<void()> shown;
+  CaptionMetrics caption;
+  bool minimized = false;
+};
+
+void notify_shown(const CaptionRecord& record) {
+  if (record.shown) Timer::single_shot(Duration{0}, record.shown);
+}
+
+LRESULT CALLBACK caption_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                       DWORD_PTR data) {
+  auto* record = reinterpret_cast<CaptionRecord*>(data);
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      if (!wparam) break;
+      auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+      const LONG top = params->rgrc[0].top;
+      const LRESULT answer = DefSubclassProc(hwnd, message, wparam, lparam);
+      params->rgrc[0].top = top + (IsZoomed(hwnd) ? frame_band(dpi_of(hwnd)) : 0);
+      return answer;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT answer = DefSubclassProc(hwnd, message, wparam, lparam);
+      if (answer != HTCLIENT) return answer;
+      POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      ScreenToClient(hwnd, &point);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const UINT dpi = dpi_of(hwnd);
+      const float scale = record->fixed_scale.value_or(static_cast<float>(dpi) / 96.0f);
+      return static_cast<LRESULT>(caption_hit_test(point.x, point.y, client.right, IsZoomed(hwnd) != 0,
+                                                   frame_band(dpi), scale, record->caption));
+    }
+    case WM_SIZE:
+      if (wparam == SIZE_MINIMIZED) {
+        record->minimized = true;
+      } else if (record->minimized) {
+        record->minimized = false;
+        notify_shown(*record);
+      }
+      break;
+    case WM_SHOWWINDOW:
+      if (wparam) notify_shown(*record);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &caption_subclass_proc, SUBCLASS_ID);
+      delete record;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+UINT Win32WindowAdapter::dpi() const { return dpi_of(hwnd_.get()); }
+
+void Win32WindowAdapter::set_client_size(int width, int height) {
+  if (!hwnd_) return;
+  RECT r{0, 0, width, height};
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE));
+  AdjustWindowRectExForDpi(&r, style, FALSE, ex, dpi());
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32WindowAdapter::set_cloaked(bool on) {
+  if (!hwnd_) return;
+  const BOOL value = on ? TRUE : FALSE;
+  (void)DwmSetWindowAttribute(hwnd_.get(), CLOAK_ATTRIBUTE, &value, sizeof value);
+}
+
+void Win32WindowAdapter::set_dark_title_bar(bool dark) {
+  if (!hwnd_) return;
+  const BOOL value = dark ? TRUE : FALSE;
+  (void)DwmSetWindowAttribute(hwnd_.get(), DARK_MODE_ATTRIBUTE, &value, sizeof value);
+}
+
+void Win32WindowAdapter::set_icons(int id) {
+  if (!hwnd_) return;
+  struct Size {
+    int metric;
+    WPARAM which;
+  };
+  for (const Size size : {Size{SM_CXSMICON, ICON_SMALL}, Size{SM_CXICON, ICON_BIG}}) {
+    const int side = GetSystemMetrics(size.metric);
+    HANDLE icon =
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, side, side, LR_DEFAULTCOLOR);
+    if (icon) SendMessageW(hwnd_.get(), WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
+void Win32WindowAdapter::use_own_caption(const CaptionMetrics& caption, std::optional<float> fixed_scale,
+                                         std::function<void()> shown) {
+  if (!hwnd_) return;
+  auto* record = new CaptionRecord{fixed_scale, std::move(shown), caption, false};
+  if (!SetWindowSubclass(hwnd_.get(), &caption_subclass_proc, SUBCLASS_ID,
+                         reinterpret_cast<DWORD_PTR>(record))) {
+    delete record;
+    return;
+  }
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Win32WindowAdapter::maximized() const { return hwnd_ && IsZoomed(hwnd_.get()); }
+bool Win32WindowAdapter::minimized() const { return hwnd_ && IsIconic(hwnd_.get()); }
+
+bool Win32WindowAdapter::in_front() const {
+  HWND hwnd = hwnd_.get();
+  return hwnd && GetForegroundWindow() == hwnd && IsWindowVisible(hwnd) && !IsIconic(hwnd);
+}
+
+void Win32WindowAdapter::bring_to_front() {
+  if (hwnd_) SetForegroundWindow(hwnd_.get());
+}
+
+void Win32WindowAdapter::fit_in_monitor(float width, float height) {
+  HWND hwnd = hwnd_.get();
+  if (!hwnd || IsZoomed(hwnd)) return;
+  RECT outer{};
+  if (!GetWindowRect(hwnd, &outer)) return;
+  MONITORINFO monitor{sizeof monitor};
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  if (EqualRect(&outer, &monitor.rcMonitor)) return;  // full-screen
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const PixelRect work{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  const auto fitted = fit_in_work_area({outer.left, outer.top, outer.right, outer.bottom}, client.right,
+                                       client.bottom, work, window_.scale_factor(), width, height);
+  if (!fitted) return;
+  SetWindowPos(hwnd, nullptr, fitted->left, fitted->top, static_cast<int>(fitted->width()),
+               static_cast<int>(fitted->height()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Native tooltips ----
+
+namespace native_tooltips {
+
+namespace {
+
+constexpr std::uint8_t NO_TOOLTIP_WINDOW = 2;
+
+struct Entry {
+  std::shared_ptr<std::function<void()>> listener;
+  HWND owner = nullptr;
+  HWND tooltip = nullptr;
+  std::uint8_t state = NO_TOOLTIP_WINDOW;  // else the dark flag it was themed with
+  int max_width = 0;
+};
+
+struct Current {
+  bool shown = false;
+  RECT rect{};
+  HWND tooltip = nullptr;
+  HWND owner = nullptr;
+};
+
+std::vector<Entry>& entries() {
+  thread_local std::vector<Entry> list;
+  return list;
+}
+Current& current() {
+  thread_local Current tip;
+  return tip;
+}
+Timer& hover_timer() {
+  thread_local Timer timer;
+  return timer;
+}
+
+TTTOOLINFOW tool_of(HWND owner) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = owner;
+  tool.uId = 1;
+  return tool;
+}
+
+void theme(HWND tooltip, bool dark, int max_width) {
+  SetWindowTheme(tooltip, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
+  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, max_width);
+}
+
+bool should_close() {
+  const Current& tip = current();
+  if (!tip.shown) return false;
+  POINT cursor{};
+  if (!GetCursorPos(&cursor) || !PtInRect(&tip.rect, cursor)) return true;
+  return !(GetForegroundWindow() == tip.owner && IsWindowVisible(tip.owner) && !IsIconic(tip.owner));
+}
+
+void check_hover() {
+  if (!should_close()) return;
+  if (std::optional<HWND> owner = hide()) run_listeners(true, *owner);
+}
+
+LRESULT CALLBACK listener_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                        DWORD_PTR) {
+  if ((message == WM_ENABLE && !wparam) || message == WM_ENTERMENULOOP) {
+    hide();
+    Timer::single_shot(Duration{0}, [hwnd] { run_listeners(true, hwnd); });
+  } else if (message == WM_NCDESTROY) {
+    std::erase_if(entries(), [hwnd](const Entry& e) { return e.owner == hwnd; });
+    if (current().owner == hwnd) current() = {};
+    RemoveWindowSubclass(hwnd, &listener_subclass_proc, SUBCLASS_ID);
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+void add_listener(HWND window, std::function<void()> listener) {
+  entries().push_back({std::make_shared<std::function<void()>>(std::move(listener)), window});
+  SetWindowSubclass(window, &listener_subclass_proc, SUBCLASS_ID, 0);
+}
+
+void run_listeners(bool only_this_window, HWND window) {
+  std::vector<std::shared_ptr<std::function<void()>>> copied;
+  for (const Entry& e : entries())
+    if (!only_this_window || e.owner == window) copied.push_back(e.listener);
+  for (const auto& listener : copied)
+    if (*listener) (*listener)();
+}
+
+void show(HWND window, const std::string& text, float x, float y, float width, float height, float scale,
+          bool dark) {
+  if (!window) return;
+  const int max_width = round_to_i32(400 * scale);
+  auto found = std::find_if(entries().begin(), entries().end(),
+                            [window](const Entry& e) { return e.owner == window; });
+  if (found == entries().end()) return;
+  Entry& entry = *found;
+  if (entry.state == NO_TOOLTIP_WINDOW) {
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&init);
+    HWND tooltip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    if (!tooltip) return;
+    TTTOOLINFOW tool = tool_of(window);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    entry.tooltip = tooltip;
+    entry.state = dark ? 1 : 0;
+    entry.max_width = max_width;
+    theme(tooltip, dark, max_width);
+  } else if (entry.state != (dark ? 1 : 0) || entry.max_width != max_width) {
+    entry.state = dark ? 1 : 0;
+    entry.max_width = max_width;
+    theme(entry.tooltip, dark, max_width);
+  }
+  HWND tooltip = entry.tooltip;
+
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  RECT rect{};
+  rect.left = origin.x + round_to_i32(x * scale);
+  rect.top = origin.y + round_to_i32(y * scale);
+  rect.right = rect.left + round_to_i32(width * scale);
+  rect.bottom = rect.top + round_to_i32(height * scale);
+
+  const Current& now = current();
+  const bool same = now.shown && now.owner == window && EqualRect(&now.rect, &rect);
+  if (!same) {
+    hide();
+    if (GetForegroundWindow() != window || !IsWindowVisible(window) || IsIconic(window)) {
+      run_listeners(true, window);
+      return;
+    }
+  }
+
+  std::wstring wide = to_wide(text);
+  TTTOOLINFOW tool = tool_of(window);
+  tool.lpszText = wide.data();
+  SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  TTTOOLINFOW asked = tool_of(window);
+  const LRESULT bubble = SendMessageW(tooltip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&asked));
+
+  PixelRect work{-1'073'741'824, -1'073'741'824, 1'073'741'823, 1'073'741'823};
+  MONITORINFO monitor{sizeof monitor};
+  if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor))
+    work = {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  const PixelPoint at = place_tooltip({rect.left, rect.top, rect.right, rect.bottom}, LOWORD(bubble),
+                                      HIWORD(bubble), work, round_to_i32(6 * scale));
+  SendMessageW(tooltip, TTM_TRACKPOSITION, 0,
+               MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(at.x)),
+                          static_cast<WORD>(static_cast<std::int16_t>(at.y))));
+  SendMessageW(tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  current() = {true, rect, tooltip, window};
+  if (!same) hover_timer().start(Timer::Mode::Repeated, Duration{100}, &check_hover);
+}
+
+std::optional<HWND> hide() {
+  hover_timer().stop();
+  const Current was = std::exchange(current(), Current{});
+  if (!was.shown) return std::nullopt;
+  TTTOOLINFOW tool = tool_of(was.owner);
+  if (IsWindow(was.tooltip))
+    SendMessageW(was.tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  return was.owner;
+}
+
+}  // namespace native_tooltips
 
 }  // namespace qv::toolkit
 

@@ -16,6 +16,7 @@
 #include "common/unique_resource.h"
 #include "common/win32.h"
 #include "toolkit/event_loop.h"
+#include "toolkit/native_geometry.h"
 #include "toolkit/uia_provider.h"
 #include "toolkit/window.h"
 
@@ -79,10 +80,38 @@ class Win32WindowAdapter final : public WindowAdapter {
   Status show_off_screen();
   void request_redraw() override;
   void set_size(float width, float height) override;
+  // An owned pop-up without a frame, shown and activated; deactivating it invokes its dismissed.
+  std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
   void set_title(const std::string& title);
   HWND hwnd() const { return hwnd_.get(); }
   bool alive() const { return hwnd_.valid(); }
   float scale_factor() const { return window_.scale_factor(); }
+  // The DPI Windows gives the window (96 when it cannot say).
+  UINT dpi() const;
+
+  // ---- The native frame ----
+  // Gives the window the physical client size (w, h).
+  void set_client_size(int width, int height);
+  // The DWM cloak: a cloaked window is laid out and painted but not seen.
+  void set_cloaked(bool on);
+  void set_dark_title_bar(bool dark);
+  // Icon resource `id` of the program, at the system's small and large icon sizes; an icon that
+  // does not load is skipped.
+  void set_icons(int id);
+  // Takes away the system caption (the client area reaches the top edge, the frame stays) and
+  // answers hit tests: a resize band at the top, the caption left of its buttons drags the
+  // window. `shown` runs, through a zero-delay timer, whenever the window is shown or restored
+  // from minimized.
+  void use_own_caption(const CaptionMetrics& caption, std::optional<float> fixed_scale,
+                       std::function<void()> shown);
+  // Grows the window to hold a logical size, inside its monitor's work area (nothing when it is
+  // maximized or full-screen, or the monitor cannot be asked).
+  void fit_in_monitor(float width, float height);
+  bool maximized() const;
+  bool minimized() const;
+  // The foreground window, visible and not minimized.
+  bool in_front() const;
+  void bring_to_front();
 
   // Sees every message first; a value answers the message instead of the adapter.
   std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> message_filter;
@@ -116,11 +145,29 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool render_posted_ = false;
   bool tracking_leave_ = false;
   bool from_environment_ = false;
+  bool popup_ = false;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;
   std::unique_ptr<UiaHost> uia_;
 };
+
+// The native tracking tooltips of this thread's windows, and the listeners that are told when a
+// tooltip must go (a menu loop starts or the window is disabled, or the pointer left the item).
+namespace native_tooltips {
+
+// Adds a listener for a window; the window's entries go when it is destroyed.
+void add_listener(HWND window, std::function<void()> listener);
+// Calls the listeners of one window (or every window) after copying them.
+void run_listeners(bool only_this_window, HWND window);
+// Shows `text` for an item (logical rectangle in the window's client area) of a window that is
+// in front; themed dark or light; `scale` is the window's scale factor.
+void show(HWND window, const std::string& text, float x, float y, float width, float height, float scale,
+          bool dark);
+// Hides the tooltip on screen; answers the owner of the one it hid.
+std::optional<HWND> hide();
+
+}  // namespace native_tooltips
 
 }  // namespace qv::toolkit
 

@@ -84,11 +84,11 @@ std::vector<IntRect> Window::render(Canvas& canvas, DisplayList* list) {
   return renderer_.render(*root_, canvas, list);
 }
 
-std::vector<Window::Flat> Window::flatten() {
+std::vector<Window::Flat> Window::flatten(bool ensure) {
   std::vector<Flat> flat;
   if (!root_) return flat;
   EvaluationScope untracked(nullptr);
-  root_->ensure_dynamic_children();
+  if (ensure) root_->ensure_dynamic_children();
   std::function<void(Component&, std::uint32_t, ItemRef, float, float, const ItemRect&, int)> add;
   add = [&](Component& c, std::uint32_t node, ItemRef item, float ox, float oy, const ItemRect& clip,
             int parent) {
@@ -283,6 +283,12 @@ void Window::dispatch_pointer(const PointerEvent& event) {
     case PointerEvent::Kind::Wheel: {
       auto flat = flatten();
       for (auto it = flat.rbegin(); it != flat.rend(); ++it) {
+        if (!contains(it->rect, event.x, event.y) || !contains(it->clip, event.x, event.y)) continue;
+        if (it->item->kind() == ItemKind::PointerArea) {
+          auto& area = static_cast<PointerAreaItem&>(*it->item);
+          if (area.enabled.get_untracked() && area.scrolled.call(event) == EventResult::Accept) break;
+          continue;
+        }
         if (it->item->kind() != ItemKind::ScrollViewport) continue;
         if (!contains(it->rect, event.x, event.y) || !contains(it->clip, event.x, event.y)) continue;
         auto& view = static_cast<ScrollViewportItem&>(*it->item);
@@ -352,6 +358,36 @@ void Window::set_focus(const ItemWeak& item, FocusReason reason) {
   auto& area = static_cast<KeyFocusAreaItem&>(*raw);
   area.has_focus.set(true);
   area.focus_gained.call(reason);
+  scroll_into_view(item);
+}
+
+void Window::scroll_into_view(const ItemWeak& item) {
+  // A component may take the focus while the tree brings its children up to date.
+  auto flat = flatten(false);
+  int at = -1;
+  for (std::size_t i = 0; i < flat.size(); ++i)
+    if (ItemWeak{flat[i].component, flat[i].node} == item) at = static_cast<int>(i);
+  if (at < 0) return;
+  ItemRect r = flat[at].rect;
+  // Each scroll view around the item, innermost first, moves as little as it must; the item
+  // then sits where that view moved it for the views further out.
+  for (int p = flat[at].parent; p >= 0; p = flat[p].parent) {
+    if (flat[p].item->kind() != ItemKind::ScrollViewport) continue;
+    auto& view = static_cast<ScrollViewportItem&>(*flat[p].item);
+    const ItemRect v = flat[p].rect;
+    const float old_x = view.viewport_x.get_untracked(), old_y = view.viewport_y.get_untracked();
+    float x = old_x, y = old_y;
+    if (r.y + r.height > v.y + v.height) y -= r.y + r.height - (v.y + v.height);
+    if (r.y + (y - old_y) < v.y) y += v.y - (r.y + (y - old_y));
+    if (r.x + r.width > v.x + v.width) x -= r.x + r.width - (v.x + v.width);
+    if (r.x + (x - old_x) < v.x) x += v.x - (r.x + (x - old_x));
+    x = std::clamp(x, std::min(0.0f, v.width - view.viewport_width.get_untracked()), 0.0f);
+    y = std::clamp(y, std::min(0.0f, v.height - view.viewport_height.get_untracked()), 0.0f);
+    if (x != old_x) view.viewport_x.set(x);
+    if (y != old_y) view.viewport_y.set(y);
+    r.x += x - old_x;
+    r.y += y - old_y;
+  }
 }
 
 void Window::clear_focus(FocusReason reason) {
@@ -396,6 +432,10 @@ bool Window::focus_previous() {
   ItemWeak previous = (it == stops.end() || it == stops.begin()) ? stops.back() : *(it - 1);
   set_focus(previous, FocusReason::TabNavigation);
   return true;
+}
+
+std::shared_ptr<WindowAdapter> WindowAdapter::show_popup(std::shared_ptr<Component>, const ItemRect&) {
+  return nullptr;
 }
 
 bool Window::request_close() {

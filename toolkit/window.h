@@ -55,6 +55,8 @@ class Window {
   ItemWeak focus_item() const { return focus_; }
   bool focus_next();
   bool focus_previous();
+  // Moves the scroll views around an item as little as needed to show it (focus does this).
+  void scroll_into_view(const ItemWeak& item);
 
   // Answers false when the close request handler refuses.
   Callback<bool()> close_requested;
@@ -93,7 +95,8 @@ class Window {
     ItemRect clip;
     int parent;
   };
-  std::vector<Flat> flatten();
+  // `ensure`: bring the dynamic children up to date first (not while they are being updated).
+  std::vector<Flat> flatten(bool ensure = true);
   void set_hover(const std::vector<Flat>& flat, float x, float y);
   static bool resolve(const ItemWeak& weak, std::shared_ptr<Component>& component, Item*& item);
   std::vector<ItemWeak> focus_chain();
@@ -116,6 +119,13 @@ class WindowAdapter {
   virtual void request_redraw() = 0;
   // Logical size.
   virtual void set_size(float width, float height) = 0;
+  // Shows `root` (a component whose node 0 is a window item) in a pop-up window of this window,
+  // over `rect` in this window's logical coordinates; the pop-up closes when its adapter is
+  // dropped. Null when this adapter makes no pop-ups.
+  virtual std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect);
+  // A pop-up's: the platform closed it (another window took the activation). The handler must
+  // not drop the adapter before the current event has been handled.
+  Callback<void()> dismissed;
 };
 
 // The scale factor from RAMDISK_SCALE_FACTOR when it holds a finite number above 0.

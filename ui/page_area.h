@@ -1,6 +1,5 @@
 #pragma once
-// What the root holds in its page area and at the start of its button bar: the page body (its
-// pages come later), the licence page and the language combo box.
+// What the root holds in its page area: the page body with the pages, and the licence page.
 
 #include <functional>
 #include <memory>
@@ -8,6 +7,9 @@
 #include "toolkit/item_tree.h"
 #include "toolkit/items.h"
 #include "toolkit/model.h"
+#include "toolkit/scroll_view.h"
+#include "ui/rows.h"
+#include "ui/theme.h"
 
 namespace qv::ui {
 
@@ -28,72 +30,82 @@ class SetupWindow;
 class StartPage;
 class UninstallConfirmPage;
 
-// The page body: the pages' area, holding the current page in a column inset 28 from both
-// sides. Nodes: 0 the area, 1 the content, 2 the start page (dynamic 0), 3 the removal
-// confirmation page (dynamic 1).
+// The scroll bars' colours in the window's scheme.
+void style_scroll_view(toolkit::ScrollView& view, const std::shared_ptr<Theme>& theme);
+
+// The page body: a scroll view whose content is a column holding the current page, inset 28
+// from both sides, above a filler that takes the height left over. Nodes: 0 the area, 1 the
+// viewport, 2 and 3 the vertical and horizontal scroll bars, 4 the content (the column), 5 to
+// 10 the pages (dynamic 0 to 5), 11 the filler, 12 to 23 and 24 to 35 the bars' parts.
 class PageBody final : public PlacedComponent {
  public:
   PageBody();
   ~PageBody() override;
   toolkit::EmptyItem area;
+  toolkit::ScrollView scroll;
   toolkit::EmptyItem content;
-  toolkit::ConditionalChild<StartPage> start_page;
-  toolkit::ConditionalChild<UninstallConfirmPage> uninstall_page;
+  toolkit::EmptyItem filler;
+  toolkit::ConditionalChild<StartPage> start_page;                 // dynamic 0
+  toolkit::ConditionalChild<UninstallConfirmPage> uninstall_page;  // dynamic 1
+  // The options, progress, done and failure pages come with their own components; until then
+  // their holders never hold a page.
+  toolkit::ConditionalChild<PlacedComponent> options_page;   // dynamic 2
+  toolkit::ConditionalChild<PlacedComponent> progress_page;  // dynamic 3
+  toolkit::ConditionalChild<PlacedComponent> finish_page;    // dynamic 4
+  toolkit::ConditionalChild<PlacedComponent> failure_page;   // dynamic 5
   // The visible width, given by the root apart from the placement so that the pages' widths
   // never wait on the root's column, which measures the pages.
   std::function<float()> visible_width;
+  // The column's cells: the six pages' slots and the filler (solved over the content height).
+  toolkit::Property<std::vector<toolkit::CellPlacement>> column;
+  toolkit::Property<toolkit::LayoutConstraints> column_h, column_v;
 
-  static constexpr float INSET = 28;
+  static constexpr float INSET = 28, SPACING = 14;
+  static constexpr std::uint32_t PAGE_COUNT = 6;
 
   void init(const std::shared_ptr<SetupWindow>& root);
   // The pages' width: the content's width less both insets.
   float page_width() const;
+  toolkit::Component* page(std::uint32_t dynamic_index);
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
-  std::uint32_t dynamic_count() const override { return 2; }
+  std::uint32_t dynamic_count() const override { return PAGE_COUNT; }
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
 
  private:
-  toolkit::Component* current_page() const;
-  toolkit::ItemRect page_rect();
+  // The rectangle of a page's root in the content.
+  toolkit::ItemRect page_rect(std::uint32_t dynamic_index);
 };
 
-// The licence agreement's text over the whole page area.
+// The licence agreement in a scroll view that takes the keyboard focus and scrolls by key.
+// Nodes: 0 the focus area, 1 the viewport, 2 and 3 the scroll bars, 4 the content, 5 the text
+// block, 6 the text, 7 to 18 and 19 to 30 the bars' parts.
 class LicensePage final : public PlacedComponent {
  public:
-  toolkit::EmptyItem area;
-  toolkit::TextItem text;
+  toolkit::KeyFocusAreaItem focus;
+  toolkit::ScrollView scroll;
+  toolkit::EmptyItem content;
+  TextBlock text;
+  toolkit::Property<float> block_width{0.0f};
+  toolkit::Property<toolkit::LayoutConstraints> content_h, content_v;
+
+  static constexpr float INSET = 28, BOTTOM = 14, LINE = 40, FONT_SIZE = 12;
+
+  void init(const std::shared_ptr<SetupWindow>& root);
+  // The key handler's work: scrolls for Up, Down, Page Up, Page Down, Home and End.
+  toolkit::EventResult key(const toolkit::KeyEvent& event);
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
+  bool ensure_dynamic_children() override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
   toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
-};
 
-// The language combo box, 170 x 36: the current language's native name and a chevron.
-class LanguageComboBox final : public PlacedComponent {
- public:
-  toolkit::BorderedRectangleItem face;  // 0
-  toolkit::PlainTextItem current;       // 1
-  toolkit::ImageItem chevron;           // 2
-  toolkit::PointerAreaItem pointer;     // 3
-
-  toolkit::Property<toolkit::ModelRc<LanguageRow>> model;
-  toolkit::Property<int> current_index{0};
-  toolkit::Callback<void(int)> selected;
-
-  static constexpr float WIDTH = 170, HEIGHT = 36;
-
-  void init();
-  std::span<const toolkit::TreeNode> node_array() const override;
-  std::span<const toolkit::TreeItemEntry> item_array() const override;
-  toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
-  toolkit::ItemRect item_geometry(std::uint32_t index) override;
-  toolkit::AccessibleRole accessible_role(std::uint32_t index) const override;
-  bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
+ private:
+  bool focused_once_ = false;
 };
 
 }  // namespace qv::ui

@@ -303,14 +303,7 @@ void SetupWindow::init_children() {
     return make_component<LicensePage>(root->globals(), [&](LicensePage& lp) {
       lp.set_parent(root, 1 + 3);
       lp.placement = weak_binding(root, [](SetupWindow& w) { return w.page_area_cell(2); });
-      std::weak_ptr<Theme> theme = root->theme();
-      lp.text.text.set_binding(weak_binding(root, [](SetupWindow& w) { return w.license_text.get(); }));
-      lp.text.wrap.set(TextWrap::WordWrap);
-      lp.text.font_size.set(12);
-      lp.text.color.set_binding([theme] {
-        auto t = theme.lock();
-        return t ? t->text.get() : colors::text.light;
-      });
+      lp.init(root);
     });
   });
   language_box.set_factory([self] {

@@ -21,6 +21,7 @@
 #include "toolkit/window.h"
 #include "ui/button_bar.h"
 #include "ui/header.h"
+#include "ui/language_box.h"
 #include "ui/page_area.h"
 #include "ui/texts.h"
 #include "ui/theme.h"

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "common/utf.h"
+#include "prefix_record.h"
 #include "setup/driver_package.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
@@ -81,6 +82,36 @@ inline MachineRecord record_machine() {
   return {
       exists(install_folder()), service_exists(),        read_uninstall_value("DisplayVersion").has_value(),
       product_devices(),        driver_package_copies(), machine_path()};
+}
+
+// What a run of the setup changes besides the product, even when it is undone:
+// - the stand-in service's scenario and its log;
+// - the service's data folder, which step 2 secures and nothing journals (under Wine each run
+//   sets the one before aside, see the update test);
+// - what the removal of the driver package leaves: it uninstalls the devices and deletes the
+//   package's "oem*.inf" copies, but the driver's service and file stay (as on Windows), and
+//   Wine keeps its copy of the INF under the INF's own name, which the removal does not look for.
+inline constexpr std::string_view AROUND_THE_PRODUCT[] = {
+    "file *\\Quolix Standin",
+    "file *\\Quolix Standin\\*",
+    "file *\\ProgramData\\Quolix RamDisk",
+    "file *\\ProgramData\\Quolix RamDisk (set aside, *",
+    "HKLM\\SYSTEM\\*\\Services\\qvramdisk",
+    "HKLM\\SYSTEM\\*\\Services\\qvramdisk\\*",
+    "HKLM\\SYSTEM\\*\\Services\\qvramdisk > *",
+    "service qvramdisk",
+    "service qvramdisk state",
+    "file *\\System32\\drivers\\qvramdisk.sys",
+    "file *\\INF\\qvramdisk.inf",
+    "file *\\INF\\qvramdisk.pnf",
+};
+
+// The differences between a record and the machine now, beyond what may differ around the
+// product; empty when the machine is as it was.
+inline std::string changed_since(const PrefixRecord& before, std::span<const std::string_view> also = {}) {
+  std::vector<std::string_view> allowed(std::begin(AROUND_THE_PRODUCT), std::end(AROUND_THE_PRODUCT));
+  allowed.insert(allowed.end(), also.begin(), also.end());
+  return describe_differences(compare_records(before, record_prefix(), allowed));
 }
 
 }  // namespace qv::test

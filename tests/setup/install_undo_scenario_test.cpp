@@ -6,6 +6,7 @@ namespace {
 
 TEST(InstallScenario, ServiceProgramFailingUndoesTheFreshInstall) {
   const MachineRecord before = record_machine();
+  const PrefixRecord prefix_before = record_prefix();
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
@@ -18,14 +19,16 @@ TEST(InstallScenario, ServiceProgramFailingUndoesTheFreshInstall) {
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
   EXPECT_EQ(log.find("\ninstalled"), std::string::npos);
   EXPECT_EQ(record_machine(), before);
+  EXPECT_EQ(changed_since(prefix_before), "");
 }
 
 // A folder where the Start-menu shortcut goes makes step 4 fail after the PATH went in.
 TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
+  write_service_scenario("{}");
+  const PrefixRecord prefix_before = record_prefix();
   const std::string in_the_way =
       join_path(known_folder_path(FOLDERID_CommonPrograms).value(), "Quolix RamDisk.lnk");
   ASSERT_TRUE(::CreateDirectoryW(to_wide(in_the_way).c_str(), nullptr));
-  write_service_scenario("{}");
   const MachineRecord before = record_machine();
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
@@ -37,6 +40,7 @@ TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
   expect_in_order(log, {"  registering and starting the service\n", "  failed: making the shortcut "});
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
   EXPECT_EQ(record_machine(), before);
+  EXPECT_EQ(changed_since(prefix_before), "");
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 

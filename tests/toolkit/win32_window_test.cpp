@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -186,6 +188,99 @@ TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
   GetClientRect((*made)->hwnd(), &client);
   EXPECT_EQ(client.right, (*made)->window().physical_width());
   EXPECT_EQ(client.right, static_cast<LONG>((*made)->window().width() * 2));
+}
+
+// ---- The native frame ----
+
+TEST_F(Win32Window, TheOwnCaptionReachesTheTopAndAnswersHitTests) {
+  RECT before{}, outer{};
+  GetClientRect(adapter->hwnd(), &before);
+  int shown = 0;
+  adapter->use_own_caption({32, 92}, 1.0f, [&] { ++shown; });
+  GetClientRect(adapter->hwnd(), &outer);
+  EXPECT_GT(outer.bottom, before.bottom);  // the system caption is client area now
+  RECT window{};
+  GetWindowRect(adapter->hwnd(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(adapter->hwnd(), &origin);
+  EXPECT_EQ(origin.y, window.top);
+  auto hit = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(adapter->hwnd(), &p);
+    return SendMessageW(adapter->hwnd(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+  };
+  const int band = GetSystemMetricsForDpi(SM_CYFRAME, adapter->dpi()) +
+                   GetSystemMetricsForDpi(SM_CXPADDEDBORDER, adapter->dpi());
+  const int right = outer.right;
+  EXPECT_EQ(hit(2 * band + 10, band / 2), HTTOP);
+  EXPECT_EQ(hit(1, band / 2), HTTOPLEFT);
+  EXPECT_EQ(hit(right - 1, band / 2), HTTOPRIGHT);
+  EXPECT_EQ(hit(100, band + 2), HTCAPTION);
+  EXPECT_EQ(hit(right - 50, band + 2), HTCLIENT);  // a caption button
+  EXPECT_EQ(hit(100, 40), HTCLIENT);
+
+  // Restoring from minimized tells the window it is shown again.
+  pump_for(50ms);
+  const int before_restore = shown;
+  ShowWindow(adapter->hwnd(), SW_MINIMIZE);
+  pump_for(50ms);
+  ShowWindow(adapter->hwnd(), SW_RESTORE);
+  EXPECT_TRUE(pump_until([&] { return shown > before_restore; }));
+}
+
+TEST_F(Win32Window, FitsIntoTheMonitorWithoutShrinking) {
+  RECT client{};
+  GetClientRect(adapter->hwnd(), &client);
+  adapter->fit_in_monitor(10, 10);
+  RECT same{};
+  GetClientRect(adapter->hwnd(), &same);
+  EXPECT_EQ(same.right, client.right);
+  EXPECT_EQ(same.bottom, client.bottom);
+  const float s = adapter->scale_factor();
+  adapter->fit_in_monitor(client.right / s + 40, client.bottom / s + 30);
+  GetClientRect(adapter->hwnd(), &same);
+  EXPECT_EQ(same.right, client.right + static_cast<LONG>(40 * s));
+  EXPECT_EQ(same.bottom, client.bottom + static_cast<LONG>(30 * s));
+  // More than the screen holds: the work area less the frame, inside the work area.
+  adapter->fit_in_monitor(100000, 100000);
+  RECT outer{};
+  GetWindowRect(adapter->hwnd(), &outer);
+  MONITORINFO monitor{sizeof monitor};
+  GetMonitorInfoW(MonitorFromWindow(adapter->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+  EXPECT_EQ(outer.left, monitor.rcWork.left);
+  EXPECT_EQ(outer.right, monitor.rcWork.right);
+  EXPECT_EQ(outer.top, monitor.rcWork.top);
+  EXPECT_EQ(outer.bottom, monitor.rcWork.bottom);
+}
+
+TEST_F(Win32Window, CloakIconsAndDarkTitleBarDoNotDisturbTheWindow) {
+  adapter->set_cloaked(true);
+  adapter->set_dark_title_bar(true);
+  adapter->set_icons(1);  // a test program has no icon resource: skipped
+  adapter->set_cloaked(false);
+  EXPECT_TRUE(IsWindowVisible(adapter->hwnd()));
+  EXPECT_EQ(SendMessageW(adapter->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+}
+
+TEST_F(Win32Window, DisablingTheWindowHidesItsTooltipAndTellsTheListeners) {
+  int told = 0;
+  native_tooltips::add_listener(adapter->hwnd(), [&] { ++told; });
+  SetForegroundWindow(adapter->hwnd());
+  pump_for(50ms);
+  POINT inside{20, 20};
+  ClientToScreen(adapter->hwnd(), &inside);
+  SetCursorPos(inside.x, inside.y);
+  native_tooltips::show(adapter->hwnd(), "A tip", 0, 0, 200, 100, adapter->scale_factor(), false);
+  HWND tip = FindWindowW(TOOLTIPS_CLASSW, nullptr);
+  EXPECT_NE(tip, nullptr);
+  EnableWindow(adapter->hwnd(), FALSE);
+  EXPECT_TRUE(pump_until([&] { return told > 0; }));
+  EnableWindow(adapter->hwnd(), TRUE);
+  EXPECT_EQ(native_tooltips::hide(), std::nullopt);  // hidden already
+  // A menu loop does the same.
+  const int before = told;
+  SendMessageW(adapter->hwnd(), WM_ENTERMENULOOP, FALSE, 0);
+  EXPECT_TRUE(pump_until([&] { return told > before; }));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
 #include "toolkit/translation.h"
+#include "ui/license_text.h"
 #include "ui/setup_window.h"
 
 namespace {
@@ -43,8 +44,7 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   w->dark.set(o.dark);
   w->languages.set(qv::ui::language_rows({}));
   w->language_index.set(qv::toolkit::current_translation_index().get_untracked());
-  w->license_text.set(o.text.empty() ? "Licence agreement of Quolix RamDisk. Read it before you install."
-                                     : o.text);
+  w->license_text.set(o.text.empty() ? std::string(qv::ui::built_in_license_text()) : o.text);
   using qv::ui::PageState;
   auto page = [&](PageState p) { w->page.set(static_cast<int>(p)); };
   w->folder.set("C:\\Program Files\\Quolix RamDisk");

@@ -1,8 +1,11 @@
 // The stand-in of the product's app. It creates the session's events "QuolixRamDisk.App.Quit"
 // and "QuolixRamDisk.App.Uninstall" and, when one is set, exits with the hand-off code 21060.
 // With "--settings ..." it sets "QuolixRamDisk.App.SettingsTaken" and exits; with
-// "--put-back-folders" it sets "QuolixRamDisk.App.PutBack" and exits; "--background" and no
-// argument keep it running (its window hidden). A scenario file changes that:
+// "--put-back-folders" it puts the user's folders back (its "Folder Redirects.json" keeps no
+// redirect), sets "QuolixRamDisk.App.PutBack" and exits; told by "QuolixRamDisk.App.Uninstall"
+// it puts them back before it quits; "--forget-data" removes the user's app data folder
+// ("%LOCALAPPDATA%\Quolix RamDisk"); "--background" and no argument keep it running (its window
+// hidden). A scenario file changes that:
 //
 //   <ProgramData known folder>\Quolix Standin\app.json
 //   { "ignore_signals": true, "exit_code": <code instead of 21060>, "delay_ms": <before quitting> }
@@ -20,12 +23,33 @@ namespace {
 
 constexpr DWORD HANDOFF_EXIT_CODE = 21060;
 
-std::wstring data_folder() {
+std::wstring known_folder(const KNOWNFOLDERID& id, const wchar_t* otherwise) {
   wchar_t* path = nullptr;
-  std::wstring base = L"C:\\ProgramData";
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path))) base = path;
+  std::wstring folder = otherwise;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = path;
   ::CoTaskMemFree(path);
-  return base + L"\\Quolix Standin";
+  return folder;
+}
+
+std::wstring data_folder() {
+  return known_folder(FOLDERID_ProgramData, L"C:\\ProgramData") + L"\\Quolix Standin";
+}
+
+// The user's own data, as the product's app keeps it.
+std::wstring user_data_folder() {
+  return known_folder(FOLDERID_LocalAppData, L"C:\\users\\Public\\AppData\\Local") + L"\\Quolix RamDisk";
+}
+
+// The folders come back from the RAM disks: the record keeps no redirect.
+void put_back_folders() {
+  const std::wstring record = user_data_folder() + L"\\Folder Redirects.json";
+  if (::GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  std::ofstream(std::filesystem::path(record), std::ios::binary | std::ios::trunc) << R"({"redirects":[]})";
+}
+
+void forget_data() {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(user_data_folder()), ignored);
 }
 
 // The scenario is tiny: a flat JSON object read by hand, so the app needs no JSON library.
@@ -77,10 +101,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     return 0;
   }
   if (args.rfind(L"--put-back-folders", 0) == 0) {
+    put_back_folders();
     set_event(L"QuolixRamDisk.App.PutBack");
     return 0;
   }
-  if (args.rfind(L"--forget-data", 0) == 0) return 0;
+  if (args.rfind(L"--forget-data", 0) == 0) {
+    forget_data();
+    return 0;
+  }
 
   const std::string scenario = scenario_text();
   HANDLE events[] = {
@@ -88,8 +116,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
       ::CreateEventW(nullptr, FALSE, FALSE, session_name(L"QuolixRamDisk.App.Uninstall").c_str())};
   if (!events[0] || !events[1]) return 1;
   for (;;) {
-    ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    const DWORD which = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
     if (scenario_flag(scenario, "ignore_signals")) continue;
+    if (which == WAIT_OBJECT_0 + 1) put_back_folders();
     ::Sleep(static_cast<DWORD>(scenario_number(scenario, "delay_ms", 0)));
     return static_cast<int>(scenario_number(scenario, "exit_code", HANDOFF_EXIT_CODE));
   }

@@ -1,0 +1,494 @@
+#include "setup/uninstall.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/fill.h"
+#include "common/utf.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "common/win32.h"
+#include "driver/adapter.h"
+#include "setup/app_handoff.h"
+#include "setup/app_settings.h"
+#include "setup/driver_package.h"
+#include "setup/install_folder.h"
+#include "setup/registrations.h"
+#include "setup/service_control.h"
+#include "setup/setup_log.h"
+#include "system/desktop_user.h"
+#include "system/files_in_use.h"
+#include "system/owners.h"
+#include "system/paths.h"
+#include "system/processes.h"
+#include "system/profiles.h"
+#include "system/registry.h"
+#include "system/secure_folder.h"
+#endif
+
+namespace qv {
+
+namespace {
+
+constexpr char VOLUME_ENTRY_PREFIX[] = "DMIO:ID:";
+constexpr char VOLUME_MARKER[] = "QvRamD";
+
+// A path taken apart: its root ("C:" or "\\server\share", empty for a relative path) and the
+// names below it.
+struct PathParts {
+  std::string root;
+  bool absolute = false;
+  std::vector<std::string> names;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+PathParts split_path(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  std::string path(text);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (path.starts_with("\\\\?\\UNC\\")) {
+    path = "\\\\" + path.substr(8);
+  } else if (path.starts_with("\\\\?\\")) {
+    path = path.substr(4);
+  }
+  PathParts parts;
+  std::string_view rest = path;
+  std::size_t share_names = 0;
+  if (rest.starts_with("\\\\")) {
+    rest.remove_prefix(2);
+    parts.root = "\\\\";
+    share_names = 2;
+  } else if (rest.size() >= 2 && is_drive_letter(rest[0]) && rest[1] == ':') {
+    parts.root = std::string(rest.substr(0, 2));
+    rest.remove_prefix(2);
+    parts.absolute = rest.starts_with('\\');
+  }
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('\\');
+    const std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == ".." && names.size() > share_names) {
+      names.pop_back();
+      continue;
+    }
+    if (name == ".." && share_names == 0 && parts.absolute) continue;  // no higher than the root
+    names.push_back(std::string(name));
+  }
+  if (share_names) {
+    // "\\server\share" is the root of a network path.
+    if (names.size() < 2 || names[0] == ".." || names[1] == "..") {
+      parts.names = std::move(names);
+      parts.root.clear();
+      return parts;
+    }
+    parts.root += names[0] + "\\" + names[1];
+    parts.absolute = true;
+    names.erase(names.begin(), names.begin() + 2);
+  }
+  parts.names = std::move(names);
+  return parts;
+}
+
+std::string join_parts(const PathParts& parts) {
+  std::string out = parts.root;
+  if (parts.absolute && !parts.root.starts_with("\\\\")) out += '\\';
+  for (std::size_t i = 0; i < parts.names.size(); ++i) {
+    if (i > 0 || (parts.absolute && parts.root.starts_with("\\\\"))) out += '\\';
+    out += parts.names[i];
+  }
+  if (parts.absolute && !parts.root.starts_with("\\\\") && parts.names.empty()) return parts.root + "\\";
+  return out;
+}
+
+// True when `a` is `b` or a folder above it.
+bool leads_to(const PathParts& a, const PathParts& b, const SameName& same) {
+  if (a.absolute != b.absolute || !same(a.root, b.root) || a.names.size() > b.names.size()) return false;
+  for (std::size_t i = 0; i < a.names.size(); ++i) {
+    if (!same(a.names[i], b.names[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_ram_disk_volume_entry(std::span<const std::uint8_t> data) {
+  return data.size() == 24 && std::memcmp(data.data(), VOLUME_ENTRY_PREFIX, 8) == 0 &&
+         std::memcmp(data.data() + 8, VOLUME_MARKER, 6) == 0;
+}
+
+bool should_forget_volume_entry(std::span<const std::uint8_t> data, std::span<const VolumeGuid> present) {
+  if (!is_ram_disk_volume_entry(data)) return false;
+  return std::none_of(present.begin(), present.end(), [&](const VolumeGuid& guid) {
+    return std::memcmp(guid.data(), data.data() + 8, 16) == 0;
+  });
+}
+
+std::string normalise_path(std::string_view path) { return join_parts(split_path(path)); }
+
+bool path_is_within(std::string_view folder, std::string_view path, const SameName& same) {
+  const PathParts above = split_path(folder);
+  return above.absolute && leads_to(above, split_path(path), same);
+}
+
+std::optional<std::string> refuse_install_folder(std::string_view folder,
+                                                 const std::vector<std::string>& kept, const SameName& same) {
+  const PathParts parts = split_path(folder);
+  if (!parts.absolute) return "it is not a full path";
+  if (parts.names.empty()) return "it is the root of a drive";
+  for (const std::string& other : kept) {
+    const PathParts kept_parts = split_path(other);
+    if (!kept_parts.absolute) continue;
+    if (leads_to(parts, kept_parts, same)) {
+      return fill(parts.names.size() == kept_parts.names.size() ? "it is {}" : "it holds {}",
+                  join_parts(kept_parts));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string join_problems(const std::vector<std::string>& problems) { return join(problems, "\n"); }
+
+#ifdef _WIN32
+
+namespace {
+
+constexpr char RUN_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char RUN_VALUE[] = "Quolix RamDisk";
+
+using Failure = std::unexpected<std::string>;
+
+bool same_name(std::string_view a, std::string_view b) {
+  const std::wstring wa = to_wide(a), wb = to_wide(b);
+  return ::CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool is_same_path(std::string_view a, std::string_view b) {
+  return path_is_within(a, b, same_name) && path_is_within(b, a, same_name);
+}
+
+// Attributes of the entry itself, never of what a link leads to; none when it is not there.
+std::optional<DWORD> own_attributes(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  UniqueFind find(
+      ::FindFirstFileExW(to_wide(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (find) return found.dwFileAttributes;
+  const DWORD attributes = ::GetFileAttributesW(to_wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+bool is_link_entry(DWORD attributes, DWORD tag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
+}
+
+// Deletes the folder and everything in it, now; a link is removed itself and never followed.
+// Goes on past a failure; the first one is the error.
+Status delete_tree(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  WIN32_FIND_DATAW self{};
+  {
+    UniqueFind find(
+        ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
+    if (!find) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+      self.dwFileAttributes = ::GetFileAttributesW(wide.c_str());
+      if (self.dwFileAttributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(os_error(code));
+    }
+  }
+  if (is_link_entry(self.dwFileAttributes, self.dwReserved0)) {
+    if (::RemoveDirectoryW(wide.c_str()) || ::DeleteFileW(wide.c_str())) return {};
+    return std::unexpected(last_os_error());
+  }
+  Status first;
+  const auto note = [&](Status status) {
+    if (first && !status) first = std::move(status);
+  };
+  if (const auto listing = list_folder(path)) {
+    for (const FolderEntry& entry : *listing) {
+      const std::string child = join_path(path, entry.name);
+      if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+          is_link_entry(entry.attributes, entry.reparse_tag)) {
+        note(delete_tree(child));
+        continue;
+      }
+      const std::wstring wide_child = to_wide(child);
+      if (entry.attributes & FILE_ATTRIBUTE_READONLY) {
+        ::SetFileAttributesW(wide_child.c_str(), entry.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      }
+      if (!::DeleteFileW(wide_child.c_str())) note(std::unexpected(last_os_error()));
+    }
+  }
+  if (!::RemoveDirectoryW(wide.c_str())) note(std::unexpected(last_os_error()));
+  return first;
+}
+
+std::vector<VolumeGuid> present_volume_guids() {
+  std::vector<VolumeGuid> guids;
+  wchar_t name[64] = {};
+  HANDLE find = ::FindFirstVolumeW(name, 64);
+  if (find == INVALID_HANDLE_VALUE) return guids;
+  do {
+    if (const auto guid = find_braced_guid(from_wide(std::wstring_view(name, ::wcsnlen(name, 64))))) {
+      guids.push_back(*guid);
+    }
+  } while (::FindNextVolumeW(find, name, 64));
+  ::FindVolumeClose(find);
+  return guids;
+}
+
+struct RegistryValue {
+  std::wstring name;
+  std::vector<std::uint8_t> data;
+};
+
+// Every value first: deleting while walking by index would skip the value after each one gone.
+std::vector<RegistryValue> list_values(HKEY key) {
+  std::vector<RegistryValue> values;
+  std::vector<wchar_t> name(16384);
+  std::vector<std::uint8_t> data(4096);
+  for (DWORD index = 0;; ++index) {
+    DWORD name_size = static_cast<DWORD>(name.size());
+    DWORD data_size = static_cast<DWORD>(data.size());
+    const LSTATUS status =
+        ::RegEnumValueW(key, index, name.data(), &name_size, nullptr, nullptr, data.data(), &data_size);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) break;
+    values.push_back({std::wstring(name.data(), name_size),
+                      std::vector<std::uint8_t>(data.begin(), data.begin() + data_size)});
+  }
+  return values;
+}
+
+void forget_ram_disk_volumes() {
+  auto key = open_registry_key(0, MOUNTED_DEVICES_KEY, KEY_READ | KEY_SET_VALUE);
+  if (!key) {
+    write_log(fill("could not forget the RAM disk volumes: {}", key.error().message));
+    return;
+  }
+  const std::vector<VolumeGuid> present = present_volume_guids();
+  std::size_t count = 0;
+  for (const RegistryValue& value : list_values(key->get())) {
+    if (!should_forget_volume_entry(value.data, present)) continue;
+    const LSTATUS status = ::RegDeleteValueW(key->get(), value.name.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+      write_log(fill("could not forget the RAM disk volumes: {}",
+                     os_error_text(static_cast<std::uint32_t>(status))));
+      return;
+    }
+    ++count;
+  }
+  write_log(fill("forgot {} entries of RAM disk volumes", count));
+}
+
+void remove_startup_entries() {
+  std::vector<std::string> users;
+  {
+    auto all = open_registry_key(2, "", KEY_READ);
+    if (!all) return;
+    users = enum_registry_subkeys(all->get());
+  }
+  for (const std::string& user : users) {
+    auto run = open_registry_key(2, user + "\\" + RUN_KEY, KEY_SET_VALUE);
+    if (run) (void)delete_registry_value(run->get(), RUN_VALUE);
+  }
+}
+
+// The folders no install folder may be, or hold.
+std::vector<std::string> kept_folders() {
+  std::vector<std::string> kept = {windows_folder(), program_files_folder()};
+  for (const KNOWNFOLDERID* id : {&FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramData,
+                                  &FOLDERID_UserProfiles}) {
+    if (auto folder = known_folder_path(*id)) kept.push_back(*folder);
+  }
+  std::vector<std::string> subkeys;
+  if (auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ))
+    subkeys = enum_registry_subkeys(key->get());
+  for (const UserProfile& profile : user_profiles(std::move(subkeys))) kept.push_back(profile.folder);
+  return kept;
+}
+
+std::optional<std::string> own_program_path() {
+  std::vector<wchar_t> buffer(32768);
+  const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length == 0 || length >= buffer.size()) return std::nullopt;
+  return from_wide(std::wstring_view(buffer.data(), length));
+}
+
+class UninstallJob {
+ public:
+  UninstallJob(bool remove_data, const ProgressCallback& progress)
+      : remove_data_(remove_data), progress_(progress) {}
+
+  JobResult run() {
+    auto done = steps();
+    if (!done) {
+      write_log(fill("failed: {}", done.error()));
+      return std::unexpected(done.error());
+    }
+    write_log("uninstalled");
+    return outcome_;
+  }
+
+ private:
+  std::expected<void, std::string> steps() {
+    write_log(fill("uninstalling {}", read_uninstall_value("DisplayVersion").value_or("")));
+    folder_ = install_location();
+    if (auto step = put_back_folders(); !step) return step;
+    if (auto step = eject_and_stop(); !step) return step;
+
+    if (auto deleted = delete_service(); !deleted) problems_.push_back(deleted.error().message);
+    progress_(3);
+    if (auto removed = remove_driver_package(); !removed) {
+      problems_.push_back(removed.error().message);
+    } else {
+      outcome_.restart_needed = *removed;
+    }
+    forget_ram_disk_volumes();
+    progress_(4);
+    remove_registration(folder_);
+    remove_startup_entries();
+    remove_service_data();
+    remove_install_folder();
+    if (!problems_.empty()) return Failure(join_problems(problems_));
+    return {};
+  }
+
+  std::expected<void, std::string> put_back_folders() {
+    progress_(0);
+    const ClosedApps closed = signal_running_app(AppSignal::Uninstall);
+    if (!closed.clean) return Failure(std::string(PUT_BACK_ERROR));
+    const std::uint32_t session = active_session_id();
+    if (std::find(closed.sessions.begin(), closed.sessions.end(), session) == closed.sessions.end()) {
+      const std::string app = join_path(folder_, APP_PROGRAM);
+      if (::GetFileAttributesW(to_wide(app).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        write_log("no app to put the user's folders back");
+      } else {
+        const std::optional<UniqueHandle> event = create_session_event("QuolixRamDisk.App.PutBack");
+        if (auto started = run_as_desktop_user(app, "--put-back-folders", SW_HIDE); !started) {
+          write_log(fill("no folders put back for a user signed in: {}", started.error().message));
+        } else if (!event || ::WaitForSingleObject(event->get(), 30000) != WAIT_OBJECT_0) {
+          write_log("the app did not say it put the user's folders back");
+          (void)signal_running_app(AppSignal::Quit);
+          return Failure(std::string(PUT_BACK_ERROR));
+        }
+      }
+    }
+    if (const std::vector<std::string> users = read_folder_redirects(); !users.empty()) {
+      write_log(fill("folders or TEMP of {} stay on RAM disks: their app did not run to put them back",
+                     join(users, ", ")));
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> eject_and_stop() {
+    progress_(1);
+    const bool existed = service_exists();
+    const std::uint8_t driver_state = query_driver_disks();
+    auto disks = query_service_disks(true, driver_state);
+    if (!disks) {
+      if (existed) return Failure(disks.error().message);
+      write_log(disks.error().message);
+    } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
+      return Failure(ejected.error().message);
+    }
+    progress_(2);
+    if (auto stopped = stop_service(); !stopped) {
+      (void)start_service();
+      return Failure(stopped.error().message);
+    }
+    if (existed && disks && query_driver_disks() == DRIVER_HAS_DISKS) {
+      if (auto started = start_service(); !started) write_log(started.error().message);
+      return Failure(std::string(DISK_MADE_ERROR));
+    }
+    return {};
+  }
+
+  void remove_service_data() {
+    const std::string data = service_data_folder();
+    bool secured = false;
+    if (own_attributes(data)) {
+      if (auto update = secure_service_folder(); !update) {
+        problems_.push_back(update.error().message);
+      } else {
+        secured = true;
+        remove_folder_tree(*update);
+      }
+    }
+    if (!remove_data_) return;
+    // Only a folder that is now the administrators' own is deleted with what is in it.
+    if (secured) {
+      if (auto deleted = delete_tree(data); !deleted) {
+        problems_.push_back(fill("deleting {}: {}", data, deleted.error().message));
+      }
+    }
+    if (!problems_.empty()) return;
+    if (auto started = run_as_desktop_user(join_path(folder_, APP_PROGRAM), "--forget-data", SW_HIDE);
+        started) {
+      wait_for_app_exit();
+    } else {
+      write_log(fill("the user's data stays: {}", started.error().message));
+    }
+  }
+
+  void remove_install_folder() {
+    if (auto refused = refuse_install_folder(folder_, kept_folders(), same_name)) {
+      problems_.push_back(fill("not deleting {}: {}", folder_, *refused));
+      return;
+    }
+    const std::optional<std::string> program = own_program_path();
+    if (program && path_is_within(folder_, *program, same_name)) {
+      if (const auto listing = list_folder(folder_)) {
+        for (const FolderEntry& entry : *listing) {
+          const std::string path = join_path(folder_, entry.name);
+          if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+              is_link_entry(entry.attributes, entry.reparse_tag)) {
+            remove_folder_tree(path);
+          } else if (!is_same_path(path, *program)) {
+            (void)remove_or_schedule(path);
+          }
+        }
+      }
+      const std::string aside =
+          join_path(folder_, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
+      if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
+        delete_self_after_exit(aside);
+      } else {
+        remove_self_or_schedule(*program);
+      }
+      return;
+    }
+    if (!own_attributes(folder_)) return;
+    if (auto deleted = delete_tree(folder_); !deleted) {
+      problems_.push_back(fill("deleting {}: {}", folder_, deleted.error().message));
+    }
+  }
+
+  bool remove_data_;
+  const ProgressCallback& progress_;
+  std::string folder_;
+  std::vector<std::string> problems_;
+  JobOutcome outcome_;
+};
+
+}  // namespace
+
+JobResult uninstall(bool remove_data, const ProgressCallback& progress) {
+  const ProgressCallback report = progress ? progress : ProgressCallback([](std::uint64_t) {});
+  return UninstallJob(remove_data, report).run();
+}
+
+#endif
+
+}  // namespace qv

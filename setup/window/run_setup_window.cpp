@@ -1,0 +1,326 @@
+// The window road of the setup: builds the window, fills it from the pre-check, the user's app
+// settings and the command line, hands the callbacks their handlers, places and shows it, and
+// runs the event loop until it closes.
+
+#include "setup/window/run_setup_window.h"
+
+#include <windows.h>
+
+#include <shellscalingapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "common/languages.h"
+#include "common/utf.h"
+#include "common/win32.h"
+#include "setup/app_settings.h"
+#include "setup/install.h"
+#include "setup/install_folder.h"
+#include "setup/machine_state.h"
+#include "setup/registrations.h"
+#include "setup/setup_log.h"
+#include "setup/shortcuts.h"
+#include "setup/window/window_handlers.h"
+#include "setup/window/window_rules.h"
+#include "system/desktop_user.h"
+#include "system/languages.h"
+#include "system/paths.h"
+#include "system/registry.h"
+#include "toolkit/event_loop.h"
+#include "toolkit/win32_window.h"
+
+namespace qv {
+
+namespace {
+
+using toolkit::Duration;
+using toolkit::Timer;
+using toolkit::Win32WindowAdapter;
+using ui::SetupWindow;
+
+constexpr int PROGRAM_ICON = 1;
+constexpr int NATIVE_WINDOW_TRIES = 100;
+
+bool environment_has(std::string_view name) {
+  return ::GetEnvironmentVariableW(to_wide(name).c_str(), nullptr, 0) != 0;
+}
+
+// Through the C runtime, which keeps its own copy of the environment that the toolkit reads,
+// and which passes the change on to the process's environment.
+void set_environment(std::string_view name, std::string_view value) {
+  (void)::_wputenv_s(to_wide(name).c_str(), to_wide(value).c_str());
+}
+
+UINT monitor_dpi(HMONITOR monitor) {
+  UINT x = 0, y = 0;
+  if (!monitor || FAILED(::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) return 96;
+  return x;
+}
+
+void apply_text_scale() {
+  if (environment_has(SCALE_FOR_TEXT_VARIABLE)) {
+    set_environment(SCALE_FACTOR_VARIABLE, "");
+    set_environment(SCALE_FOR_TEXT_VARIABLE, "");
+  }
+  const auto setting = read_hkcu_dword("Software\\Microsoft\\Accessibility", "TextScaleFactor");
+  const bool variable_set = environment_has(SCALE_FACTOR_VARIABLE);
+  if (!(text_scale_of(setting) > 1.0f) || variable_set) return;
+  const UINT dpi = monitor_dpi(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  if (auto text = text_scale_variable(setting, variable_set, dpi)) {
+    set_environment(SCALE_FACTOR_VARIABLE, *text);
+    set_environment(SCALE_FOR_TEXT_VARIABLE, "1");
+  }
+}
+
+std::string ui_language_code(const CommandLine& line, const std::optional<Chosen>& settings) {
+  if (line.language) return *line.language;
+  if (settings && settings->language && find_language(*settings->language)) return *settings->language;
+  if (auto entry = read_uninstall_value("Language"); entry && !entry->empty() && find_language(*entry))
+    return *entry;
+  return std::string(preferred_language());
+}
+
+bool folder_in_machine_path(const std::string& folder) {
+  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  if (!key) return false;
+  const auto path = read_registry_string(key->get(), "Path");
+  if (!path) return false;
+  std::string_view rest = *path;
+  while (true) {
+    const auto semicolon = rest.find(';');
+    if (paths_equal(rest.substr(0, semicolon), folder)) return true;
+    if (semicolon == std::string_view::npos) return false;
+    rest.remove_prefix(semicolon + 1);
+  }
+}
+
+void fill_options(SetupWindow& w, const CommandLine& line, const MachineState& state, WindowChoices& choices,
+                  const WindowServices& services) {
+  const bool fresh = !line.uninstall && !state.installed_version;
+  if (fresh) {
+    set_install_folder(w, default_install_folder(line.folder), services);
+    w.start_menu_shortcut.set(line.start_menu_shortcut);
+    w.desktop_shortcut.set(line.desktop_shortcut);
+    w.shortcut_scope.set(line.shortcuts_for_me ? 1 : 0);
+    w.add_to_path.set(line.add_to_path);
+    const StartupChoice startup = startup_choice_of(line.startup);
+    w.start_with_windows.set(startup.start_with_windows);
+    w.tray_only.set(startup.tray_only);
+    choices.options_from_window = true;
+    return;
+  }
+  const std::string folder = install_location();
+  w.folder.set(toolkit::SharedString(folder));
+  w.add_to_path.set(folder_in_machine_path(folder));
+  bool start_menu = false;
+  for (const std::string& shortcut : update_shortcuts_list())
+    start_menu = start_menu || shortcut.find("\\Start Menu\\") != std::string::npos;
+  w.start_menu_shortcut.set(start_menu);
+  choices.options_from_window = false;
+}
+
+std::string license_text() {
+  HMODULE self = ::GetModuleHandleW(nullptr);
+  HRSRC resource = ::FindResourceW(self, L"EULA", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
+  const char* bytes = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
+  if (!bytes) return {};
+  return std::string(bytes, ::SizeofResource(self, resource));
+}
+
+struct WindowSetUp {
+  std::int32_t x = 0, y = 0;
+  bool auto_start = false;
+};
+
+// The first placement, in physical pixels; the window's own position when the monitor under
+// the cursor cannot be asked.
+WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
+  RECT now{};
+  ::GetWindowRect(adapter.hwnd(), &now);
+  WindowSetUp setup{now.left, now.top, false};
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  HMONITOR monitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{sizeof info};
+  if (!::GetMonitorInfoW(monitor, &info)) return setup;
+  const UINT dpi = monitor_dpi(monitor);
+  const float scale = fixed_scale_factor().value_or(static_cast<float>(dpi) / 96.0f);
+  const float width = logical_width_of(w.min_width.get_untracked(), w.preferred_width.get_untracked());
+  RECT frame{0, 0, 100, 100};
+  ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+                      info.rcWork.bottom - info.rcWork.top};
+  const Placement placed =
+      first_placement(work, frame.right - frame.left - 100, frame.bottom - frame.top - 100, scale, width,
+                      w.preferred_height.get_untracked());
+  adapter.set_client_size(placed.width, placed.height);
+  setup.x = placed.x;
+  setup.y = placed.y;
+  return setup;
+}
+
+void pulse_window_shown(const WindowWeak& weak) {
+  auto w = weak.upgrade();
+  if (!w) return;
+  w->window_shown.set(true);
+  Timer::single_shot(Duration{100}, [weak] {
+    if (auto window = weak.upgrade()) window->window_shown.set(false);
+  });
+}
+
+void dismiss_tooltips(const WindowWeak& weak) {
+  auto w = weak.upgrade();
+  if (!w) return;
+  auto tips = w->tooltips();
+  const double next = static_cast<double>(tips->generation.get_untracked()) + 1;
+  tips->generation.set(static_cast<int>(std::clamp(next, static_cast<double>(std::numeric_limits<int>::min()),
+                                                   static_cast<double>(std::numeric_limits<int>::max()))));
+  tips->hide();
+}
+
+void after_first_show(const WindowWeak& weak, bool auto_start) {
+  auto w = weak.upgrade();
+  if (!w) return;
+  if (auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w->window_adapter())) {
+    adapter->set_cloaked(false);
+    adapter->bring_to_front();
+  }
+  if (auto_start && w->page.get_untracked() == PAGE_START && !w->uninstalling.get_untracked())
+    w->start_job.call();
+}
+
+void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
+  auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w.window_adapter());
+  if (!adapter || !adapter->alive()) return;
+  adapter->set_cloaked(true);
+  adapter->set_position(setup.x, setup.y);
+  adapter->set_icons(PROGRAM_ICON);
+  const toolkit::CaptionMetrics caption{w.caption_height.get_untracked(),
+                                        w.caption_buttons_width.get_untracked()};
+  const WindowWeak weak = w.as_weak();
+  adapter->use_own_caption(caption, fixed_scale_factor(), [weak] { pulse_window_shown(weak); });
+  toolkit::native_tooltips::add_listener(adapter->hwnd(), [weak] { dismiss_tooltips(weak); });
+  adapter->fit_in_monitor(w.preferred_width.get_untracked(), w.content_height.get_untracked());
+  adapter->set_dark_title_bar(w.dark.get_untracked());
+  Timer::single_shot(Duration{80},
+                     [weak, auto_start = setup.auto_start] { after_first_show(weak, auto_start); });
+}
+
+// Runs `work` once the window has its native handle, or after the tries ran out.
+void retry_until_native_window(const WindowWeak& weak, std::function<void(SetupWindow&)> work, int tries) {
+  Timer::single_shot(Duration{50}, [weak, work = std::move(work), tries]() mutable {
+    auto w = weak.upgrade();
+    if (!w) return;
+    auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w->window_adapter());
+    if (tries != 0 && !(adapter && adapter->alive())) {
+      retry_until_native_window(weak, std::move(work), tries - 1);
+      return;
+    }
+    work(*w);
+  });
+}
+
+}  // namespace
+
+std::uint32_t run_setup_window(const CommandLine& line) {
+  apply_text_scale();
+
+  toolkit::EventLoop loop;
+  toolkit::Win32EventLoopBackend backend(loop);
+  std::shared_ptr<Win32WindowAdapter> adapter;
+  auto made = ui::new_setup_window(
+      [&](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
+        auto created = Win32WindowAdapter::create(std::move(root));
+        if (!created) return std::unexpected(created.error());
+        adapter = *created;
+        return std::shared_ptr<toolkit::WindowAdapter>(adapter);
+      });
+  if (!made) {
+    write_log("the window cannot open: " + made.error().message);
+    return 1603;
+  }
+  const std::shared_ptr<SetupWindow> w = *made;
+  const WindowWeak weak = w->as_weak();
+  const WindowServices services = real_window_services();
+  WindowChoices choices;
+  *choices.language = line.language;
+  *choices.appearance = line.appearance;
+  choices.startup = line.startup;
+  choices.update = line.update;
+
+  const std::optional<Chosen> settings = read_app_settings();
+
+  const std::string code = ui_language_code(line, settings);
+  ui::apply_ui_language(*w, code);
+  w->languages.set(ui::language_rows([](std::string_view c) { return font_for_language(c).regular; }));
+  w->language_index.set(static_cast<int>(find_language(code).value_or(0)));
+  w->choose_language.set_handler([weak, choice = choices.language](int index) {
+    if (auto window = weak.upgrade()) choose_language(*window, *choice, index);
+  });
+
+  std::uint32_t appearance = 0;
+  if (line.appearance)
+    appearance = *line.appearance;
+  else if (settings && settings->appearance && *settings->appearance >= 0 && *settings->appearance <= 2)
+    appearance = static_cast<std::uint32_t>(*settings->appearance);
+  w->dark.set(is_dark_appearance(appearance));
+  w->appearance.set(static_cast<int>(appearance));
+
+  auto tips = w->tooltips();
+  tips->show_tooltip.set_handler([weak](toolkit::SharedString text, float x, float y, float width,
+                                        float height) {
+    auto window = weak.upgrade();
+    auto native = window ? std::dynamic_pointer_cast<Win32WindowAdapter>(window->window_adapter()) : nullptr;
+    if (!native) return;
+    toolkit::native_tooltips::show(native->hwnd(), text.str(), x, y, width, height, native->scale_factor(),
+                                   window->theme()->dark.get_untracked());
+  });
+  tips->hide_tooltip.set_handler([] { (void)toolkit::native_tooltips::hide(); });
+  w->choose_appearance.set_handler([weak, choice = choices.appearance](int value) {
+    if (auto window = weak.upgrade()) choose_appearance(*window, *choice, value);
+  });
+
+  const MachineState state = probe_machine_state();
+
+  w->prepare_removal.set_handler([weak, services] {
+    if (auto window = weak.upgrade()) load_redirect_users(*window, services);
+  });
+  if (line.uninstall) w->prepare_removal.call();
+  w->delete_data.set(line.remove_data);
+  w->this_version.set(toolkit::SharedString(THIS_VERSION));
+  w->license_text.set(toolkit::SharedString(license_text()));
+  w->installed_version.set(toolkit::SharedString(state.installed_version.value_or("")));
+  w->installed_is_newer.set(installed_is_newer(state.installed_version, THIS_VERSION));
+  w->disk_count.set(static_cast<int>(state.service_disks.size()));
+  w->driver_replaced_at_restart.set(state.other_driver);
+  w->installed_driver_kind.set(state.driver_disks);
+  fill_options(*w, line, state, choices, services);
+  w->browse_folder.set_handler([weak, services] {
+    if (auto window = weak.upgrade()) choose_install_folder(*window, services);
+  });
+  w->startup_problem.set(static_cast<std::uint8_t>(state.problem + 1));
+
+  register_job_handlers(w, choices, services, [&loop] { loop.quit(); });
+  adapter->destroyed.set_handler([&loop] { loop.quit(); });
+
+  WindowSetUp setup = place_window(*w, *adapter);
+  if (!adapter->show_off_screen()) return 1603;
+  setup.auto_start = auto_start_update(
+      line.update, state.problem, w->can_start.get_untracked(), w->installed_driver_kind.get_untracked(),
+      w->disk_count.get_untracked(), w->driver_replaced_at_restart.get_untracked());
+  retry_until_native_window(
+      weak, [setup](SetupWindow& window) { set_up_native_window(setup, window); }, NATIVE_WINDOW_TRIES);
+
+  loop.run();
+
+  if (auto any = w->window_adapter()) (void)any->hide();
+  const std::uint32_t code_at_end = *choices.exit_code;
+  w->drop_window();
+  return code_at_end;
+}
+
+}  // namespace qv

@@ -1,0 +1,282 @@
+#include "setup/window/window_handlers.h"
+
+#include <shobjidl.h>
+
+#include <system_error>
+#include <thread>
+
+#include "common/fill.h"
+#include "common/languages.h"
+#include "common/utf.h"
+#include "setup/app_handoff.h"
+#include "setup/app_settings.h"
+#include "setup/install_folder.h"
+#include "setup/payload.h"
+#include "setup/setup_log.h"
+#include "setup/uninstall.h"
+#include "setup/window/window_rules.h"
+#include "system/com.h"
+#include "system/languages.h"
+#include "system/paths.h"
+#include "toolkit/event_loop.h"
+#include "toolkit/win32_window.h"
+
+namespace qv {
+
+using ui::SetupWindow;
+
+namespace {
+
+Status start_detached_thread(std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return {};
+  } catch (const std::system_error& error) {
+    return fail(error.what(), static_cast<std::uint32_t>(error.code().value()));
+  }
+}
+
+JobResult run_job_for_real(const SetupJob& job, const ProgressCallback& progress) {
+  if (!job.uninstall) return install(progress, true, job.options);
+  JobResult result = uninstall(job.remove_data, progress);
+  if (result) result->driver_pending_restart = false;
+  return result;
+}
+
+std::optional<std::string> pick_folder_for_real(SetupWindow& window, const std::string& start,
+                                                const std::string& title) {
+  thread_local bool com_ready = false;
+  if (!com_ready) com_ready = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                dialog.put_void())) ||
+      !dialog)
+    return std::nullopt;
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(dialog->GetOptions(&options))) return std::nullopt;
+  if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST)))
+    return std::nullopt;
+  ComPtr<IShellItem> folder;
+  if (SUCCEEDED(::SHCreateItemFromParsingName(to_wide(start).c_str(), nullptr, IID_IShellItem,
+                                              folder.put_void())) &&
+      folder)
+    (void)dialog->SetFolder(folder.get());
+  (void)dialog->SetTitle(to_wide(title).c_str());
+  HWND owner = nullptr;
+  if (auto adapter = std::dynamic_pointer_cast<toolkit::Win32WindowAdapter>(window.window_adapter()))
+    owner = adapter->hwnd();
+  if (FAILED(dialog->Show(owner))) return std::nullopt;
+  ComPtr<IShellItem> picked;
+  if (FAILED(dialog->GetResult(picked.put())) || !picked) return std::nullopt;
+  PWSTR path = nullptr;
+  if (FAILED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::nullopt;
+  std::string text = from_wide(path);
+  ::CoTaskMemFree(path);
+  return text;
+}
+
+// The parent folder of a path, or the path itself when it has none.
+std::string start_folder_of(const std::string& path) {
+  const auto slash = path.find_last_of("\\/");
+  if (slash == std::string::npos || slash == 0) return path;
+  std::string parent = path.substr(0, slash);
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  return parent;
+}
+
+std::shared_ptr<toolkit::Win32WindowAdapter> native_adapter(SetupWindow& window) {
+  return std::dynamic_pointer_cast<toolkit::Win32WindowAdapter>(window.window_adapter());
+}
+
+void post_progress_step(const WindowWeak& window, std::uint64_t step) {
+  (void)toolkit::EventLoop::post_to_main([window, step] {
+    if (auto w = window.upgrade()) w->progress_step.set(static_cast<int>(step));
+  });
+}
+
+}  // namespace
+
+WindowServices real_window_services() {
+  WindowServices services;
+  services.start_thread = start_detached_thread;
+  services.run_job = run_job_for_real;
+  services.redirect_users = [] { return read_folder_redirects(); };
+  services.shell = &explorer_desktop_shell();
+  services.pick_folder = pick_folder_for_real;
+  services.check_folder = [](const std::string& folder) {
+    return check_install_folder(folder, install_folder_file_names());
+  };
+  return services;
+}
+
+void set_install_folder(SetupWindow& window, const std::string& folder, const WindowServices& services) {
+  window.folder.set(toolkit::SharedString(folder));
+  window.folder_problem.set(static_cast<std::uint8_t>(services.check_folder(folder) + 1));
+}
+
+void choose_language(SetupWindow& window, std::optional<std::string>& choice, int index) {
+  // A negative index is as far outside the table as 16 is.
+  if (index < 0 || index >= static_cast<int>(LANGUAGES.size())) return;
+  const std::string_view code = LANGUAGES[static_cast<std::size_t>(index)].code;
+  ui::apply_ui_language(window, code);
+  choice = std::string(code);
+}
+
+void choose_appearance(SetupWindow& window, std::optional<std::uint32_t>& choice, int appearance) {
+  const bool dark = is_dark_appearance(static_cast<std::uint32_t>(appearance));
+  window.dark.set(dark);
+  if (auto adapter = native_adapter(window)) adapter->set_dark_title_bar(dark);
+  choice = static_cast<std::uint32_t>(appearance);
+}
+
+void show_log(DesktopShell& shell) {
+  // Notepad is the user's program: it runs with the user's rights, not the setup's. The log's
+  // path holds blanks.
+  const std::string log = from_wide(setup_log_path());
+  (void)run_as_desktop_user(join_path(system32_folder(), "notepad.exe"), "\"" + log + "\"", SHOW_NORMAL,
+                            shell);
+}
+
+void choose_install_folder(SetupWindow& window, const WindowServices& services) {
+  const std::string start = start_folder_of(window.folder.get_untracked().str());
+  const auto picked = services.pick_folder(window, start, window.folder_dialog_title.get_untracked().str());
+  if (!picked || picked->empty()) return;
+  set_install_folder(window, append_product_folder(*picked), services);
+}
+
+void load_redirect_users(SetupWindow& window, const WindowServices& services) {
+  window.uninstalling.set(true);
+  std::string names;
+  for (const std::string& name : services.redirect_users()) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  window.ram_disk_folder_users.set(toolkit::SharedString(names));
+}
+
+void start_setup_job(SetupWindow& window, const WindowChoices& choices, const WindowServices& services) {
+  InstallOptions options;
+  options.folder = window.folder.get_untracked().str();
+  options.start_menu_shortcut = window.start_menu_shortcut.get_untracked();
+  options.desktop_shortcut = window.desktop_shortcut.get_untracked();
+  options.shortcuts_for_me = window.shortcut_scope.get_untracked() == 1;
+  options.add_to_path = window.add_to_path.get_untracked();
+  options.language = *choices.language;
+  options.appearance = *choices.appearance;
+  options.startup = choices.options_from_window ? startup_mode_of(window.start_with_windows.get_untracked(),
+                                                                  window.tray_only.get_untracked())
+                                                : choices.startup;
+
+  window.page.set(PAGE_PROGRESS);
+  window.progress_step.set(0);
+
+  SetupJob job;
+  job.options = std::move(options);
+  job.remove_data = window.delete_data.get_untracked();
+  job.uninstall = window.uninstalling.get_untracked();
+  job.window = window.as_weak();
+  job.update = choices.update;
+
+  const Status started = services.start_thread(
+      [job = std::move(job), services]() mutable { run_setup_job(std::move(job), services); });
+  if (!started) {
+    // Left on the progress page the window could be neither closed nor cancelled.
+    const std::string text = fill("starting the job: {}", started.error().message);
+    write_log(text);
+    show_job_result({std::unexpected(text), window.as_weak(), choices.update});
+  }
+}
+
+void run_setup_job(SetupJob job, const WindowServices& services) {
+  const WindowWeak context = job.window;
+  const ProgressCallback progress = [context](std::uint64_t step) { post_progress_step(context, step); };
+  JobFinished finished{services.run_job(job, progress), job.window, job.update};
+  (void)toolkit::EventLoop::post_to_main(
+      [finished = std::move(finished)]() mutable { show_job_result(std::move(finished)); });
+}
+
+void show_job_result(JobFinished finished) {
+  auto w = finished.window.upgrade();
+  if (!w) return;
+  if (finished.result) {
+    const JobOutcome outcome = *finished.result;
+    w->driver_pending_restart.set(outcome.driver_pending_restart);
+    w->progress_step.set(99);
+    w->restart_needed.set(outcome.restart_needed);
+    w->page.set(PAGE_DONE);
+    if (!outcome.restart_needed && finished.update) {
+      toolkit::Timer::single_shot(toolkit::Duration{500}, [weak = finished.window] {
+        if (auto window = weak.upgrade()) window->finish.call();
+      });
+    }
+    return;
+  }
+  const std::string& text = finished.result.error();
+  w->rolled_back.set(rolled_back(text));
+  w->error_text.set(toolkit::SharedString(text));
+  w->page.set(PAGE_FAILED);
+}
+
+void finish_setup(SetupWindow& window, std::uint32_t& exit_code, DesktopShell& shell,
+                  const std::function<void()>& hide) {
+  exit_code = window_exit_code(window.page.get_untracked(), window.restart_needed.get_untracked(),
+                               window.driver_pending_restart.get_untracked());
+  if (window.page.get_untracked() == PAGE_DONE && !window.uninstalling.get_untracked() &&
+      !window.restart_needed.get_untracked() && window.open_app.get_untracked()) {
+    ::AllowSetForegroundWindow(ASFW_ANY);
+    if (auto started = run_as_desktop_user(app_exe_path(), "", SHOW_NORMAL, shell); !started)
+      write_log(started.error().message);
+  }
+  if (hide) hide();
+}
+
+bool confirm_window_close(const WindowWeak& window, std::uint32_t& exit_code) {
+  auto w = window.upgrade();
+  if (!w) return true;
+  if (w->page.get_untracked() == PAGE_PROGRESS) return false;
+  exit_code = window_exit_code(w->page.get_untracked(), w->restart_needed.get_untracked(),
+                               w->driver_pending_restart.get_untracked());
+  return true;
+}
+
+void register_job_handlers(const std::shared_ptr<SetupWindow>& window, const WindowChoices& choices,
+                           const WindowServices& services, std::function<void()> end_run) {
+  const WindowWeak weak = window->as_weak();
+  window->start_job.set_handler([weak, choices, services] {
+    if (auto w = weak.upgrade()) start_setup_job(*w, choices, services);
+  });
+  window->finish.set_handler([weak, cell = choices.exit_code, shell = services.shell, end_run] {
+    auto w = weak.upgrade();
+    if (!w) return;
+    finish_setup(*w, *cell, *shell, [&] {
+      if (auto adapter = w->window_adapter()) (void)adapter->hide();
+      if (end_run) end_run();
+    });
+  });
+  window->minimize_window.set_handler([weak] {
+    auto w = weak.upgrade();
+    if (auto adapter = w ? native_adapter(*w) : nullptr) (void)adapter->minimize();
+  });
+  window->request_close.set_handler([weak, end_run] {
+    auto w = weak.upgrade();
+    if (!w) return;
+    if (auto adapter = native_adapter(*w)) {
+      // Through the window's own close, as if the user had closed it.
+      ::PostMessageW(adapter->hwnd(), WM_CLOSE, 0, 0);
+    } else if (auto any = w->window_adapter(); any && any->window().request_close()) {
+      (void)any->hide();
+      if (end_run) end_run();
+    }
+  });
+  window->resize_window.set_handler([weak](float width, float height) {
+    auto w = weak.upgrade();
+    if (auto adapter = w ? native_adapter(*w) : nullptr) adapter->fit_in_monitor(width, height);
+  });
+  window->show_log.set_handler([shell = services.shell] { show_log(*shell); });
+  if (auto adapter = window->window_adapter()) {
+    adapter->window().close_requested.set_handler(
+        [weak, cell = choices.exit_code] { return confirm_window_close(weak, *cell); });
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+#pragma once
+// What the window's callbacks do: the language and appearance, the log, the folder picker, the
+// removal's preparation, the job on its worker thread with its progress and result posted to
+// the event loop, the finish and the refused close.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "setup/install.h"
+#include "system/desktop_user.h"
+#include "toolkit/item_tree.h"
+#include "ui/setup_window.h"
+
+namespace qv {
+
+using WindowWeak = toolkit::ThreadBoundWeak<ui::SetupWindow>;
+
+struct SetupJob {
+  InstallOptions options;
+  WindowWeak window;
+  bool uninstall = false;
+  bool remove_data = false;
+  bool update = false;
+};
+
+struct JobFinished {
+  JobResult result;
+  WindowWeak window;
+  bool update = false;
+};
+
+// What the handlers reach outside the window; tests replace the parts that would change the
+// machine or need a person at it.
+struct WindowServices {
+  // Runs the body on a new thread that is not joined; an error when no thread can start.
+  std::function<Status(std::function<void()>)> start_thread;
+  // The job itself, on the worker thread.
+  std::function<JobResult(const SetupJob&, const ProgressCallback&)> run_job;
+  // The users whose folders lead to RAM disks.
+  std::function<std::vector<std::string>()> redirect_users;
+  // The shell through which programs start as the signed-in user.
+  DesktopShell* shell = nullptr;
+  // The folder picker: the picked folder, or none.
+  std::function<std::optional<std::string>(ui::SetupWindow&, const std::string& start,
+                                           const std::string& title)>
+      pick_folder;
+  // The folder check of a fresh install: a FolderProblem value or 255.
+  std::function<std::uint8_t(const std::string&)> check_folder;
+};
+WindowServices real_window_services();
+
+// The controller's state that the handlers share, main thread only.
+struct WindowChoices {
+  std::shared_ptr<std::uint32_t> exit_code = std::make_shared<std::uint32_t>(1602);
+  std::shared_ptr<std::optional<std::string>> language = std::make_shared<std::optional<std::string>>();
+  std::shared_ptr<std::optional<std::uint32_t>> appearance = std::make_shared<std::optional<std::uint32_t>>();
+  bool options_from_window = true;
+  std::uint8_t startup = 255;
+  bool update = false;
+};
+
+// Sets the folder's text and its check (0 fine, 1 to 3 the problems).
+void set_install_folder(ui::SetupWindow& window, const std::string& folder, const WindowServices& services);
+
+void choose_language(ui::SetupWindow& window, std::optional<std::string>& choice, int index);
+void choose_appearance(ui::SetupWindow& window, std::optional<std::uint32_t>& choice, int appearance);
+// Notepad with the setup log, started as the signed-in user.
+void show_log(DesktopShell& shell);
+void choose_install_folder(ui::SetupWindow& window, const WindowServices& services);
+void load_redirect_users(ui::SetupWindow& window, const WindowServices& services);
+void start_setup_job(ui::SetupWindow& window, const WindowChoices& choices, const WindowServices& services);
+// The worker thread's body.
+void run_setup_job(SetupJob job, const WindowServices& services);
+void show_job_result(JobFinished finished);
+void finish_setup(ui::SetupWindow& window, std::uint32_t& exit_code, DesktopShell& shell,
+                  const std::function<void()>& hide);
+// Answers whether the window may go: never while the job runs.
+bool confirm_window_close(const WindowWeak& window, std::uint32_t& exit_code);
+
+// Registers every handler of the window but the tooltips' (the native window's) and
+// prepare_removal's (the controller's, which may call it at once).
+void register_job_handlers(const std::shared_ptr<ui::SetupWindow>& window, const WindowChoices& choices,
+                           const WindowServices& services, std::function<void()> end_run);
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+#include "setup/window/window_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "common/setup_constants.h"
+
+namespace qv {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::optional<std::uint64_t> parse_piece(std::string_view piece) {
+  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+  if (piece.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : piece) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::int32_t to_i32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint64_t>> parse_version(std::string_view text) {
+  text = trimmed(text);
+  std::vector<std::uint64_t> pieces;
+  while (true) {
+    const auto dot = text.find('.');
+    const auto piece = parse_piece(text.substr(0, dot));
+    if (!piece) return std::nullopt;
+    pieces.push_back(*piece);
+    if (dot == std::string_view::npos) return pieces;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+bool installed_is_newer(const std::optional<std::string>& installed, std::string_view this_version) {
+  if (!installed) return false;
+  auto a = parse_version(*installed), b = parse_version(this_version);
+  if (!a || !b) return false;
+  const std::size_t n = std::max(a->size(), b->size());
+  a->resize(n, 0);
+  b->resize(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((*a)[i] != (*b)[i]) return (*a)[i] > (*b)[i];
+  }
+  return false;
+}
+
+float text_scale_of(std::optional<std::uint32_t> setting) {
+  if (!setting) return 1.0f;
+  const std::uint32_t value = std::clamp<std::uint32_t>(*setting, 100, 225);
+  return static_cast<float>(value < 101 ? 100 : value) / 100.0f;
+}
+
+std::string float_text(float value) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+std::optional<std::string> text_scale_variable(std::optional<std::uint32_t> setting, bool variable_set,
+                                               std::uint32_t monitor_dpi) {
+  const float text_scale = text_scale_of(setting);
+  if (!(text_scale > 1.0f) || variable_set) return std::nullopt;
+  const float factor = text_scale * static_cast<float>(monitor_dpi) / 96.0f;
+  return float_text(factor);
+}
+
+std::uint32_t window_exit_code(int page, bool restart_needed, bool driver_pending_restart) {
+  if (page == PAGE_FAILED) return 1603;
+  if (page != PAGE_DONE) return 1602;
+  if (restart_needed || driver_pending_restart) return 3010;
+  return 0;
+}
+
+bool rolled_back(std::string_view error_text) { return !error_text.ends_with(NOT_ALL_UNDONE); }
+
+std::uint8_t startup_mode_of(bool start_with_windows, bool tray_only) {
+  if (!start_with_windows) return 0;
+  return tray_only ? 2 : 1;
+}
+
+StartupChoice startup_choice_of(std::uint8_t mode) {
+  const std::uint8_t s = mode == 255 ? 2 : mode;
+  return {s != 0, s != 1};
+}
+
+bool auto_start_update(bool update, std::uint8_t problem, bool can_start, int driver_kind, int disk_count,
+                       bool driver_replaced_at_restart) {
+  return update && problem == 255 && can_start &&
+         (driver_kind != 2 || (disk_count == 0 && !driver_replaced_at_restart));
+}
+
+Placement first_placement(const WorkArea& work, std::int32_t frame_width, std::int32_t frame_height,
+                          float scale, float logical_width, float logical_height) {
+  auto fit = [](std::int32_t wanted, std::int64_t room) {
+    const std::int64_t size = std::min<std::int64_t>(wanted, room);
+    return static_cast<std::int32_t>(size < 2 ? 1 : size);
+  };
+  Placement p;
+  p.width = fit(to_i32(std::trunc(static_cast<double>(logical_width) * scale)),
+                std::int64_t{work.width} - frame_width);
+  p.height = fit(to_i32(std::trunc(static_cast<double>(logical_height) * scale)),
+                 std::int64_t{work.height} - frame_height);
+  p.x = static_cast<std::int32_t>(work.left + (std::int64_t{work.width} - frame_width - p.width) / 2);
+  p.y = static_cast<std::int32_t>(work.top + (std::int64_t{work.height} - frame_height - p.height) / 2);
+  return p;
+}
+
+float logical_width_of(float min_width, float preferred_width) {
+  if (std::isnan(preferred_width)) return min_width;
+  return std::max(min_width, preferred_width);
+}
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+// The real setup program and the stand-in product: removals that meet problems on the way.
+#include "uninstall_scenario.h"
+
+namespace qv::test {
+namespace {
+
+// The service's data folder held so that it cannot be secured (under Wine it is always set
+// aside, see the data scenarios) and a file held in the install folder: both problems are
+// named, one per line, and the steps between them and after them still ran. (Under Wine the
+// driver package's copy cannot be made to fail: Wine keeps no copy in its INF folder.)
+TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
+  install_quietly();
+  write_service_scenario("{}");
+  UniqueFile held_data(::CreateFileW(to_wide(service_data_folder()).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(held_data);
+  const std::string held_path = join_path(install_folder(), "EULA.txt");
+  UniqueFile held_file(::CreateFileW(to_wide(held_path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held_file);
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  held_data.reset();
+  held_file.reset();
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  const std::string first = "securing the service's folder: ";
+  const std::string second = "\ndeleting " + install_folder() + ": ";
+  const auto failed = log.find("  failed: " + first);
+  ASSERT_NE(failed, std::string::npos) << log;
+  EXPECT_NE(log.find(second, failed), std::string::npos) << log;
+  EXPECT_EQ(log.find("  uninstalled\n"), std::string::npos);
+  expect_in_order(log, {"  forgot 0 entries of RAM disk volumes\n", "  failed: "});
+  // Later steps ran all the same.
+  EXPECT_FALSE(service_exists());
+  EXPECT_EQ(product_devices(), 0);
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+}
+
+// An entry whose "InstallLocation" names the user's profile: nothing there is deleted.
+TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string profile = known_folder_path(FOLDERID_Profile).value();
+  const std::string marker = join_path(profile, "keep.txt");
+  std::ofstream(std::filesystem::path(to_wide(marker))) << "mine";
+  {
+    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", profile + "\\"));
+  }
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  failed: not deleting " + profile + "\\: it is "});
+  EXPECT_TRUE(exists(marker));
+  EXPECT_FALSE(service_exists());
+  EXPECT_EQ(product_devices(), 0);
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+}
+
+}  // namespace
+}  // namespace qv::test

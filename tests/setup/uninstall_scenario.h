@@ -1,0 +1,103 @@
+#pragma once
+// What the removal scenarios share: installing first, running the setup's installed copy,
+// the stand-in app, and the user's own files of the app.
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "install_scenario.h"
+
+namespace qv::test {
+
+inline std::string installed_setup() { return join_path(install_folder(), "QuolixRamDiskSetup.exe"); }
+
+inline Run run_program(const std::string& program, const std::wstring& arguments, DWORD timeout_ms = 180000) {
+  std::wstring command = L"\"" + to_wide(program) + L"\" " + arguments;
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+    return {0xFFFFFFFF, false};
+  }
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  Run run;
+  if (::WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.get(), 1);
+    run.timed_out = true;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  run.exit_code = code;
+  return run;
+}
+
+// A quiet fresh install by the built setup program.
+inline void install_quietly() {
+  remove_log();
+  const Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  ASSERT_EQ(run.exit_code, 0u) << read_log();
+}
+
+// True once nothing is at the path, within the time.
+inline bool gone_within(const std::string& path, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (exists(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// The installed app, started as the user would; it runs until told to quit.
+inline UniqueHandle start_installed_app() {
+  const std::string app = join_path(install_folder(), "QuolixRamDisk.exe");
+  std::wstring command = L"\"" + to_wide(app) + L"\"";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+    return UniqueHandle();
+  }
+  UniqueHandle thread(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+inline void write_app_scenario(const std::string& json) {
+  const std::string folder = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
+  ::CreateDirectoryW(to_wide(folder).c_str(), nullptr);
+  std::ofstream(std::filesystem::path(to_wide(join_path(folder, "app.json")))) << json;
+}
+
+// The signed-in user's own folder of the app, and a file in it.
+inline std::string user_app_folder() {
+  return join_path(known_folder_path(FOLDERID_LocalAppData).value(), "Quolix RamDisk");
+}
+
+inline void write_user_app_file(const std::string& name, const std::string& text) {
+  ::CreateDirectoryW(to_wide(user_app_folder()).c_str(), nullptr);
+  std::ofstream(std::filesystem::path(to_wide(join_path(user_app_folder(), name))), std::ios::binary) << text;
+}
+
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The machine as a test compares it before the install and after the removal.
+using MachineBefore = MachineRecord;
+inline MachineBefore record_before() { return record_machine(); }
+
+// The machine equals the record, apart from the service's data folder (kept on purpose unless
+// the data goes too) and the stand-ins' own scenario and log files.
+inline void expect_as_before(const MachineBefore& before) {
+  EXPECT_EQ(record_machine(), before);
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+  EXPECT_FALSE(service_exists());
+  EXPECT_FALSE(exists(install_folder()));
+}
+
+}  // namespace qv::test

@@ -1,0 +1,272 @@
+// The window's handlers on a headless window: the job on its worker thread, its progress and
+// result, the finish, the refused close, the language, the log and the folder picker.
+#include <windows.h>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "common/utf.h"
+#include "setup/setup_log.h"
+#include "setup/window/window_handlers.h"
+#include "setup/window/window_rules.h"
+#include "system/paths.h"
+#include "toolkit/event_loop.h"
+#include "toolkit/headless_window.h"
+#include "toolkit/translation.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingShell final : public DesktopShell {
+ public:
+  struct Call {
+    std::wstring program, arguments;
+  };
+  std::vector<Call> calls;
+  HRESULT shell_execute(const std::wstring& program, const std::wstring& arguments, const std::wstring&,
+                        const std::wstring&, int) override {
+    calls.push_back({program, arguments});
+    return S_OK;
+  }
+};
+
+class WindowHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    toolkit::current_translation_index().set(0);
+    ui::ui_language().set_index(0);
+    auto made = ui::new_setup_window([this](std::shared_ptr<toolkit::Component> root) {
+      adapter = std::make_shared<toolkit::HeadlessWindowAdapter>(560, 420, 1);
+      adapter->set_component(std::move(root));
+      return Result<std::shared_ptr<toolkit::WindowAdapter>>(adapter);
+    });
+    ASSERT_TRUE(made);
+    w = *made;
+    w->this_version.set("1.3.1");
+    services.start_thread = [](std::function<void()> body) -> Status {
+      std::thread(std::move(body)).detach();
+      return {};
+    };
+    services.run_job = [this](const SetupJob& job, const ProgressCallback& progress) {
+      {
+        std::lock_guard lock(mutex);
+        seen = job;
+      }
+      for (std::uint64_t step = 0; step < 5; ++step) progress(step);
+      return outcome;
+    };
+    services.redirect_users = [] { return std::vector<std::string>{"PC\\ann", "PC\\bob"}; };
+    services.shell = &shell;
+    services.check_folder = [this](const std::string& folder) {
+      checked.push_back(folder);
+      return std::uint8_t{255};
+    };
+    register_job_handlers(w, choices, services, [this] { ++ended; });
+  }
+  void TearDown() override {
+    if (w) w->drop_window();
+    toolkit::current_translation_index().set(0);
+    ui::ui_language().set_index(0);
+  }
+  template <class F>
+  bool pump_until(F condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) {
+      loop.process_due();
+      std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+  }
+  std::uint32_t close_code() {
+    return confirm_window_close(w->as_weak(), *choices.exit_code) ? *choices.exit_code : 0xFFFFFFFF;
+  }
+
+  std::shared_ptr<toolkit::ManualClock> clock = std::make_shared<toolkit::ManualClock>();
+  toolkit::EventLoop loop{clock};
+  std::shared_ptr<toolkit::HeadlessWindowAdapter> adapter;
+  std::shared_ptr<ui::SetupWindow> w;
+  WindowChoices choices;
+  WindowServices services;
+  RecordingShell shell;
+  JobResult outcome = JobOutcome{};
+  std::mutex mutex;
+  std::optional<SetupJob> seen;
+  std::vector<std::string> checked;
+  int ended = 0;
+};
+
+TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
+  std::vector<int> steps;
+  toolkit::ChangeHandler<int> watch;
+  watch.init([this] { return w->progress_step.get(); }, [&](const int& step) { steps.push_back(step); });
+  *choices.language = "de";
+  *choices.appearance = 2;
+  w->shortcut_scope.set(1);
+  w->add_to_path.set(false);
+  w->start_with_windows.set(true);
+  w->tray_only.set(false);
+  w->folder.set("C:\\Apps\\Quolix RamDisk");
+  w->start_job.call();
+  EXPECT_EQ(w->page.get(), PAGE_PROGRESS);
+  ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
+  EXPECT_EQ(w->progress_step.get(), 99);
+  EXPECT_FALSE(steps.empty());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+  std::lock_guard lock(mutex);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->options.folder, "C:\\Apps\\Quolix RamDisk");
+  EXPECT_EQ(seen->options.language, "de");
+  EXPECT_EQ(seen->options.appearance, 2u);
+  EXPECT_TRUE(seen->options.shortcuts_for_me);
+  EXPECT_FALSE(seen->options.add_to_path);
+  EXPECT_EQ(seen->options.startup, 1);  // from the window's options: with Windows, not in the tray
+  EXPECT_FALSE(seen->uninstall);
+  EXPECT_EQ(close_code(), 0u);
+}
+
+TEST_F(WindowHandlers, AnInstalledProductKeepsTheCommandLinesStartupMode) {
+  choices.options_from_window = false;
+  choices.startup = 255;
+  register_job_handlers(w, choices, services, [] {});
+  w->start_with_windows.set(false);
+  w->start_job.call();
+  ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen->options.startup, 255);
+}
+
+TEST_F(WindowHandlers, AThreadThatCannotStartShowsTheFailurePage) {
+  services.start_thread = [](std::function<void()>) -> Status {
+    return fail("Resource temporarily unavailable");
+  };
+  register_job_handlers(w, choices, services, [] {});
+  w->start_job.call();
+  EXPECT_EQ(w->page.get(), PAGE_FAILED);
+  EXPECT_EQ(w->error_text.get().str(), "starting the job: Resource temporarily unavailable");
+  EXPECT_TRUE(w->rolled_back.get());
+  EXPECT_EQ(close_code(), 1603u);  // and the window can be closed
+}
+
+TEST_F(WindowHandlers, AFailedJobSaysWhetherEverythingWasUndone) {
+  const struct {
+    std::string text;
+    bool rolled_back;
+  } cases[] = {
+      {"registering the RamDisk service: no room", true},
+      {"registering the RamDisk service: no room. Not everything could be undone: install again to set it "
+       "right.",
+       false},
+  };
+  for (const auto& c : cases) {
+    w->page.set(PAGE_START);
+    w->rolled_back.set(!c.rolled_back);
+    outcome = std::unexpected(c.text);
+    w->start_job.call();
+    ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_FAILED; }));
+    EXPECT_EQ(w->error_text.get().str(), c.text);
+    EXPECT_EQ(w->rolled_back.get(), c.rolled_back);
+    EXPECT_EQ(close_code(), 1603u);
+  }
+}
+
+TEST_F(WindowHandlers, AnUpdateWithoutRestartFinishesByItselfAndOpensTheApp) {
+  choices.update = true;
+  register_job_handlers(w, choices, services, [this] { ++ended; });
+  w->start_job.call();
+  ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
+  clock->advance(400ms);
+  loop.process_due();
+  EXPECT_EQ(ended, 0);
+  clock->advance(100ms);
+  loop.process_due();
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(*choices.exit_code, 0u);
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_TRUE(shell.calls[0].program.ends_with(L"\\QuolixRamDisk.exe"));
+  EXPECT_EQ(shell.calls[0].arguments, L"");
+}
+
+TEST_F(WindowHandlers, ARestartStopsTheAutomaticFinishAndTheApp) {
+  choices.update = true;
+  register_job_handlers(w, choices, services, [this] { ++ended; });
+  outcome = JobOutcome{true, false};
+  w->start_job.call();
+  ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
+  clock->advance(1000ms);
+  loop.process_due();
+  EXPECT_EQ(ended, 0);
+  w->finish.call();
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(*choices.exit_code, 3010u);
+  EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(WindowHandlers, ARemovalNeverOpensTheApp) {
+  w->prepare_removal.set_handler([this] { load_redirect_users(*w, services); });
+  w->prepare_removal.call();
+  EXPECT_TRUE(w->uninstalling.get());
+  EXPECT_EQ(w->ram_disk_folder_users.get().str(), "PC\\ann, PC\\bob");
+  outcome = JobOutcome{false, true};  // the removal's own outcome never waits for a driver
+  w->start_job.call();
+  ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
+  w->finish.call();
+  EXPECT_TRUE(shell.calls.empty());
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(seen->uninstall);
+}
+
+TEST_F(WindowHandlers, TheCloseIsRefusedWhileTheJobRuns) {
+  EXPECT_EQ(close_code(), 1602u);
+  w->page.set(PAGE_PROGRESS);
+  *choices.exit_code = 1602;
+  EXPECT_FALSE(confirm_window_close(w->as_weak(), *choices.exit_code));
+  EXPECT_FALSE(adapter->window().request_close());
+  w->page.set(PAGE_OPTIONS);
+  EXPECT_TRUE(adapter->window().request_close());
+  EXPECT_EQ(*choices.exit_code, 1602u);
+  EXPECT_TRUE(confirm_window_close({}, *choices.exit_code));  // the window is gone
+}
+
+TEST_F(WindowHandlers, ALanguageOutsideTheTableChangesNothing) {
+  std::optional<std::string> choice = "ru";
+  for (int index : {16, -1, 1000, std::numeric_limits<int>::min()}) {
+    choose_language(*w, choice, index);
+    EXPECT_EQ(choice, "ru") << index;
+    EXPECT_EQ(toolkit::current_translation_index().get(), 0) << index;
+  }
+  choose_language(*w, choice, 2);
+  EXPECT_EQ(choice, "de");
+  EXPECT_NE(toolkit::current_translation_index().get(), 0);
+}
+
+TEST_F(WindowHandlers, TheLogOpensInNotepadAsTheUserWithItsPathQuoted) {
+  w->show_log.call();
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].program, to_wide(join_path(system32_folder(), "notepad.exe")));
+  EXPECT_EQ(shell.calls[0].arguments, L"\"" + setup_log_path() + L"\"");
+  EXPECT_NE(setup_log_path().find(L' '), std::wstring::npos);
+}
+
+TEST_F(WindowHandlers, APickedFolderGetsTheProductFolderAndIsCheckedAgain) {
+  std::string started_in;
+  services.pick_folder = [&](ui::SetupWindow&, const std::string& start, const std::string&) {
+    started_in = start;
+    return std::optional<std::string>("D:\\Tools");
+  };
+  w->folder.set("C:\\Program Files\\Quolix RamDisk");
+  choose_install_folder(*w, services);
+  EXPECT_EQ(started_in, "C:\\Program Files");
+  EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
+  EXPECT_EQ(checked, std::vector<std::string>{"D:\\Tools\\Quolix RamDisk"});
+  EXPECT_EQ(w->folder_problem.get(), 0);
+  services.pick_folder = [](ui::SetupWindow&, const std::string&, const std::string&) {
+    return std::optional<std::string>();
+  };
+  choose_install_folder(*w, services);
+  EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
+}
+
+}  // namespace
+}  // namespace qv

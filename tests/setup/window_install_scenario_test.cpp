@@ -1,0 +1,131 @@
+// The real setup program's window under Wine and Xvfb with the stand-in product: a fresh
+// install from the start page to the done page, a failed one, and the closes.
+#include "window_scenario.h"
+
+namespace qv::test {
+namespace {
+
+class WindowInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    remove_log();
+    write_service_scenario("{}");
+  }
+};
+
+TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
+  const MachineRecord before = record_machine();
+  SetupProcess setup = start_setup(L"");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  screenshot(hwnd, "window-start-light-en");
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+  EXPECT_EQ(record_machine(), before);
+}
+
+TEST_F(WindowInstall, TheCommandLinesLanguageAndAppearanceShow) {
+  SetupProcess setup = start_setup(L"--language=de --appearance=dark");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  screenshot(hwnd, "window-start-dark-de");
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+}
+
+// Windows' text size setting makes the window larger through the toolkit's scale factor.
+TEST_F(WindowInstall, TheTextScaleSettingScalesTheWindow) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD percent = 150;
+  ::RegSetValueExW(key, L"TextScaleFactor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&percent),
+                   sizeof percent);
+  SetupProcess setup = start_setup(L"");
+  HWND hwnd = wait_for_window(setup);
+  ::RegDeleteValueW(key, L"TextScaleFactor");
+  ::RegCloseKey(key);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  const float monitor_scale = scale_of(hwnd);
+  EXPECT_EQ(client.right, static_cast<LONG>(560 * 1.5f * monitor_scale));
+  screenshot(hwnd, "window-start-light-en@1.5x");
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+}
+
+TEST_F(WindowInstall, AFailedInstallShowsTheFailurePageAndGives1603) {
+  write_service_scenario(R"({"install": "no room for the service"})");
+  const MachineRecord before = record_machine();
+  SetupProcess setup = start_setup(L"");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  click_last_bar_button(hwnd);
+  ASSERT_TRUE(wait_for_log("failed: registering the RamDisk service: no room for the service; undoing"))
+      << read_log();
+  // The undo has run once nothing more is logged for a moment.
+  std::string log;
+  do {
+    log = read_log();
+    std::this_thread::sleep_for(1500ms);
+  } while (log != read_log());
+  std::this_thread::sleep_for(500ms);
+  screenshot(hwnd, "window-failed-light-en");
+  EXPECT_FALSE(wait_exit(setup, 0));  // the failure page waits for the user
+  click_last_bar_button(hwnd);        // Close
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1603u);
+  EXPECT_EQ(read_log().find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(record_machine(), before);
+}
+
+// Leaves the product installed: the last test of this program.
+TEST_F(WindowInstall, AFreshInstallGoesFromStartThroughProgressToDone) {
+  ASSERT_FALSE(read_uninstall_value("DisplayVersion")) << "installed already";
+  SetupProcess setup = start_setup(L"");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  click_last_bar_button(hwnd);  // Install
+  ASSERT_TRUE(wait_for_log("installing 1.3.1")) << read_log();
+  screenshot(hwnd, "window-progress-light-en");
+  // Neither the caption's close button nor Alt+F4 closes the window while the job runs.
+  click_caption_close(hwnd);
+  press_alt_f4(hwnd);
+  EXPECT_FALSE(wait_exit(setup, 1000)) << "closed during the job";
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+  ASSERT_TRUE(wait_for_log("  installed\n")) << read_log();
+  std::this_thread::sleep_for(1500ms);
+  screenshot(hwnd, "window-done-light-en");
+  EXPECT_FALSE(wait_exit(setup, 0));  // the done page waits for the user
+  click_last_bar_button(hwnd);        // Done
+  const auto code = wait_exit(setup, 30000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  // The machine as a quiet install leaves it.
+  const MachineRecord after = record_machine();
+  EXPECT_TRUE(after.folder);
+  EXPECT_TRUE(after.service);
+  EXPECT_TRUE(after.entry);
+  EXPECT_EQ(after.devices, 1);
+  EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
+  EXPECT_TRUE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,69 @@
+// The real setup program's window over an installed stand-in product: an update started with
+// --update that runs and ends by itself, and a removal from --uninstall.
+#include "window_scenario.h"
+
+namespace qv::test {
+namespace {
+
+void install_quietly() {
+  if (read_uninstall_value("DisplayVersion")) return;
+  write_service_scenario("{}");
+  const Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  ASSERT_EQ(run.exit_code, 0u) << read_log();
+}
+
+TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
+  install_quietly();
+  {
+    // As if an older version were installed.
+    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
+  }
+  remove_log();
+  SetupProcess setup = start_setup(L"--update");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  if (wait_for_log("installing 1.3.1", 20s)) screenshot(hwnd, "window-update-progress-light-en");
+  const auto code = wait_exit(setup, 180000);
+  end_setup(setup);
+  const std::string log = read_log();
+  std::cout << log;
+  ASSERT_TRUE(code) << "the update did not end by itself";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_NE(log.find("  installed\n"), std::string::npos);
+  EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
+}
+
+TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
+  install_quietly();
+  remove_log();
+  SetupProcess setup = start_setup(L"--uninstall");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  screenshot(hwnd, "window-removal-light-en");
+  click_last_bar_button(hwnd);  // Remove
+  std::this_thread::sleep_for(300ms);
+  std::string log;
+  do {
+    log = read_log();
+    std::this_thread::sleep_for(1500ms);
+  } while (log != read_log() || log.empty());
+  if (log.find("removing is not built yet") != std::string::npos) {
+    end_setup(setup);
+    GTEST_SKIP() << "the removal is not built in this tree";
+  }
+  screenshot(hwnd, "window-removed-light-en");
+  click_last_bar_button(hwnd);  // Done
+  const auto code = wait_exit(setup, 30000);
+  end_setup(setup);
+  std::cout << read_log();
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+}
+
+}  // namespace
+}  // namespace qv::test

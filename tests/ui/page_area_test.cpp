@@ -1,0 +1,217 @@
+// The page body's and the licence page's scroll views: their trees, the pages' width and
+// height, the wheel, the focus kept in view and the licence page's keys.
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/ui/setup_window_fixture.h"
+#include "toolkit/input_event.h"
+#include "ui/license_text.h"
+#include "ui/start_page.h"
+
+namespace qv::ui::testing {
+namespace {
+
+using toolkit::ItemKind;
+namespace key = toolkit::key;
+
+class PageAreaTest : public SetupWindowTest {
+ protected:
+  PageBody& body() {
+    settle();
+    return *w->page_body.instance();
+  }
+  std::shared_ptr<LicensePage> license() {
+    settle();
+    return w->license_page.instance();
+  }
+  // A text long enough to scroll at any window size here.
+  static std::string long_text() {
+    std::string text;
+    for (int i = 1; i <= 120; ++i) text += "Paragraph " + std::to_string(i) + " of the licence agreement.\n";
+    return text;
+  }
+};
+
+// The node arrays hold together: each child names its parent, blocks lie where the parents say.
+void expect_consistent(toolkit::Component& c, std::size_t nodes, std::size_t items) {
+  auto n = c.node_array();
+  ASSERT_EQ(n.size(), nodes);
+  EXPECT_EQ(c.item_array().size(), items);
+  for (std::uint32_t i = 0; i < n.size(); ++i) {
+    if (!n[i].is_item()) continue;
+    EXPECT_EQ(c.item_array()[n[i].item_array_index].kind, c.get_item_ref(i).kind());
+    for (std::uint32_t k = 0; k < n[i].children_count; ++k)
+      EXPECT_EQ(n[n[i].children_index + k].parent_index, i) << "child " << k << " of node " << i;
+  }
+}
+
+TEST_F(PageAreaTest, TreesOfThePageBodyAndTheLicencePage) {
+  PageBody& b = body();
+  expect_consistent(b, 36, 30);
+  auto n = b.node_array();
+  EXPECT_EQ(b.get_item_ref(1).kind(), ItemKind::ScrollViewport);
+  EXPECT_EQ(b.get_item_ref(2).kind(), ItemKind::ClipArea);
+  EXPECT_EQ(b.get_item_ref(3).kind(), ItemKind::ClipArea);
+  for (std::uint32_t d = 0; d < 6; ++d) {
+    EXPECT_FALSE(n[5 + d].is_item());
+    EXPECT_EQ(n[5 + d].dynamic_index, d);
+    EXPECT_EQ(n[5 + d].parent_index, 4u);
+  }
+  EXPECT_EQ(n[12].parent_index, 2u);
+  EXPECT_EQ(n[24].parent_index, 3u);
+
+  w->license_text.set(long_text());
+  w->page.set(static_cast<int>(PageState::License));
+  auto page = license();
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(w->page_body.instance());
+  expect_consistent(*page, 31, 31);
+  EXPECT_EQ(page->get_item_ref(0).kind(), ItemKind::KeyFocusArea);
+  EXPECT_EQ(page->get_item_ref(6).kind(), ItemKind::Text);
+  EXPECT_EQ(page->accessible_role(6), toolkit::AccessibleRole::Text);
+  std::string label;
+  EXPECT_TRUE(page->accessible_text(6, toolkit::AccessibleTextKind::Label, label));
+  EXPECT_EQ(label, long_text());
+}
+
+TEST_F(PageAreaTest, PagesAreMeasuredAtTheBodysWidth) {
+  for (float window_width : {440.0f, 720.0f}) {
+    SCOPED_TRACE(window_width);
+    adapter->set_size(window_width, 420);
+    w->page.set(1);
+    settle();
+    w->page.set(0);
+    PageBody& b = body();
+    auto page = b.start_page.instance();
+    ASSERT_TRUE(page);
+    EXPECT_FLOAT_EQ(b.page_width(), window_width - 56);
+    adapter->render_frame();
+    const toolkit::ItemRect r = rect_of(page, 0);
+    EXPECT_FLOAT_EQ(r.width, window_width - 56);
+    const float preferred = page->layout_constraints(toolkit::Orientation::Vertical).preferred;
+    EXPECT_GE(r.height, preferred);
+    // The frame asks for the page's height as it wraps at this width.
+    EXPECT_FLOAT_EQ(b.layout_constraints(toolkit::Orientation::Vertical).preferred,
+                    preferred + PageBody::SPACING);
+  }
+}
+
+TEST_F(PageAreaTest, WheelScrollsTheBodyWithinItsEnds) {
+  adapter->set_size(560, 330);
+  PageBody& b = body();
+  adapter->render_frame();
+  const float visible = b.scroll.visible_height.get(), content = b.scroll.content_height.get();
+  ASSERT_GT(content, visible + 48) << "the start page must be taller than the page area here";
+  EXPECT_TRUE(b.scroll.shows_vertical());
+  EXPECT_FALSE(b.scroll.shows_horizontal());
+  const toolkit::ItemRect area = rect_of(w->page_body.instance(), 0);
+  const float x = area.x + area.width / 2, y = area.y + area.height / 2;
+  adapter->wheel(x, y, 48);
+  EXPECT_FLOAT_EQ(b.scroll.offset_y(), -48);
+  adapter->wheel(x, y, 10000);
+  EXPECT_FLOAT_EQ(b.scroll.offset_y(), visible - content);
+  adapter->wheel(x, y, -10000);
+  EXPECT_FLOAT_EQ(b.scroll.offset_y(), 0);
+  // The vertical bar's forward arrow moves one line.
+  const toolkit::ItemRect arrow = rect_of(w->page_body.instance(), 12 + 10);
+  adapter->click(arrow.x + 4, arrow.y + 4);
+  EXPECT_FLOAT_EQ(b.scroll.offset_y(), -toolkit::ScrollView::LINE);
+}
+
+TEST_F(PageAreaTest, FocusScrollsIntoView) {
+  adapter->set_size(560, 330);
+  PageBody& b = body();
+  adapter->render_frame();
+  auto* notice = static_cast<LicenseNotice*>(b.start_page.instance()->row(7));
+  ASSERT_TRUE(notice);
+  // Tab until the licence button, at the page's bottom, has the focus.
+  for (int i = 0;
+       i < 20 && !(adapter->window().focus_item() == toolkit::ItemWeak{notice->weak_from_this(), 6}); ++i)
+    adapter->key(key::Tab);
+  ASSERT_TRUE(adapter->window().focus_item() == (toolkit::ItemWeak{notice->weak_from_this(), 6}));
+  adapter->render_frame();
+  const toolkit::ItemRect button = rect_of(notice->self_rc(), 6), area = rect_of(w->page_body.instance(), 0);
+  EXPECT_LT(b.scroll.offset_y(), 0);
+  EXPECT_GE(button.y, area.y);
+  EXPECT_LE(button.y + button.height, area.y + area.height + 0.01f);
+}
+
+TEST_F(PageAreaTest, NarrowContentScrollsSideways) {
+  adapter->set_size(90, 420);
+  PageBody& b = body();
+  adapter->render_frame();
+  EXPECT_FLOAT_EQ(b.scroll.visible_width.get(), 90);
+  EXPECT_FLOAT_EQ(b.scroll.content_width.get(), std::max(90.0f, b.column_h.get().min));
+  EXPECT_GT(b.scroll.content_width.get(), 90);
+  EXPECT_TRUE(b.scroll.shows_horizontal());
+  adapter->set_size(30, 420);
+  settle();
+  EXPECT_FLOAT_EQ(rect_of(w->page_body.instance(), 0).width, 50);
+}
+
+TEST_F(PageAreaTest, PageOutsideTheStatesShowsTheFillerOnly) {
+  w->page.set(9);
+  PageBody& b = body();
+  for (std::uint32_t d = 0; d < PageBody::PAGE_COUNT; ++d) EXPECT_FALSE(b.page(d));
+  EXPECT_FLOAT_EQ(b.layout_constraints(toolkit::Orientation::Vertical).preferred, 0);
+  EXPECT_FLOAT_EQ(b.layout_constraints(toolkit::Orientation::Vertical).min, 50);
+}
+
+TEST_F(PageAreaTest, LicencePageTakesTheFocusAndScrollsByKey) {
+  w->license_text.set(long_text());
+  w->page.set(static_cast<int>(PageState::License));
+  auto page = license();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(adapter->window().focus_item() == (toolkit::ItemWeak{page, 0}));
+  EXPECT_TRUE(page->focus.has_focus.get());
+  const float v = page->scroll.visible_height.get();
+  const float t = v - page->scroll.content_height.get();
+  ASSERT_LT(t, -3 * v);
+  struct Case {
+    const char* key;
+    float from, to;
+  };
+  const Case cases[] = {
+      {key::DownArrow, 0, -40},  {key::DownArrow, t + 10, t}, {key::UpArrow, -100, -60},
+      {key::UpArrow, -10, 0},    {key::UpArrow, 0, 0},        {key::PageDown, 0, -v},
+      {key::PageDown, t + 1, t}, {key::PageUp, -v - 5, -5},   {key::PageUp, -5, 0},
+      {key::Home, t, 0},         {key::Home, -v, 0},          {key::End, 0, t},
+      {key::End, -v, t},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("key from ") + std::to_string(c.from));
+    page->scroll.viewport.viewport_y.set(c.from);
+    EXPECT_TRUE(adapter->key(c.key));
+    EXPECT_FLOAT_EQ(page->scroll.offset_y(), c.to);
+  }
+  page->scroll.viewport.viewport_y.set(-80);
+  EXPECT_FALSE(adapter->key("a"));
+  EXPECT_FLOAT_EQ(page->scroll.offset_y(), -80);
+  // The text is 28 in from both sides and ends 14 above the content's bottom.
+  adapter->render_frame();
+  EXPECT_FLOAT_EQ(page->item_geometry(5).x, 28);
+  EXPECT_FLOAT_EQ(page->item_geometry(5).width, page->scroll.content_width.get() - 56);
+  EXPECT_FLOAT_EQ(page->item_geometry(5).height + 14, page->scroll.content_height.get());
+  // Back on the start page, the page body starts at its top again.
+  w->page.set(0);
+  EXPECT_FLOAT_EQ(body().scroll.offset_y(), 0);
+}
+
+TEST_F(PageAreaTest, ShortLicenceDoesNotScroll) {
+  w->license_text.set(std::string(built_in_license_text()));
+  ASSERT_FALSE(built_in_license_text().empty());
+  w->page.set(static_cast<int>(PageState::License));
+  auto page = license();
+  ASSERT_TRUE(page);
+  adapter->set_size(560, 900);
+  settle();
+  ASSERT_FALSE(page->scroll.shows_vertical());
+  EXPECT_FALSE(adapter->key(key::Home));
+  EXPECT_FALSE(adapter->key(key::End));
+  EXPECT_TRUE(adapter->key(key::DownArrow));  // consumed, though nothing moves
+  EXPECT_FLOAT_EQ(page->scroll.offset_y(), 0);
+}
+
+}  // namespace
+}  // namespace qv::ui::testing
