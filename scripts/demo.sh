@@ -26,8 +26,9 @@ run() {
   rm -f "$WINEPREFIX/drive_c/qv-demo.cmd"
 }
 
-# Keys that Wine and Windows change by themselves while programs run.
-churn='^key HK(LM|CU)\\(Software\\Wine|System\\CurrentControlSet\\Control\\DeviceClasses|Software\\Microsoft\\Windows\\CurrentVersion\\(Explorer|Wintrust)|Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards)'
+# Keys that Wine and Windows change by themselves while programs run (Wine makes a device
+# class's key with its first device; Windows has them all).
+churn='^key HK(LM|CU)\\(Software\\Wine|System\\CurrentControlSet\\Control\\(DeviceClasses|Class\\\{[^\\]*\}$)|Software\\Microsoft\\Windows\\CurrentVersion\\(Explorer|Wintrust)|Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards)'
 
 # What the machine holds where the setup writes: files and folders, registry keys, the machine
 # PATH and the start-up entries. Every Wine process is ended first, so that the registry is on

@@ -43,8 +43,4 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
 
 bool is_option_argument(std::string_view arg);
 
-// The build number text of the Windows version key: blanks around it, an optional "+", then
-// digits only, no overflow; anything else is 0.
-std::uint32_t parse_build_number(std::string_view text);
-
 }  // namespace qv

@@ -6,7 +6,8 @@
 #include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
-#include "setup/startup.h"
+#include "system/processes.h"
+#include "system/windows_version.h"
 
 namespace qv {
 

@@ -98,14 +98,6 @@ std::vector<std::string> program_arguments() {
 
 }  // namespace
 
-std::uint32_t windows_build_number() {
-  auto key = open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ);
-  if (!key) return 0;
-  const auto text = read_registry_string(key->get(), "CurrentBuildNumber");
-  if (!text) return 0;
-  return parse_build_number(*text);
-}
-
 void attach_parent_console() {
   if (::AttachConsole(ATTACH_PARENT_PROCESS)) set_console_attached();
 }

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "system/windows_version.h"
+
 #ifdef _WIN32
 #include "system/processes.h"
 #endif
 
 namespace qv {
 
-inline constexpr std::uint32_t MIN_WINDOWS_BUILD = 14393;
 inline constexpr std::string_view SETUP_MUTEX_NAME = "Global\\QuolixRamDisk.Setup";
 inline constexpr std::string_view OLD_WINDOWS_ENGLISH =
     "Quolix RamDisk needs Windows 10 version 1607 or later, or Windows Server 2016 or later.";
@@ -58,7 +59,6 @@ std::string_view old_windows_message(std::string_view code);
 std::string_view startup_problem_name(std::uint8_t problem);
 
 #ifdef _WIN32
-std::uint32_t windows_build_number();
 void attach_parent_console();
 
 // Every road of the start-up, given the arguments without the program path; gives the exit

@@ -447,11 +447,13 @@ class UninstallJob {
       problems_.push_back(fill("not deleting {}: {}", folder_, *refused));
       return;
     }
+    // As the entry names it, but without a trailing "\" that the find functions refuse.
+    const std::string folder = normalise_path(folder_);
     const std::optional<std::string> program = own_program_path();
-    if (program && path_is_within(folder_, *program, same_name)) {
-      if (const auto listing = list_folder(folder_)) {
+    if (program && path_is_within(folder, *program, same_name)) {
+      if (const auto listing = list_folder(folder)) {
         for (const FolderEntry& entry : *listing) {
-          const std::string path = join_path(folder_, entry.name);
+          const std::string path = join_path(folder, entry.name);
           if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
               is_link_entry(entry.attributes, entry.reparse_tag)) {
             remove_folder_tree(path);
@@ -461,7 +463,7 @@ class UninstallJob {
         }
       }
       const std::string aside =
-          join_path(folder_, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
+          join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
       if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
         delete_self_after_exit(aside);
       } else {
@@ -469,8 +471,8 @@ class UninstallJob {
       }
       return;
     }
-    if (!own_attributes(folder_)) return;
-    if (auto deleted = delete_tree(folder_); !deleted) {
+    if (!own_attributes(folder)) return;
+    if (auto deleted = delete_tree(folder); !deleted) {
       problems_.push_back(fill("deleting {}: {}", folder_, deleted.error().message));
     }
   }

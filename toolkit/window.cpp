@@ -61,6 +61,7 @@ void Window::set_size(float width, float height) {
 void Window::set_scale_factor(float scale) {
   if (!(scale > 0)) return;
   scale_ = scale;
+  scale_property_.set(scale);
   renderer_.set_scale_factor(scale);
 }
 

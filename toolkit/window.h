@@ -32,6 +32,8 @@ class Window {
   float height() const { return height_; }
   void set_scale_factor(float scale);
   float scale_factor() const { return scale_; }
+  // The scale factor as a dependency of the binding that reads it (it changes with the monitor).
+  float tracked_scale_factor() const { return scale_property_.get(); }
   int physical_width() const;
   int physical_height() const;
   // The root's constraints (the platform window's minimum and preferred size).
@@ -104,6 +106,7 @@ class Window {
   std::shared_ptr<Component> root_;
   Renderer renderer_;
   float width_ = 0, height_ = 0, scale_ = 1;
+  Property<float> scale_property_{1.0f};
   ItemWeak focus_;
   std::vector<ItemWeak> hovered_;
   ItemWeak grab_;

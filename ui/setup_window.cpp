@@ -488,8 +488,14 @@ void SetupWindow::init_layout() {
 }
 
 void SetupWindow::finish_construction(float scale_factor) {
-  title_bar.scale_factor.set(scale_factor);
-  header.scale_factor.set(scale_factor);
+  // The logos' pictures follow the window's scale factor (another monitor, another DPI); once
+  // the window is gone they keep the last one.
+  auto scale = [this, last = scale_factor]() mutable {
+    if (auto adapter = window_adapter()) last = adapter->window().tracked_scale_factor();
+    return last;
+  };
+  title_bar.scale_factor.set_binding(scale);
+  header.scale_factor.set_binding(scale);
   title_bar.minimize.start_tooltips();
   title_bar.close.start_tooltips();
   tooltip_watch.activate();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system/windows_version.h"
+
 namespace {
 
 using Args = std::vector<std::string>;

@@ -187,6 +187,46 @@ TEST(MachineState, DriverDisksDecision) {
   }
 }
 
+// The whole pre-check for each driver state: the versions decide whether the driver must go
+// in, then the service's disks and the state decide what that means for the disks.
+TEST(MachineState, PreCheckTable) {
+  struct Case {
+    std::uint8_t state;
+    std::optional<std::string> installed;
+    bool has_disks;
+    std::uint8_t expected;
+  };
+  const std::optional<std::string> same = "1.3.1.0", older = "1.3.0.0", none;
+  const Case cases[] = {
+      // 0: ours answers without disks; 1: with disks; 2: its list cannot be read.
+      {0, same, false, 0},
+      {0, same, true, 0},
+      {0, older, false, 2},
+      {0, older, true, 1},
+      {0, none, true, 1},
+      {1, same, true, 0},
+      {1, older, true, 1},
+      {1, older, false, 2},
+      {2, same, true, 0},
+      {2, older, true, 1},
+      {2, none, false, 2},
+      // 3: no driver answers, so even the same version goes in and nothing keeps the disks.
+      {3, same, false, 2},
+      {3, same, true, 2},
+      {3, older, true, 2},
+      {3, none, false, 2},
+      // 5: a driver of another interface runs; the disks cannot wait for ours.
+      {5, same, true, 0},
+      {5, older, true, 2},
+      {5, none, false, 2},
+  };
+  for (const Case& c : cases) {
+    const bool must = driver_must_go_in(std::string("1.3.1.0"), c.installed, c.state);
+    EXPECT_EQ(driver_disks_for(must, c.has_disks, c.state), c.expected)
+        << int(c.state) << " " << c.installed.value_or("none") << " " << c.has_disks;
+  }
+}
+
 TEST(AppHandoff, SettingsItems) {
   InstallOptions options;
   EXPECT_TRUE(settings_items(options, 255).empty());

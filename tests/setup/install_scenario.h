@@ -43,6 +43,26 @@ inline int product_devices() {
   return count;
 }
 
+// Windows' device installer writes the driver's version into the device's driver key; Wine
+// writes none. A test that needs an installed version writes it the way Windows would.
+inline bool set_installed_driver_version(const std::string& version) {
+  UniqueDeviceInfoList list(
+      ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+  bool written = false;
+  for (DWORD index = 0; !written; ++index) {
+    SP_DEVINFO_DATA device{sizeof device};
+    if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
+    if (!is_product_device(list.get(), device)) continue;
+    HKEY key = ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_SET_VALUE);
+    if (key == INVALID_HANDLE_VALUE) continue;
+    const std::wstring text = to_wide(version);
+    written = ::RegSetValueExW(key, L"DriverVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+  }
+  return written;
+}
+
 inline int driver_package_copies() {
   const std::string folder = join_path(windows_folder(), "INF");
   int count = 0;
@@ -86,11 +106,11 @@ inline MachineRecord record_machine() {
 
 // What a run of the setup changes besides the product, even when it is undone:
 // - the stand-in service's scenario and its log;
-// - the service's data folder, which step 2 secures and nothing journals (under Wine each run
-//   sets the one before aside, see the update test);
+// - the service's data folder, which step 2 secures and nothing journals (under Wine every run
+//   sets the one before aside);
 // - what the removal of the driver package leaves: it uninstalls the devices and deletes the
-//   package's "oem*.inf" copies, but the driver's service and file stay (as on Windows), and
-//   Wine keeps its copy of the INF under the INF's own name, which the removal does not look for.
+//   package's "oem*.inf" copies but does not touch the driver's service and file, and Wine
+//   keeps its copy of the INF under the INF's own name, which the removal does not look for.
 inline constexpr std::string_view AROUND_THE_PRODUCT[] = {
     "file *\\Quolix Standin",
     "file *\\Quolix Standin\\*",

@@ -36,5 +36,28 @@ TEST(PendingRenames, LeavesTheValueAloneWhenNothingGoesOrItIsMalformed) {
   EXPECT_TRUE(all->empty());
 }
 
+TEST(PendingRenames, HowSourcesAreReadAndWhereTheListEnds) {
+  const std::string folder = "C:\\Q";
+  struct Case {
+    std::u16string_view value;
+    std::optional<std::u16string_view> pruned;  // none: left as it was
+  };
+  const Case cases[] = {
+      // Leading "!", "*" and digits, then every leading "\??\", go before the comparison.
+      {u"!*12\\??\\\\??\\C:\\Q\\a.exe\0\0\\??\\C:\\x\0\0"sv, u"\\??\\C:\\x\0\0\0"sv},
+      // A rename into or out of the folder stays.
+      {u"\\??\\C:\\Q\\a.exe\0\\??\\C:\\Q\\b.exe\0\0"sv, std::nullopt},
+      // An empty source ends the list: what follows it is not looked at and not kept.
+      {u"\\??\\C:\\Q\\a.exe\0\0\0\\??\\C:\\y\0\0"sv, u""sv},
+      // Data that ends inside a source ends the list too.
+      {u"\\??\\C:\\x\0\0\\??\\C:\\Q\\a.exe\0\0\\??\\C:\\Q\\c"sv, u"\\??\\C:\\x\0\0\0"sv},
+  };
+  for (const Case& c : cases) {
+    const auto pruned = prune_pending_renames(c.value, folder, lower);
+    ASSERT_EQ(pruned.has_value(), c.pruned.has_value()) << from_wide(as_wide(c.value));
+    if (pruned) EXPECT_EQ(*pruned, std::u16string(*c.pruned)) << from_wide(as_wide(c.value));
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -4,6 +4,22 @@
 namespace qv::test {
 namespace {
 
+// The find functions refuse a folder named with a trailing "\\": the folder goes all the same.
+TEST(UninstallProblemScenario, AnInstallLocationWithATrailingBackslashIsDeletedAllTheSame) {
+  install_quietly();
+  write_service_scenario("{}");
+  {
+    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", install_folder() + "\\"));
+  }
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  EXPECT_FALSE(exists(install_folder()));
+}
+
 // The service's data folder held so that it cannot be secured (under Wine it is always set
 // aside, see the data scenarios) and a file held in the install folder: both problems are
 // named, one per line, and the steps between them and after them still ran. (Under Wine the

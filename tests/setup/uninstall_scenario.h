@@ -88,13 +88,27 @@ inline std::string read_text(const std::string& path) {
 }
 
 // The machine as a test compares it before the install and after the removal.
-using MachineBefore = MachineRecord;
-inline MachineBefore record_before() { return record_machine(); }
+using MachineBefore = PrefixRecord;
+inline MachineBefore record_before() { return record_prefix(); }
 
-// The machine equals the record, apart from the service's data folder (kept on purpose unless
-// the data goes too) and the stand-ins' own scenario and log files.
-inline void expect_as_before(const MachineBefore& before) {
-  EXPECT_EQ(record_machine(), before);
+// What a removal leaves besides `AROUND_THE_PRODUCT`:
+// - the deletion of the running setup's aside copy at the next restart, asked for in case its
+//   deletion after the end fails (the file is gone by then);
+// - Wine's own record of the desktop files it made for the shortcuts, which it keeps;
+// - the Users folder's value, which Wine writes when a program first asks for that folder.
+inline constexpr std::string_view AFTER_A_REMOVAL[] = {
+    "HKLM\\SYSTEM\\*\\Session Manager > PendingFileRenameOperations",
+    "HKU\\*\\Software\\Wine\\MenuFiles*",
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion > Users",
+};
+
+// The machine equals the record, apart from what may differ around the product (the service's
+// data folder, kept on purpose unless the data goes too, see `AROUND_THE_PRODUCT`), what a
+// removal leaves, and `also`.
+inline void expect_as_before(const MachineBefore& before, std::span<const std::string_view> also = {}) {
+  std::vector<std::string_view> allowed(std::begin(AFTER_A_REMOVAL), std::end(AFTER_A_REMOVAL));
+  allowed.insert(allowed.end(), also.begin(), also.end());
+  EXPECT_EQ(changed_since(before, allowed), "");
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
   EXPECT_FALSE(service_exists());
   EXPECT_FALSE(exists(install_folder()));

@@ -71,7 +71,10 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
     (void)delete_registry_value(key->get(), "\\??\\Volume{c-long}");
     (void)delete_registry_value(key->get(), "\\??\\Volume{d-other}");
   }
-  expect_as_before(before);
+  // The keys this test made for its values, should the prefix have had none.
+  constexpr std::string_view made_here[] = {"HKLM\\SYSTEM\\MountedDevices",
+                                            "HKU\\*\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
+  expect_as_before(before, made_here);
 }
 
 // Run from elsewhere, with the data: the install folder and the service's data folder go at once.

@@ -1,5 +1,6 @@
 // The real setup program and the stand-in product: a quiet update over a quiet install.
 #include "install_scenario.h"
+#include "system/processes.h"
 
 namespace qv::test {
 namespace {
@@ -29,7 +30,8 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
 
 // The installed product, running, as a failed update must leave it.
 PrefixRecord installed_product() {
-  if (!read_uninstall_value("DisplayVersion")) {
+  // An earlier test's undo under Wine may have taken the device out (see below).
+  if (!read_uninstall_value("DisplayVersion") || product_devices() != 1) {
     write_service_scenario("{}");
     EXPECT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
   }
@@ -79,6 +81,127 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   EXPECT_EQ(log.find("installing the driver"), std::string::npos);
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   EXPECT_EQ(changed_since(before), "");
+}
+
+// An older driver installed: the update replaces it, then fails in step 3. A replaced driver
+// cannot be put back, so the undo says so and leaves the rest as it was.
+TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
+  const PrefixRecord before = record_prefix();
+  write_service_scenario(R"({"install": "no room for the service"})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  write_service_scenario("{}");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
+                        "  installing the driver\n", "  failed: registering the RamDisk service: ",
+                        "  undoing: the driver installed stays\n"});
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+  // The new driver's key is what stays different.
+  const std::string_view driver_key[] = {
+      "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\0000 > *"};
+  EXPECT_EQ(changed_since(before, driver_key), "");
+}
+
+// The app running from the install folder: the update tells it to quit, and at the end the
+// service starts it again.
+TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
+  installed_product();
+  write_service_scenario("{}");
+  const std::string app = join_path(install_folder(), "QuolixRamDisk.exe");
+  std::wstring command = L"\"" + to_wide(app) + L"\" --background";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  DWORD session = 0;
+  ::ProcessIdToSessionId(info.dwProcessId, &session);
+  const std::wstring quit = L"Session\\" + std::to_wstring(session) + L"\\QuolixRamDisk.App.Quit";
+  for (int i = 0; i < 100; ++i) {
+    UniqueHandle event(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()));
+    if (event) break;
+    ::Sleep(100);
+  }
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_EQ(log.find("did not quit"), std::string::npos);
+  EXPECT_EQ(log.find("could not start the app again"), std::string::npos);
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  EXPECT_EQ(code, 21060u);
+
+  // Started again, from the new install folder, and told to quit once more to end the test.
+  bool again = false;
+  for (int i = 0; i < 100 && !again; ++i) {
+    for (const ProcessEntry& entry : list_processes("QuolixRamDisk.exe")) {
+      UniqueHandle other(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.process_id));
+      wchar_t image[MAX_PATH];
+      DWORD length = MAX_PATH;
+      if (other && ::QueryFullProcessImageNameW(other.get(), 0, image, &length) &&
+          paths_equal(from_wide(std::wstring_view(image, length)), app)) {
+        again = true;
+      }
+    }
+    if (!again) ::Sleep(100);
+  }
+  EXPECT_TRUE(again);
+  if (UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, quit.c_str())); event)
+    ::SetEvent(event.get());
+}
+
+// An older driver runs (the stand-in driver answers) and the service reports a RAM disk: the
+// disks stay, this installer's driver waits in "Driver Update" for the restart, and a quiet run
+// asks for the restart.
+TEST(UpdateScenario, RamDisksDeferTheDriver) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
+  write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
+    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}]})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 3010u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(
+      log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
+            "  stopping the service\n",
+            "  this installer's driver is installed when Windows restarts; the RAM disks stay until "
+            "then\n",
+            "  registering and starting the service\n", "  installed\n", "  restart Windows to finish\n"});
+  EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+  EXPECT_TRUE(exists(join_path(service_data_folder(), "Driver Update\\qvramdisk.inf")));
+  EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+}
+
+// The same driver installed and running: it is left as it is. A driver an earlier run left for
+// the restart is moved aside.
+TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
+  installed_product();
+  ASSERT_TRUE(set_installed_driver_version("1.3.1.0"));
+  write_service_scenario("{}");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.1.0\"), runs true\n",
+                        "  stopping the service\n", "  the driver is the same; left as it is\n",
+                        "  registering and starting the service\n", "  installed\n"});
+  EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+  EXPECT_EQ(product_devices(), 1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(WindowUia, AClientReadsTheStartPageOfTheRealProgram) {
        {"text \"Quolix RamDisk Setup\"", "button \"Minimize\"", "button \"Close\"",
         "text \"Install Quolix RamDisk\"",
         "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
-        "button \"License Agreement…\"", "combobox", "button \"Cancel\"", "button \"Install\""})
+        "button \"License Agreement…\"", "combobox \"English\"", "button \"Cancel\"", "button \"Install\""})
     EXPECT_TRUE(has(lines, line)) << line;
   EXPECT_EQ(focusable.back(), "Install");
   press_alt_f4(hwnd);

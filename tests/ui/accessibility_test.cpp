@@ -114,7 +114,10 @@ TEST_F(AccessibilityTest, StartPageOfAFirstInstall) {
           "text \"By installing, you accept the license agreement.\"",
           "button \"License Agreement…\" enabled=true [default]",
           "  text \"License Agreement…\"",
-          "combobox value=\"English\"",
+          "combobox value=\"English\" [default] [expand]",
+          "  text \"English\"",
+          "  none",
+          "    image",
       },
       bar_button("Options…"),
       bar_button("Cancel"),
@@ -156,7 +159,10 @@ TEST_F(AccessibilityTest, RemovalConfirmation) {
           "  text \"The saved files of disks that keep them, startup disks, templates and settings. Kept, "
           "they are "
           "there again if Quolix RamDisk is installed again.\"",
-          "combobox value=\"English\"",
+          "combobox value=\"English\" [default] [expand]",
+          "  text \"English\"",
+          "  none",
+          "    image",
       },
       bar_button("Cancel"),
       bar_button("Remove"),
@@ -164,7 +170,7 @@ TEST_F(AccessibilityTest, RemovalConfirmation) {
   EXPECT_EQ(tree(), expected);
   // The check box's checked text follows the property at once.
   w->delete_data.set(true);
-  EXPECT_EQ(tree().at(expected.size() - 8),
+  EXPECT_EQ(tree().at(expected.size() - 11),
             "checkbox \"Also delete saved copies and settings\" checked=true enabled=true [default]");
 }
 

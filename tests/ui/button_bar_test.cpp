@@ -102,7 +102,9 @@ TEST_F(SetupWindowTest, TabShowsTheFocusRingAndSpaceClicks) {
   w->finish.set_handler([&] { ++finishes; });
   auto& cancel = w->button(BarButton::LeadingCancel);
   EXPECT_TRUE(cancel->focus.clip.clip.get());  // ring hidden
-  // Tab order: the start page's "License Agreement…", Options…, Cancel, Install.
+  // Tab order: the start page's "License Agreement…", the language box, Options…, Cancel,
+  // Install.
+  adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);

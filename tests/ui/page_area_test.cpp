@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/ui/setup_window_fixture.h"
+#include "tests/ui/tree_checks.h"
 #include "toolkit/input_event.h"
 #include "ui/license_text.h"
 #include "ui/start_page.h"
@@ -32,19 +33,6 @@ class PageAreaTest : public SetupWindowTest {
     return text;
   }
 };
-
-// The node arrays hold together: each child names its parent, blocks lie where the parents say.
-void expect_consistent(toolkit::Component& c, std::size_t nodes, std::size_t items) {
-  auto n = c.node_array();
-  ASSERT_EQ(n.size(), nodes);
-  EXPECT_EQ(c.item_array().size(), items);
-  for (std::uint32_t i = 0; i < n.size(); ++i) {
-    if (!n[i].is_item()) continue;
-    EXPECT_EQ(c.item_array()[n[i].item_array_index].kind, c.get_item_ref(i).kind());
-    for (std::uint32_t k = 0; k < n[i].children_count; ++k)
-      EXPECT_EQ(n[n[i].children_index + k].parent_index, i) << "child " << k << " of node " << i;
-  }
-}
 
 TEST_F(PageAreaTest, TreesOfThePageBodyAndTheLicencePage) {
   PageBody& b = body();
@@ -117,6 +105,36 @@ TEST_F(PageAreaTest, WheelScrollsTheBodyWithinItsEnds) {
   const toolkit::ItemRect arrow = rect_of(w->page_body.instance(), 12 + 10);
   adapter->click(arrow.x + 4, arrow.y + 4);
   EXPECT_FLOAT_EQ(b.scroll.offset_y(), -toolkit::ScrollView::LINE);
+}
+
+TEST_F(PageAreaTest, TheBarsHandleDragsAndItsTrackPages) {
+  w->license_text.set(long_text());
+  w->page.set(static_cast<int>(PageState::License));
+  auto page = license();
+  ASSERT_TRUE(page);
+  adapter->render_frame();
+  toolkit::ScrollView& view = page->scroll;
+  const float range = -view.min_y();
+  // Node 7 is the vertical bar's background: 14 wide at the right edge.
+  const toolkit::ItemRect bar = rect_of(page, 7), handle = rect_of(page, 7 + 6), track = rect_of(page, 7 + 4);
+  EXPECT_FLOAT_EQ(bar.width, 14);
+  EXPECT_FLOAT_EQ(bar.x + bar.width, rect_of(page, 0).x + rect_of(page, 0).width);
+  EXPECT_FLOAT_EQ(handle.y, track.y);
+  // Dragging the handle by d moves the text by d x range / (track - handle).
+  const float x = handle.x + handle.width / 2, y = handle.y + handle.height / 2;
+  auto& window = adapter->window();
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y});
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Press, x, y, toolkit::PointerButton::Left});
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y + 20});
+  EXPECT_NEAR(view.offset_y(), -20 * range / (track.height - handle.height), 0.01f);
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Move, x, y + 10000});
+  EXPECT_FLOAT_EQ(view.offset_y(), -range);
+  window.dispatch_pointer({toolkit::PointerEvent::Kind::Release, x, y + 10000, toolkit::PointerButton::Left});
+  // A click on the track above the handle pages back by the visible height.
+  adapter->render_frame();
+  view.scroll_y_to(-range);
+  adapter->click(x, track.y + 2);
+  EXPECT_FLOAT_EQ(view.offset_y(), -range + view.visible_height.get());
 }
 
 TEST_F(PageAreaTest, FocusScrollsIntoView) {

@@ -671,6 +671,11 @@ TEST_F(SetupWindowTest, TheLogoPictureFollowsTheScale) {
   EXPECT_EQ(icons::logo_pixel_size(56, 8), 256);
   EXPECT_EQ(w->header.product_icon.source.get().natural_width(), 64);
   EXPECT_EQ(w->title_bar.logo.source.get().natural_width(), 16);
+  // The window moves to a monitor of another DPI.
+  adapter->window().set_scale_factor(1.5f);
+  settle();
+  EXPECT_EQ(w->header.product_icon.source.get().natural_width(), 96);
+  EXPECT_EQ(w->title_bar.logo.source.get().natural_width(), 24);
 }
 
 // A child that outlives its root gives its bindings' defaults and its handlers do nothing.

@@ -85,7 +85,10 @@ std::vector<std::string> start_page_lines() {
       "text \"By installing, you accept the license agreement.\"",
       "button \"License Agreement…\"",
       "  text \"License Agreement…\"",
-      "combobox",
+      "combobox \"English\"",
+      "  text \"English\"",
+      "  group",
+      "    image",
       "button \"Options…\"",
       "  text \"Options…\"",
       "button \"Cancel\"",
@@ -194,7 +197,8 @@ TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
   const std::vector<std::string> expected = start_page_lines();
 
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(focusable, (std::vector<std::string>{"License Agreement…", "Options…", "Cancel", "Install"}));
+  EXPECT_EQ(focusable,
+            (std::vector<std::string>{"License Agreement…", "English", "Options…", "Cancel", "Install"}));
 }
 
 TEST_F(SetupWindowUia, AClientInAnotherProcessWalksTheWindow) {
@@ -323,7 +327,7 @@ TEST_F(SetupWindowUia, TheLanguageFieldAnswersItsValue) {
   BOOL read_only = FALSE;
   HRESULT set = S_OK;
   as_client([&] {
-    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "");
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
     if (!field) return;
     if (auto* v = direct::pattern<uia::IValueProvider>(field, UIA_ValuePatternId, uia::IID_IValueProvider)) {
       BSTR text = nullptr;

@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "toolkit/event_loop.h"
@@ -104,6 +105,50 @@ TEST_F(SetupWindowWin32, TheMinimizeTooltipComesAfterHovering) {
   EXPECT_TRUE(pump_until([&] { return !tooltips.empty(); }));
   ASSERT_FALSE(tooltips.empty());
   EXPECT_EQ(tooltips.front(), "Minimize");
+}
+
+TEST_F(SetupWindowWin32, TheLogosFollowADpiChange) {
+  if (toolkit::scale_factor_from_environment())
+    GTEST_SKIP() << "the scale factor is fixed by the environment";
+  RECT r;
+  GetWindowRect(adapter->hwnd(), &r);
+  SendMessageW(adapter->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+  EXPECT_TRUE(pump_until([&] { return w->title_bar.logo.source.get().natural_width() == 24; }));
+  EXPECT_EQ(w->header.product_icon.source.get().natural_width(), 96);
+}
+
+TEST_F(SetupWindowWin32, TheLanguageListIsAPopUpWindowAboveTheField) {
+  w->languages.set(language_rows({}));
+  w->choose_language.set_handler([this](int index) { w->language_index.set(index); });
+  auto& box = w->language_box.instance();
+  ASSERT_TRUE(box);
+  auto field = adapter->window().item_rect({box, 0});
+  ASSERT_TRUE(field);
+  const float s = adapter->scale_factor();
+  const LPARAM at = MAKELPARAM(static_cast<int>((field->x + 20) * s), static_cast<int>((field->y + 10) * s));
+  PostMessageW(adapter->hwnd(), WM_MOUSEMOVE, 0, at);
+  PostMessageW(adapter->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(adapter->hwnd(), WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(pump_until([&] { return box->list() && GetActiveWindow() != adapter->hwnd(); }));
+  HWND list = GetActiveWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(GetWindow(list, GW_OWNER), adapter->hwnd());
+  // 170 x 272, its bottom 4 above the field.
+  RECT r, main;
+  GetWindowRect(list, &r);
+  GetWindowRect(adapter->hwnd(), &main);
+  POINT field_top{static_cast<LONG>(field->x * s), static_cast<LONG>(field->y * s)};
+  ClientToScreen(adapter->hwnd(), &field_top);
+  EXPECT_EQ(r.right - r.left, static_cast<LONG>(std::lround(170 * s)));
+  EXPECT_EQ(r.bottom - r.top, static_cast<LONG>(std::lround(272 * s)));
+  EXPECT_EQ(r.left, field_top.x);
+  EXPECT_EQ(r.bottom, field_top.y - static_cast<LONG>(std::lround(4 * s)));
+  // Its keys: Down chooses the next language at once, Escape closes it.
+  PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_TRUE(pump_until([&] { return w->language_index.get() == 1; }));
+  PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(pump_until([&] { return !box->list() && !IsWindow(list); }));
+  EXPECT_EQ(w->language_index.get(), 1);
 }
 
 }  // namespace

@@ -189,8 +189,8 @@ TEST_F(TitleBarTest, CaptionButtonsAreAccessible) {
                 "The RAM disk driver, and the service that makes the disks, also before anyone signs in",
                 "The qramdisk command works in every new console",
                 "By installing, you accept the license agreement.", "License Agreement…",
-                // the bar
-                "Options…", "Cancel", "Install"}));
+                // the bar: the language box's value (the fixture gives no languages), the buttons
+                "", "Options…", "Cancel", "Install"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "system/languages.h"
 #include "toolkit/demo/sample_window.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
@@ -31,7 +32,8 @@ struct Options {
 };
 
 // The setup window in one of its states: start, update, start-notices, start-problem, removal,
-// removal-notices, options, license, progress, done, failed.
+// removal-notices, options, license, language-list (the start page with the language list
+// open), progress, done, failed.
 std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
     return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
@@ -42,7 +44,10 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   qv::ui::apply_ui_language(*w, o.language, {"Segoe UI", "Segoe UI Light"});
   w->this_version.set("1.3.1");
   w->dark.set(o.dark);
-  w->languages.set(qv::ui::language_rows({}));
+  // Each language in the family the font table gives it (the fallback chain serves the rest).
+  w->languages.set(qv::ui::language_rows([](std::string_view code) {
+    return qv::font_families_for(code, [](std::string_view file) { return file != "SegUIVar.ttf"; }).regular;
+  }));
   w->language_index.set(qv::toolkit::current_translation_index().get_untracked());
   w->license_text.set(o.text.empty() ? std::string(qv::ui::built_in_license_text()) : o.text);
   using qv::ui::PageState;
@@ -69,6 +74,9 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
   }
   if (o.state == "options") page(PageState::Options);
   if (o.state == "license") page(PageState::License);
+  // The language list opens once the window has its size (see main).
+  if (o.state == "language-list")
+    w->language_index.set(qv::toolkit::current_translation_index().get_untracked());
   if (o.state == "progress") page(PageState::Progress);
   if (o.state == "done") page(PageState::Done);
   if (o.state == "failed") page(PageState::Failed);
@@ -152,20 +160,29 @@ int main(int argc, char** argv) {
   if (o.width <= 0) o.width = scene->width;
   if (o.height <= 0) o.height = scene->height;
   if (o.out.empty() || !(o.scale > 0) || o.scale > 8) return usage();
-  qv::toolkit::HeadlessWindowAdapter adapter(o.width, o.height, o.scale);
+  auto adapter = std::make_shared<qv::toolkit::HeadlessWindowAdapter>(o.width, o.height, o.scale);
   auto component = scene->make(o);
   if (!component) {
     std::fprintf(stderr, "snapshot: the scene could not be made\n");
     return 1;
   }
-  adapter.set_component(component);
+  adapter->set_component(component);
   if (scene->fit) {
     float width = o.width, height = o.height;
     scene->fit(*component, width, height);
-    adapter.set_size(width, height);
+    adapter->set_size(width, height);
   }
-  adapter.render_frame();
-  if (auto written = qv::toolkit::write_png(adapter.canvas(), o.out); !written) {
+  adapter->render_frame();
+  if (o.scene == "setup" && o.state == "language-list") {
+    // Pop-ups open from the window the root knows.
+    auto& w = static_cast<qv::ui::SetupWindow&>(*component);
+    w.globals()->set_adapter(adapter);
+    if (auto& box = w.language_box.instance()) box->open_list();
+    qv::toolkit::flush_change_handlers();
+  }
+  const qv::toolkit::Canvas frame = adapter->composed_frame();
+  component->globals()->set_adapter(nullptr);
+  if (auto written = qv::toolkit::write_png(frame, o.out); !written) {
     std::fprintf(stderr, "snapshot: %s\n", written.error().message.c_str());
     return 1;
   }

@@ -13,6 +13,8 @@
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
+// "start-app" starts the app beside the service once with "--background", whatever the sessions
+// (every Wine process shares one session); without an app beside it, it only answers.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -90,6 +92,26 @@ void log_request(const std::string& text) {
 
 std::set<std::string> g_ejected;  // disk ids, for the life of the service process
 
+bool start_app() {
+  wchar_t own[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  std::wstring folder(own, length);
+  folder.resize(folder.find_last_of(L'\\'));
+  const std::wstring app = folder + L"\\QuolixRamDisk.exe";
+  if (::GetFileAttributesW(app.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  std::wstring command = L"\"" + app + L"\" --background";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &info)) {
+    return false;
+  }
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return true;
+}
+
 json error_reply(const std::string& kind, const std::string& message) {
   return json{{"version", 2}, {"response", "error"}, {"error", {{"kind", kind}, {"message", message}}}};
 }
@@ -141,7 +163,8 @@ std::string answer(const std::string& request_text) {
       break;
     }
   } else if (kind == "start-app") {
-    reply = json{{"version", 2}, {"response", "done"}};
+    reply = start_app() ? json{{"version", 2}, {"response", "done"}}
+                        : error_reply("system", "the stand-in service could not start the app");
   } else {
     reply = error_reply("bad-request", "the stand-in service does not handle \"" + kind + "\"");
   }

@@ -1,0 +1,45 @@
+// The running driver reports RAM disks of its own, or a list that cannot be read, while the
+// service reports none: replacing the driver now could lose disks, so the update stops after
+// the service was stopped, and is undone.
+#include "install_scenario.h"
+
+namespace qv::test {
+namespace {
+
+// What the stand-in driver's disk list holds: 0 no disks, 1 one disk, 2 unreadable.
+void set_driver_disks(DWORD mode) {
+  auto key = open_registry_key(0, "SYSTEM\\CurrentControlSet\\Services\\qvramdisk", KEY_SET_VALUE);
+  ASSERT_TRUE(key);
+  ASSERT_EQ(::RegSetValueExW(key->get(), L"StandinDisks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                             sizeof mode),
+            ERROR_SUCCESS);
+}
+
+TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
+  write_service_scenario("{}");
+  ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+  ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
+  for (const DWORD mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    set_driver_disks(mode);
+    const PrefixRecord before = record_prefix();
+    remove_log();
+    const test::Run run = run_setup(L"--quiet", 180000);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 1603u);
+    const std::string log = read_log();
+    std::cout << log;
+    expect_in_order(log,
+                    {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
+                     "  stopping the service\n",
+                     "  failed: a RAM disk was made while installing; eject it and try again; undoing\n"});
+    EXPECT_EQ(log.find("installing the driver"), std::string::npos);
+    EXPECT_EQ(log.find("undoing: "), std::string::npos);
+    EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
+    EXPECT_EQ(changed_since(before), "");
+  }
+  set_driver_disks(0);
+}
+
+}  // namespace
+}  // namespace qv::test
