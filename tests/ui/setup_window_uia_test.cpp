@@ -406,5 +406,62 @@ TEST_F(SetupWindowUia, ElementsOfGoneNodesAreNotAvailable) {
   top->Release();
 }
 
+TEST_F(SetupWindowUia, TheLanguageFieldExpandsAndCollapses) {
+  IRawElementProviderFragment* top = root();
+  int before = -1, after = -1;
+  HRESULT expanded = E_FAIL;
+  as_client([&] {
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
+    if (!field) return;
+    if (auto* e = direct::pattern<uia::IExpandCollapseProvider>(field, UIA_ExpandCollapsePatternId,
+                                                                uia::IID_IExpandCollapseProvider)) {
+      uia::ExpandCollapseState state;
+      if (SUCCEEDED(e->get_ExpandCollapseState(&state))) before = state;
+      expanded = e->Expand();
+      e->Release();
+    }
+    field->Release();
+  });
+  EXPECT_EQ(expanded, S_OK);
+  EXPECT_EQ(before, uia::ExpandCollapseState_Collapsed);
+  // The list is a pop-up window of its own, with an element tree of its own.
+  HWND popup = nullptr;
+  pump_until([&] {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM found) -> BOOL {
+          if (GetWindow(h, GW_OWNER) && IsWindowVisible(h)) *reinterpret_cast<HWND*>(found) = h;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&popup));
+    return popup != nullptr;
+  });
+  ASSERT_TRUE(popup);
+  std::vector<std::string> rows;
+  std::optional<int> list_type;
+  as_client([&] {
+    uia_client::Node node = uia_client::Node::from_window(popup);
+    if (!node) return;
+    list_type = node.int_property(UIA_ControlTypePropertyId);
+    uia_client::walk(node, 0, rows);
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
+    if (!field) return;
+    if (auto* e = direct::pattern<uia::IExpandCollapseProvider>(field, UIA_ExpandCollapsePatternId,
+                                                                uia::IID_IExpandCollapseProvider)) {
+      uia::ExpandCollapseState state;
+      if (SUCCEEDED(e->get_ExpandCollapseState(&state))) after = state;
+      e->Collapse();
+      e->Release();
+    }
+    field->Release();
+  });
+  top->Release();
+  EXPECT_EQ(list_type, uia::ListControlType);
+  EXPECT_EQ(after, uia::ExpandCollapseState_Expanded);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "listitem \"English\"");
+  EXPECT_TRUE(pump_until([&] { return !IsWindowVisible(popup) || !IsWindow(popup); }));
+}
+
 }  // namespace
 }  // namespace qv::ui
