@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -54,6 +57,53 @@ HRESULT WINAPI record_structure(IRawElementProviderSimple* element, int, int*, i
   return S_OK;
 }
 BOOL WINAPI always_listening() { return TRUE; }
+
+// The start page of a first install as a client prints it.
+std::vector<std::string> start_page_lines() {
+  return {
+      "group",
+      "text \"Quolix RamDisk Setup\"",
+      "button \"Minimize\"",
+      "  group",
+      "    image",
+      "button \"Close\"",
+      "  group",
+      "    image",
+      "group",
+      "text \"Install Quolix RamDisk\"",
+      "text \"Version 1.3.1\"",
+      "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
+      "group",
+      "  image",
+      "text \"The app and the qramdisk command, in C:\\Program Files\\Quolix RamDisk\"",
+      "group",
+      "  image",
+      "text \"The RAM disk driver, and the service that makes the disks, also before anyone signs in\"",
+      "group",
+      "  image",
+      "text \"The qramdisk command works in every new console\"",
+      "text \"Appearance\"",
+      "button \"Like Windows\"",
+      "  text \"Like Windows\"",
+      "button \"Light\"",
+      "  text \"Light\"",
+      "button \"Dark\"",
+      "  text \"Dark\"",
+      "text \"By installing, you accept the license agreement.\"",
+      "button \"License Agreement…\"",
+      "  text \"License Agreement…\"",
+      "combobox \"English\"",
+      "  text \"English\"",
+      "  group",
+      "    image",
+      "button \"Options…\"",
+      "  text \"Options…\"",
+      "button \"Cancel\"",
+      "  text \"Cancel\"",
+      "button \"Install\"",
+      "  text \"Install\"",
+  };
+}
 
 class SetupWindowUia : public ::testing::Test {
  protected:
@@ -138,6 +188,7 @@ TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
   std::vector<std::string> lines;
   std::vector<std::string> focusable;
   std::optional<int> root_type;
+  const auto started = std::chrono::steady_clock::now();
   as_client([&] {
     uia_client::Node node = uia_client::Node::from_window(hwnd);
     if (!node) return;
@@ -146,54 +197,69 @@ TEST_F(SetupWindowUia, TheClientWalksTheStartPage) {
       if (n.bool_property(UIA_IsKeyboardFocusablePropertyId).value_or(false)) focusable.push_back(name);
     });
   });
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("walk of %zu elements: %lld ms\n", lines.size(), static_cast<long long>(took.count()));
   EXPECT_EQ(root_type, uia::WindowControlType);
-  const std::vector<std::string> expected{
-      "group",
-      "text \"Quolix RamDisk Setup\"",
-      "button \"Minimize\"",
-      "  group",
-      "    image",
-      "button \"Close\"",
-      "  group",
-      "    image",
-      "group",
-      "text \"Install Quolix RamDisk\"",
-      "text \"Version 1.3.1\"",
-      "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
-      "group",
-      "  image",
-      "text \"The app and the qramdisk command, in C:\\Program Files\\Quolix RamDisk\"",
-      "group",
-      "  image",
-      "text \"The RAM disk driver, and the service that makes the disks, also before anyone signs in\"",
-      "group",
-      "  image",
-      "text \"The qramdisk command works in every new console\"",
-      "text \"Appearance\"",
-      "button \"Like Windows\"",
-      "  text \"Like Windows\"",
-      "button \"Light\"",
-      "  text \"Light\"",
-      "button \"Dark\"",
-      "  text \"Dark\"",
-      "text \"By installing, you accept the license agreement.\"",
-      "button \"License Agreement…\"",
-      "  text \"License Agreement…\"",
-      "combobox \"English\"",
-      "  text \"English\"",
-      "  group",
-      "    image",
-      "button \"Options…\"",
-      "  text \"Options…\"",
-      "button \"Cancel\"",
-      "  text \"Cancel\"",
-      "button \"Install\"",
-      "  text \"Install\"",
-  };
+  const std::vector<std::string> expected = start_page_lines();
+
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(focusable,
             (std::vector<std::string>{"License Agreement…", "English", "Options…", "Cancel", "Install"}));
+}
+
+TEST_F(SetupWindowUia, AClientInAnotherProcessWalksTheWindow) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program(self);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"ui_uia_walk.exe";
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 1 << 16));
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write;
+  startup.hStdError = write;
+  wchar_t handle[32];
+  swprintf(handle, 32, L"%llx",
+           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(adapter->hwnd())));
+  std::wstring command = L"\"" + program + L"\" " + handle;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process));
+  CloseHandle(write);
+  std::string output;
+  std::thread reader([&] {
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(read, buffer, sizeof(buffer), &n, nullptr) && n > 0) output.append(buffer, n);
+  });
+  // The client's calls arrive as messages: this thread keeps pumping while it runs.
+  const bool ended =
+      pump_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 3000);
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  reader.join();
+  CloseHandle(read);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : output) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(code, 0u) << output;
+  EXPECT_EQ(lines, start_page_lines());
 }
 
 TEST_F(SetupWindowUia, InvokingThePrimaryButtonStartsTheInstall) {
@@ -345,6 +411,63 @@ TEST_F(SetupWindowUia, ElementsOfGoneNodesAreNotAvailable) {
   EXPECT_FALSE(child);
   options->Release();
   top->Release();
+}
+
+TEST_F(SetupWindowUia, TheLanguageFieldExpandsAndCollapses) {
+  IRawElementProviderFragment* top = root();
+  int before = -1, after = -1;
+  HRESULT expanded = E_FAIL;
+  as_client([&] {
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
+    if (!field) return;
+    if (auto* e = direct::pattern<uia::IExpandCollapseProvider>(field, UIA_ExpandCollapsePatternId,
+                                                                uia::IID_IExpandCollapseProvider)) {
+      uia::ExpandCollapseState state;
+      if (SUCCEEDED(e->get_ExpandCollapseState(&state))) before = state;
+      expanded = e->Expand();
+      e->Release();
+    }
+    field->Release();
+  });
+  EXPECT_EQ(expanded, S_OK);
+  EXPECT_EQ(before, uia::ExpandCollapseState_Collapsed);
+  // The list is a pop-up window of its own, with an element tree of its own.
+  HWND popup = nullptr;
+  pump_until([&] {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM found) -> BOOL {
+          if (GetWindow(h, GW_OWNER) && IsWindowVisible(h)) *reinterpret_cast<HWND*>(found) = h;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&popup));
+    return popup != nullptr;
+  });
+  ASSERT_TRUE(popup);
+  std::vector<std::string> rows;
+  std::optional<int> list_type;
+  as_client([&] {
+    uia_client::Node node = uia_client::Node::from_window(popup);
+    if (!node) return;
+    list_type = node.int_property(UIA_ControlTypePropertyId);
+    uia_client::walk(node, 0, rows);
+    IRawElementProviderFragment* field = direct::find(top, uia::ComboBoxControlType, "English");
+    if (!field) return;
+    if (auto* e = direct::pattern<uia::IExpandCollapseProvider>(field, UIA_ExpandCollapsePatternId,
+                                                                uia::IID_IExpandCollapseProvider)) {
+      uia::ExpandCollapseState state;
+      if (SUCCEEDED(e->get_ExpandCollapseState(&state))) after = state;
+      e->Collapse();
+      e->Release();
+    }
+    field->Release();
+  });
+  top->Release();
+  EXPECT_EQ(list_type, uia::ListControlType);
+  EXPECT_EQ(after, uia::ExpandCollapseState_Expanded);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "listitem \"English\"");
+  EXPECT_TRUE(pump_until([&] { return !IsWindowVisible(popup) || !IsWindow(popup); }));
 }
 
 }  // namespace
