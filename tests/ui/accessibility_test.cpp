@@ -215,5 +215,121 @@ TEST_F(AccessibilityTest, BarButtonsOfTheOtherPages) {
   }
 }
 
+TEST_F(AccessibilityTest, OptionsPage) {
+  w->page.set(static_cast<int>(PageState::Options));
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "Options", "Version 1.3.1"),
+      {
+          "text \"Folder\"",
+          "text \"C:\\Program Files\\Quolix RamDisk\"",
+          "button \"Change…\" enabled=true [default]",
+          "  none",
+          "    image",
+          "  text \"Change…\"",
+          "text \"Shortcuts\"",
+          "checkbox \"In the Start menu\" checked=true enabled=true [default]",
+          "  text \"In the Start menu\"",
+          "checkbox \"On the desktop\" checked=true enabled=true [default]",
+          "  text \"On the desktop\"",
+          "button checked=true enabled=true [default]",
+          "  text \"For all users\"",
+          "button checked=false enabled=true [default]",
+          "  text \"Only for me\"",
+          "text \"Command line\"",
+          "checkbox \"The qramdisk command works in every new console\" checked=true enabled=true [default]",
+          "  text \"The qramdisk command works in every new console\"",
+          "  text \"Its folder goes in the system PATH, so it is found without its full path.\"",
+          "text \"Start with Windows\"",
+          "checkbox \"Open Quolix RamDisk\" checked=true enabled=true [default]",
+          "  text \"Open Quolix RamDisk\"",
+          "checkbox \"Only the icon in the notification area, without the window.\" checked=true "
+          "enabled=true "
+          "[default]",
+          "  text \"Only the icon in the notification area, without the window.\"",
+          "combobox value=\"English\" [default] [expand]",
+          "  text \"English\"",
+          "  none",
+          "    image",
+      },
+      {"button \"Back\" enabled=true [default]", "  none", "    image", "  text \"Back\""},
+      bar_button("Install"),
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
+TEST_F(AccessibilityTest, TheDefaultActionOfACheckRowTogglesItAndDimsItsDependant) {
+  w->page.set(static_cast<int>(PageState::Options));
+  settle();
+  toolkit::AccessibilitySnapshot s = toolkit::accessibility_snapshot(adapter->window());
+  const toolkit::AccessibleNode* start = nullptr;
+  for (const auto& n : s.nodes)
+    if (n.role == AccessibleRole::Checkbox && n.label == "Open Quolix RamDisk") start = &n;
+  ASSERT_TRUE(start);
+  EXPECT_TRUE(toolkit::run_accessibility_action(adapter->window(), start->key,
+                                                toolkit::AccessibilityAction::Default));
+  auto now = tree();
+  EXPECT_EQ(std::count(now.begin(), now.end(),
+                       "checkbox \"Open Quolix RamDisk\" checked=false enabled=true [default]"),
+            1);
+  EXPECT_EQ(
+      std::count(now.begin(), now.end(),
+                 "checkbox \"Only the icon in the notification area, without the window.\" checked=true "
+                 "enabled=false [default]"),
+      1);
+}
+
+TEST_F(AccessibilityTest, ProgressPage) {
+  w->page.set(static_cast<int>(PageState::Progress));
+  w->progress_step.set(1);
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "Installing Quolix RamDisk", "Version 1.3.1"),
+      {
+          "none",  // the finished step's check mark
+          "  image",
+          "text \"Closing Quolix RamDisk\"",
+          "text \"Copying the files\"",
+          "text \"Installing the driver\"",
+          "text \"Starting the service\"",
+          "text \"Adding Quolix RamDisk to Windows\"",
+      },
+      bar_button("Cancel", false),
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
+TEST_F(AccessibilityTest, DonePage) {
+  w->page.set(static_cast<int>(PageState::Done));
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "Quolix RamDisk is installed", "Version 1.3.1", true),
+      {
+          "text \"Quolix RamDisk is in the Start menu, and the qramdisk command works in new consoles.\"",
+          "checkbox \"Open Quolix RamDisk\" checked=true enabled=true [default]",
+          "  text \"Open Quolix RamDisk\"",
+      },
+      bar_button("Done"),
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
+TEST_F(AccessibilityTest, FailurePage) {
+  w->page.set(static_cast<int>(PageState::Failed));
+  w->error_text.set("It broke.");
+  const std::vector<std::string> expected = join({
+      frame("Quolix RamDisk Setup", "Quolix RamDisk was not installed", "Version 1.3.1", true),
+      {
+          "none",  // the error notice's icon box
+          "  image",
+          "text \"It broke.\"",
+          "text \"What was done is undone: everything is as it was before.\"",
+          "button \"Show the Log\" enabled=true [default]",
+          "  none",
+          "    image",
+          "  text \"Show the Log\"",
+      },
+      bar_button("Close"),
+  });
+  EXPECT_EQ(tree(), expected);
+}
+
 }  // namespace
 }  // namespace qv::ui::testing
