@@ -28,6 +28,9 @@ std::string_view as_hole_text(T value, std::string& storage) {
 // The parts with the separator between them.
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
+// The text without the ASCII blanks (space, tab, line ends, form feed, vertical tab) around it.
+std::string_view trim_blanks(std::string_view text);
+
 template <class... Args>
 std::string fill(std::string_view text, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {

@@ -22,6 +22,6 @@ scripts/run-fuzzers.sh build/fuzz "${QV_FUZZ_SECONDS:-5}"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-# A few Wine tests fail now and then on a loaded machine; until that is found, a failed test runs
-# once more.
+# Window tests no longer share a display; a failed Wine test still runs once more, since a few
+# others were seen to fail once, and pass again, on a loaded machine.
 ctest --preset windows -j 4 --repeat until-pass:2

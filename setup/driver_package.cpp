@@ -17,16 +17,7 @@
 
 namespace qv {
 
-namespace {
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string decode_inf_text(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
@@ -48,11 +39,11 @@ std::optional<std::string> inf_driver_ver(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (!equals_ignoring_ascii_case(trim(line.substr(0, equals)), "DriverVer")) continue;
+    if (!equals_ignoring_ascii_case(trim_blanks(line.substr(0, equals)), "DriverVer")) continue;
     std::string_view value = line.substr(equals + 1);
     value = value.substr(0, value.find(';'));
     if (const auto comma = value.rfind(','); comma != std::string_view::npos) value = value.substr(comma + 1);
-    return std::string(trim(value));
+    return std::string(trim_blanks(value));
   }
   return std::nullopt;
 }

@@ -87,13 +87,9 @@ void wait_until_service_gone(const std::function<bool()>& exists, MonotonicClock
 }
 
 std::string service_program_reason(const std::string& standard_error) {
-  std::string text = utf16_to_utf8_lossy(utf8_to_utf16_lossy(standard_error));
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  const std::string text = utf16_to_utf8_lossy(utf8_to_utf16_lossy(standard_error));
   constexpr std::string_view prefix = "ramdisk-service: ";
-  std::string_view rest = text;
+  std::string_view rest = trim_blanks(text);
   while (rest.starts_with(prefix)) rest.remove_prefix(prefix.size());
   return std::string(rest);
 }

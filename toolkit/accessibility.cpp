@@ -24,29 +24,11 @@ struct Walk {
   void add(Component& c, std::uint32_t node, ItemRef item, float ox, float oy, const ItemRect& clip,
            int element) {
     ItemRect g;
-    float cx = 0, cy = 0;
-    ItemRect child_clip = clip;
+    ChildFrame frame;
     {
       EvaluationScope untracked(nullptr);
       g = c.item_geometry(node);
-      cx = ox + g.x;
-      cy = oy + g.y;
-      const ItemRect rect{cx, cy, g.width, g.height};
-      switch (item.kind()) {
-        case ItemKind::ClipArea:
-          if (item.as<ClipAreaItem>().clip.get()) child_clip = intersect(clip, rect);
-          break;
-        case ItemKind::ScrollViewport:
-          child_clip = intersect(clip, rect);
-          cx += item.as<ScrollViewportItem>().viewport_x.get();
-          cy += item.as<ScrollViewportItem>().viewport_y.get();
-          break;
-        case ItemKind::Window:
-          child_clip = intersect(clip, rect);
-          break;
-        default:
-          break;
-      }
+      frame = child_frame(item, {ox + g.x, oy + g.y, g.width, g.height}, clip);
     }
     const ItemRect rect{ox + g.x, oy + g.y, g.width, g.height};
     int self = element;
@@ -81,7 +63,7 @@ struct Walk {
       if (area.has_focus.get()) owner.focused = true;
     }
     c.visit_children(node, TraversalOrder::FirstToLast, [&](Component& cc, std::uint32_t n, ItemRef i) {
-      add(cc, n, i, cx, cy, child_clip, self);
+      add(cc, n, i, frame.x, frame.y, frame.clip, self);
       return VISIT_CONTINUE;
     });
   }

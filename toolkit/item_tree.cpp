@@ -91,6 +91,26 @@ bool Component::ensure_dynamic_children() {
 }
 
 ItemRect Component::item_geometry(std::uint32_t) { return {}; }
+
+ChildFrame child_frame(ItemRef item, const ItemRect& rect, const ItemRect& clip) {
+  ChildFrame f{rect.x, rect.y, clip};
+  switch (item.kind()) {
+    case ItemKind::ClipArea:
+      if (item.as<ClipAreaItem>().clip.get()) f.clip = intersect(clip, rect);
+      break;
+    case ItemKind::ScrollViewport:
+      f.clip = intersect(clip, rect);
+      f.x += item.as<ScrollViewportItem>().viewport_x.get();
+      f.y += item.as<ScrollViewportItem>().viewport_y.get();
+      break;
+    case ItemKind::Window:
+      f.clip = intersect(clip, rect);
+      break;
+    default:
+      break;
+  }
+  return f;
+}
 AccessibleRole Component::accessible_role(std::uint32_t) const { return AccessibleRole::None; }
 bool Component::accessible_text(std::uint32_t, AccessibleTextKind, std::string&) { return false; }
 void Component::accessibility_action(std::uint32_t, AccessibilityAction) {}

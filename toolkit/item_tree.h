@@ -102,6 +102,14 @@ inline ItemRect intersect(const ItemRect& a, const ItemRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Where an item's children stand and what clips them: a clipping clip area, a scroll viewport
+// (which also moves them by its offset) and a window cut the clip to the item.
+struct ChildFrame {
+  float x = 0, y = 0;
+  ItemRect clip;
+};
+ChildFrame child_frame(ItemRef item, const ItemRect& rect, const ItemRect& clip);
+
 enum class AccessibleRole : std::uint8_t {
   None = 0,
   Button = 1,

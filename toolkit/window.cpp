@@ -97,25 +97,9 @@ std::vector<Window::Flat> Window::flatten(bool ensure) {
     ItemRect rect{ox + g.x, oy + g.y, g.width, g.height};
     int self = static_cast<int>(flat.size());
     flat.push_back({c.weak_from_this(), node, item.item, rect, clip, parent});
-    ItemRect child_clip = clip;
-    float cx = rect.x, cy = rect.y;
-    switch (item.kind()) {
-      case ItemKind::ClipArea:
-        if (item.as<ClipAreaItem>().clip.get()) child_clip = intersect(clip, rect);
-        break;
-      case ItemKind::ScrollViewport:
-        child_clip = intersect(clip, rect);
-        cx += item.as<ScrollViewportItem>().viewport_x.get();
-        cy += item.as<ScrollViewportItem>().viewport_y.get();
-        break;
-      case ItemKind::Window:
-        child_clip = intersect(clip, rect);
-        break;
-      default:
-        break;
-    }
+    const ChildFrame frame = child_frame(item, rect, clip);
     c.visit_children(node, TraversalOrder::FirstToLast, [&](Component& cc, std::uint32_t n, ItemRef i) {
-      add(cc, n, i, cx, cy, child_clip, self);
+      add(cc, n, i, frame.x, frame.y, frame.clip, self);
       return VISIT_CONTINUE;
     });
   };

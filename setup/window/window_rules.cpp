@@ -5,19 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "common/fill.h"
 #include "common/languages.h"
 #include "common/setup_constants.h"
 
 namespace qv {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::optional<std::uint64_t> parse_piece(std::string_view piece) {
   if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
@@ -42,7 +36,7 @@ std::int32_t to_i32(double value) {
 }  // namespace
 
 std::optional<std::vector<std::uint64_t>> parse_version(std::string_view text) {
-  text = trimmed(text);
+  text = trim_blanks(text);
   std::vector<std::uint64_t> pieces;
   while (true) {
     const auto dot = text.find('.');

@@ -28,8 +28,9 @@ struct Run {
   bool timed_out = false;
 };
 
-inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
-  std::wstring command = L"\"" + setup_exe() + L"\" " + arguments;
+// Runs a program and waits for it; one that outlives the timeout is ended and marked.
+inline Run run_program(const std::wstring& program, const std::wstring& arguments, DWORD timeout_ms) {
+  std::wstring command = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -46,6 +47,10 @@ inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
   ::GetExitCodeProcess(process.get(), &code);
   run.exit_code = code;
   return run;
+}
+
+inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
+  return run_program(setup_exe(), arguments, timeout_ms);
 }
 
 inline std::string read_log() {

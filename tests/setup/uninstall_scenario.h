@@ -13,23 +13,7 @@ namespace qv::test {
 inline std::string installed_setup() { return join_path(install_folder(), "QuolixRamDiskSetup.exe"); }
 
 inline Run run_program(const std::string& program, const std::wstring& arguments, DWORD timeout_ms = 180000) {
-  std::wstring command = L"\"" + to_wide(program) + L"\" " + arguments;
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-    return {0xFFFFFFFF, false};
-  }
-  UniqueHandle process(info.hProcess), thread(info.hThread);
-  Run run;
-  if (::WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process.get(), 1);
-    run.timed_out = true;
-  }
-  DWORD code = 0;
-  ::GetExitCodeProcess(process.get(), &code);
-  run.exit_code = code;
-  return run;
+  return run_program(to_wide(program), arguments, timeout_ms);
 }
 
 // A quiet fresh install by the built setup program.
