@@ -25,7 +25,9 @@ root = sys.argv[2]
 seen = set()
 for entry in json.load(open(sys.argv[1])):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if path.startswith(root) and not path.startswith(root + "build/") and path not in seen:
+    # C sources (the stand-in kernel driver) are left to the compiler: the checks are C++ ones.
+    if (path.startswith(root) and not path.startswith(root + "build/") and path.endswith(".cpp")
+            and path not in seen):
         seen.add(path)
         print(path)
 EOF
@@ -37,7 +39,7 @@ echo "lint: clang-tidy over ${#windows_sources[@]} sources of the Windows build 
 
 headers="^$root/(common|system|driver|protocol|toolkit|ui|setup|tools|tests)/"
 common=(--quiet "--header-filter=$headers" --extra-arg=-Wno-unknown-warning-option
-        --extra-arg=-Wno-builtin-macro-redefined --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b)
+        --extra-arg=-U__cpp_concepts --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b)
 # g++'s own intrinsics headers are not clang's: take libstdc++ and the MinGW headers only.
 gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 mingw=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)
@@ -47,12 +49,17 @@ for dir in "$gcc/include/c++" "$gcc/include/c++/x86_64-w64-mingw32" "$gcc/includ
   mingw+=("--extra-arg=-isystem$dir")
 done
 
+# Each batch's findings are printed together, not mixed with those of the batches beside it.
+tidy() {
+  local database=$1
+  shift
+  xargs -r -P "$jobs" -n 4 bash -c 'out=$("$0" "$@" 2>/dev/null) && exit 0; printf "%s\n" "$out"; exit 1' \
+    clang-tidy-16 -p "$database" "${common[@]}" "$@"
+}
 status=0
-printf '%s\n' "${windows_sources[@]}" |
-  xargs -r -P "$jobs" -n 4 clang-tidy-16 -p "$windows" "${common[@]}" "${mingw[@]}" 2>/dev/null || status=1
+printf '%s\n' "${windows_sources[@]}" | tidy "$windows" "${mingw[@]}" || status=1
 if [ ${#host_sources[@]} -gt 0 ]; then
-  printf '%s\n' "${host_sources[@]}" |
-    xargs -r -P "$jobs" -n 4 clang-tidy-16 -p "$host" "${common[@]}" 2>/dev/null || status=1
+  printf '%s\n' "${host_sources[@]}" | tidy "$host" || status=1
 fi
 [ $status = 0 ] || { echo "lint: clang-tidy found problems (above)" >&2; exit 1; }
 echo "lint: clean"

@@ -213,6 +213,7 @@ TEST(UpdateScenario, RamDisksDeferTheDriver) {
   expect_in_order(
       log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
             "  stopping the service\n",
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut to the column limit
             "  this installer's driver is installed when Windows restarts; the RAM disks stay until "
             "then\n",
             "  registering and starting the service\n", "  installed\n", "  restart Windows to finish\n"});
