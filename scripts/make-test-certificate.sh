@@ -11,10 +11,10 @@ work=$(mktemp -d "$folder/.$name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -keyout root.key -out root.pem \
-  -subj "/O=Quolix Test/CN=Quolix Test Root ($name)" \
+  -subj "/CN=Quolix Test Root ($name)/O=Quolix Test" \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 openssl req -new -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr \
-  -subj "/O=Quolix Test/CN=Quolix Test Signer ($name)" 2>/dev/null
+  -subj "/CN=Quolix Test Signer ($name)/O=Quolix Test" 2>/dev/null
 printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature" \
   "extendedKeyUsage=codeSigning" >signer.ext
 openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -days 3650 \
