@@ -12,8 +12,8 @@
 
 #include "common/utf.h"
 #include "setup/registrations.h"
-#include "setup_runner.h"
 #include "tests/system/test_support.h"
+#include "window_scenario.h"
 
 namespace qv::test {
 namespace {
@@ -101,6 +101,29 @@ TEST(Planting, AProgramThatImportsThemLoadsEachOne) {
   std::vector<std::string> each;
   for (const char* name : PLANTED) each.push_back(std::string(name) + " static");
   EXPECT_EQ(planted.loaded(), each);
+}
+
+// The window road loads more at run time: the frame's look (dwmapi), and UI Automation when a
+// client asks the window. The window is closed as soon as it is on the screen.
+TEST(Planting, TheWindowLoadsNoneOfThem) {
+  PlantedFolder planted(setup_exe(), "QuolixRamDiskSetup.exe", {"zlib1", "uxtheme"});
+  std::wstring command = L"\"" + planted.program() + L"\"";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+  ::CloseHandle(info.hThread);
+  const SetupProcess setup{UniqueHandle(info.hProcess), info.dwProcessId};
+  const HWND window = wait_for_window(setup);
+  EXPECT_TRUE(window);
+  if (window) {
+    // Asking for the window's UI Automation root (object id -25) makes it load its UI Automation core.
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(-25), SMTO_ABORTIFHUNG, 5000, &answer);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  if (!wait_exit(setup, 30000)) end_setup(setup);
+  EXPECT_EQ(planted.loaded(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -42,9 +42,6 @@ void trust_root(std::string_view name) {
   const DWORD error = ::GetLastError();
   ::CertCloseStore(store, 0);
   ASSERT_TRUE(added) << error;
-  // The user's store of roots, which every Windows has: Wine makes its keys when it is first
-  // opened, which would otherwise count as a change of the run.
-  if (HCERTSTORE user = ::CertOpenSystemStoreW(0, L"Root")) ::CertCloseStore(user, 0);
 }
 
 std::optional<std::string> signer_of(const std::string& path) {
