@@ -305,7 +305,7 @@ constexpr TranslatedText heading_not_removed_completely = translated({
     {"es", "Quolix RamDisk no se ha desinstalado por completo"},
     {"fr", "Quolix RamDisk n’a pas été entièrement désinstallé"},
     {"it", "Quolix RamDisk non è stato disinstallato completamente"},
-    {"ja", "Quolix RamDiskを\u200B完全には\u200Bアンインストールできませんでした"},
+    {"ja", "Quolix RamDiskを\u200B完全には\u200Bアンインストール\u200Bできませんでした"},
     {"ko", "Quolix RamDisk가 완전히 제거되지 않았습니다"},
     {"nl", "Quolix RamDisk is niet volledig verwijderd"},
     {"pl", "Nie usunięto całkowicie Quolix RamDisk"},
