@@ -14,7 +14,7 @@
 namespace qv::toolkit {
 
 // A zero width space: where a Japanese or Chinese text may break. A paragraph that holds one
-// breaks between ideographs only there. It is never drawn.
+// breaks between ideographs only there, unless a phrase is wider than the line. It is never drawn.
 inline constexpr char32_t BREAK_MARK = 0x200B;
 
 // The text without its break marks, for everything that is not drawing (accessible names).
