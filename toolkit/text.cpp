@@ -164,12 +164,12 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
     }
     std::size_t end = i;
     if (i < chars.size()) {
-      if (chars[i].break_before)
+      // A phrase wider than the line breaks where a mark-less text would.
+      const bool fall_back = last_break == start;
+      if (chars[i].break_before || (fall_back && chars[i].fallback_break))
         end = i;
-      else if (last_break > start)
+      else if (!fall_back)
         end = last_break;
-      else if (chars[i].fallback_break)
-        end = i;
       else if (last_fallback > start)
         end = last_fallback;
       else {
