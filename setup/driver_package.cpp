@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/setup_log.h"
 #include "common/system_library.h"
-#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/registry.h"
 #endif

@@ -14,9 +14,9 @@
 #include <shobjidl.h>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "common/system_library.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "system/com.h"
 #include "system/desktop_user.h"
 #include "system/paths.h"
