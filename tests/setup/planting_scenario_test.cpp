@@ -81,7 +81,8 @@ class PlantedFolder {
 TEST(Planting, AQuietInstallLoadsNoneOfThem) {
   // Before any code of the program runs, Wine's own user32 imports zlib1 and its comctl32 loads
   // uxtheme, both from the program's folder first; Windows' DLLs do neither. Those two stay
-  // Wine's here: nothing of the setup loads them.
+  // Wine's here: the setup imports no zlib1, and it looks up uxtheme through the same loader as
+  // dwmapi, which the window case watches.
   PlantedFolder planted(setup_exe(), "QuolixRamDiskSetup.exe", {"zlib1", "uxtheme"});
   const test::Run run = run_program(planted.program(), L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
