@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
-#include "setup/setup_log.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/paths.h"
