@@ -1,8 +1,10 @@
 #pragma once
-// Owner types for the Win32 handles every module uses, and the OS-error text.
+// Owner types for the Win32 handles and memory every module uses, and the OS-error text.
 #ifdef _WIN32
 
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <cstdint>
 #include <string>
@@ -34,10 +36,46 @@ struct LocalMemoryTraits {
   static void close(Type m) noexcept { ::LocalFree(m); }
 };
 
+// Memory that Windows allocated with LocalAlloc for a security descriptor or a SID.
+struct SecurityDescriptorTraits {
+  using Type = PSECURITY_DESCRIPTOR;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type p) noexcept { ::LocalFree(p); }
+};
+struct SidTraits {
+  using Type = PSID;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type p) noexcept { ::LocalFree(p); }
+};
+struct FindHandleTraits {
+  using Type = HANDLE;
+  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void close(Type h) noexcept { ::FindClose(h); }
+};
+struct FindVolumeTraits {
+  using Type = HANDLE;
+  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void close(Type h) noexcept { ::FindVolumeClose(h); }
+};
+struct CoTaskStringTraits {
+  using Type = wchar_t*;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type p) noexcept { ::CoTaskMemFree(p); }
+};
+
 using UniqueHandle = UniqueResource<HandleTraits>;
 using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueKey = UniqueResource<RegistryKeyTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
+using UniqueSecurityDescriptor = UniqueResource<SecurityDescriptorTraits>;
+using UniqueSid = UniqueResource<SidTraits>;
+using UniqueFind = UniqueResource<FindHandleTraits>;
+using UniqueFindVolume = UniqueResource<FindVolumeTraits>;
+using UniqueCoTaskString = UniqueResource<CoTaskStringTraits>;
+// Process snapshots, like files, give INVALID_HANDLE_VALUE for nothing.
+using UniqueSnapshot = UniqueFile;
+// Access tokens are plain kernel handles.
+using UniqueToken = UniqueHandle;
 
 // The system's message for a Windows error or HRESULT, trimmed; empty when it has none.
 std::string system_message(std::uint32_t code);

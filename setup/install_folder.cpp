@@ -7,9 +7,9 @@
 
 #include <cwchar>
 
+#include "common/win32.h"
 #include "setup/registrations.h"
 #include "system/files_in_use.h"
-#include "system/owners.h"
 #include "system/paths.h"
 #include "system/volumes.h"
 #endif
@@ -60,12 +60,6 @@ constexpr auto LEADS_ELSEWHERE = static_cast<std::uint8_t>(FolderProblem::LeadsE
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// A name surrogate (junction, symbolic link); Wine reports its links with tag 0, which is no
-// valid tag, so that counts too.
-bool is_link(std::uint32_t attributes, std::uint32_t tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
-}
-
 // "C:\..." or "\\server\share\..." (and the "\\?\" forms).
 bool is_absolute(std::string_view path) {
   if (path.size() >= 3 && path[1] == ':' && is_separator(path[2])) {
@@ -85,24 +79,6 @@ bool has_dot_component(std::string_view path) {
     start = end + 1;
   }
   return false;
-}
-
-// The folder above, or none for the root of a drive or share.
-std::optional<std::string> parent_folder(std::string_view path) {
-  std::string_view trimmed = path;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
-  const std::size_t slash = trimmed.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::nullopt;
-  std::string_view parent = trimmed.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') return std::string(trimmed.substr(0, slash + 1));
-  if (parent.size() == 6 && parent.starts_with("\\\\?\\") && parent[5] == ':') {
-    return std::string(trimmed.substr(0, slash + 1));
-  }
-  // "\\server" alone is no folder.
-  if (parent.starts_with("\\\\") && parent.find_first_of("\\/", 2) == std::string_view::npos)
-    return std::nullopt;
-  if (parent.empty()) return std::nullopt;
-  return std::string(parent);
 }
 
 // The parent exists through links, is a folder, and what it leads to is no link itself.

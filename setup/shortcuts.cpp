@@ -222,7 +222,8 @@ Status create_shell_link(std::string_view app, std::string_view link) {
     Status made = create_folders(*folder);
     if (!made) return fail(qv::fill("making {}: {}", *folder, made.error().message), made.error().os_code);
   }
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Whatever the apartment gives (also another one already there), the link is tried.
+  const ComApartment apartment;
   Status made = make_link(app, link);
   if (!made)
     return fail(qv::fill("making the shortcut {}: {}", link, made.error().message), made.error().os_code);

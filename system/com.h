@@ -1,5 +1,5 @@
 #pragma once
-// Owners of COM interfaces and VARIANTs, and the text of a COM error.
+// Owners of a thread's COM apartment, COM interfaces and VARIANTs, and the text of a COM error.
 
 #include <windows.h>
 
@@ -12,6 +12,24 @@
 #include "common/unique_resource.h"
 
 namespace qv {
+
+// The calling thread's COM apartment for the owner's lifetime. A thread already in another
+// apartment keeps it (and `ready()` is false); only a successful start is ended again.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED) noexcept
+      : result_(::CoInitializeEx(nullptr, model)) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  bool ready() const noexcept { return SUCCEEDED(result_); }
+  HRESULT result() const noexcept { return result_; }
+
+ private:
+  HRESULT result_;
+};
 
 // One COM interface pointer, released once.
 template <class T>

@@ -148,8 +148,8 @@ Status run_as_desktop_user(std::string_view program, std::string_view arguments,
 
 Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show,
                            DesktopShell& shell) {
-  // Whatever this gives (also "already initialised", or another apartment), the start goes on.
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Whatever this gives (also another apartment already there), the start goes on.
+  const ComApartment apartment;
   const HRESULT result =
       shell.shell_execute(to_wide(program), to_wide(arguments), parent_folder_of(program), L"open", show);
   if (FAILED(result)) return std::unexpected(com_error(result).context("starting the app"));

@@ -29,15 +29,6 @@ using ui::SetupWindow;
 
 namespace {
 
-Status start_detached_thread(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return {};
-  } catch (const std::system_error& error) {
-    return fail(error.what(), static_cast<std::uint32_t>(error.code().value()));
-  }
-}
-
 JobResult run_job_for_real(const SetupJob& job, const ProgressCallback& progress) {
   if (!job.uninstall) return install(progress, true, job.options);
   JobResult result = uninstall(job.remove_data, progress);
@@ -98,9 +89,34 @@ void post_progress_step(const WindowWeak& window, std::uint64_t step) {
 
 }  // namespace
 
-WindowServices real_window_services() {
+Status JobThread::start(std::function<void()> body) {
+  join();
+  try {
+    thread_ = std::thread(std::move(body));
+    return {};
+  } catch (const std::system_error& error) {
+    return fail(error.what(), static_cast<std::uint32_t>(error.code().value()));
+  }
+}
+
+void JobThread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void run_until_closed(toolkit::EventLoop& loop, JobThread& job_thread) {
+  loop.run();
+  job_thread.join();
+}
+
+WindowServices real_window_services(const std::shared_ptr<JobThread>& job_thread) {
   WindowServices services;
-  services.start_thread = start_detached_thread;
+  // Weak: the body's closure, which holds these services, must never own the thread it runs on.
+  services.start_thread = [weak =
+                               std::weak_ptr<JobThread>(job_thread)](std::function<void()> body) -> Status {
+    const std::shared_ptr<JobThread> thread = weak.lock();
+    if (!thread) return fail("the window is gone");
+    return thread->start(std::move(body));
+  };
   services.run_job = run_job_for_real;
   services.redirect_users = [] { return read_folder_redirects(); };
   services.shell = &explorer_desktop_shell();

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/error.h"
 #include "setup/install.h"
 #include "system/desktop_user.h"
+#include "toolkit/event_loop.h"
 #include "toolkit/item_tree.h"
 #include "ui/setup_window.h"
 
@@ -36,10 +38,27 @@ struct JobFinished {
   bool update = false;
 };
 
+// The job's worker thread, kept so that the window's run can wait for the job's end: a process
+// that ended in the middle of a job would leave it half done and nothing undone.
+class JobThread {
+ public:
+  JobThread() = default;
+  JobThread(const JobThread&) = delete;
+  JobThread& operator=(const JobThread&) = delete;
+  ~JobThread() { join(); }
+  // Waits for the previous body first; an error when no thread can start.
+  Status start(std::function<void()> body);
+  // Returns once the body has ended (at once when none runs).
+  void join();
+
+ private:
+  std::thread thread_;
+};
+
 // What the handlers reach outside the window; tests replace the parts that would change the
 // machine or need a person at it.
 struct WindowServices {
-  // Runs the body on a new thread that is not joined; an error when no thread can start.
+  // Runs the body on the worker thread; an error when no thread can start.
   std::function<Status(std::function<void()>)> start_thread;
   // The job itself, on the worker thread.
   std::function<JobResult(const SetupJob&, const ProgressCallback&)> run_job;
@@ -54,7 +73,11 @@ struct WindowServices {
   // The folder check of a fresh install: a FolderProblem value or 255.
   std::function<std::uint8_t(const std::string&)> check_folder;
 };
-WindowServices real_window_services();
+// Its worker thread is `job_thread`.
+WindowServices real_window_services(const std::shared_ptr<JobThread>& job_thread);
+
+// Runs the event loop and then waits for the job's end before it returns.
+void run_until_closed(toolkit::EventLoop& loop, JobThread& job_thread);
 
 // The controller's state that the handlers share, main thread only.
 struct WindowChoices {

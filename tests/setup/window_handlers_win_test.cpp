@@ -137,6 +137,23 @@ TEST_F(WindowHandlers, AnInstalledProductKeepsTheCommandLinesStartupMode) {
   EXPECT_EQ(seen->options.startup, 255);
 }
 
+TEST_F(WindowHandlers, TheRunDoesNotReturnWhileAJobIsStillRunning) {
+  const auto job_thread = std::make_shared<JobThread>();
+  services.start_thread = real_window_services(job_thread).start_thread;
+  std::atomic<bool> job_ended = false;
+  services.run_job = [&](const SetupJob&, const ProgressCallback&) -> JobResult {
+    // The loop ends another way than through the refused close, in the middle of the job.
+    EXPECT_TRUE(loop.post([this] { loop.quit(); }));
+    std::this_thread::sleep_for(300ms);
+    job_ended = true;
+    return JobOutcome{};
+  };
+  register_job_handlers(w, choices, services, [] {});
+  w->start_job.call();
+  run_until_closed(loop, *job_thread);
+  EXPECT_TRUE(job_ended);
+}
+
 TEST_F(WindowHandlers, AThreadThatCannotStartShowsTheFailurePage) {
   services.start_thread = [](std::function<void()>) -> Status {
     return fail("Resource temporarily unavailable");
