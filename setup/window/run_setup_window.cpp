@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "common/languages.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
 #include "setup/app_settings.h"
@@ -21,7 +22,6 @@
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "setup/shortcuts.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
