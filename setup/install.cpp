@@ -12,6 +12,7 @@
 #include "setup/driver_package.h"
 #include "setup/install_files.h"
 #include "setup/install_folder.h"
+#include "setup/machine_state.h"
 #include "setup/payload.h"
 #include "setup/pending_renames.h"
 #include "setup/registrations.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr char SESSION_MANAGER_KEY[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr char PENDING_RENAMES[] = "PendingFileRenameOperations";
-
-enum class DriverPlan { Same, AtRestart, Now };
 
 std::string unicode_lower(std::string_view text) {
   std::wstring wide = to_wide(text);
@@ -121,10 +120,8 @@ class InstallJob {
       folder_ = install_location();
     } else {
       folder_ = options_.folder;
-      const std::uint8_t problem = check_install_folder(folder_, install_folder_file_names());
-      if (problem != NO_FOLDER_PROBLEM) {
-        return fail(fill("RamDisk cannot go in {}: {}", folder_,
-                         folder_problem_reason(static_cast<FolderProblem>(problem))));
+      if (const auto problem = check_install_folder(folder_, install_folder_file_names())) {
+        return fail(fill("RamDisk cannot go in {}: {}", folder_, folder_problem_reason(*problem)));
       }
       note_folders_above(folder_);
     }
@@ -143,18 +140,18 @@ class InstallJob {
     if (!closed.sessions.empty()) journal_.push_back(undo::AppClosed{closed.sessions});
     closed_sessions_ = closed.sessions;
 
-    const std::uint8_t state = query_driver_disks();
+    const DriverState state = query_driver_disks();
     if (!read_inf_driver_ver(state)) {
-      plan_ = DriverPlan::Same;
+      plan_ = DriverChange::Stays;
     } else {
       auto disks = query_service_disks(true, state);
       if (!disks) return std::unexpected(disks.error());
-      if (!disks->empty() && state <= 2) {
-        plan_ = DriverPlan::AtRestart;
+      if (!disks->empty() && is_own_interface(state)) {
+        plan_ = DriverChange::AtRestart;
         outcome_.driver_pending_restart = true;
       } else {
         if (auto ejected = eject_disks_via_service(*disks); !ejected) return std::unexpected(ejected.error());
-        plan_ = DriverPlan::Now;
+        plan_ = DriverChange::Now;
       }
     }
 
@@ -167,10 +164,10 @@ class InstallJob {
       if (auto stopped = stop_service(); !stopped) return std::unexpected(stopped.error());
     }
 
-    if (plan_ == DriverPlan::Now) {
+    if (plan_ == DriverChange::Now) {
       // A list that cannot be read may hide disks as well: replacing the driver would lose them.
-      const std::uint8_t again = query_driver_disks();
-      if (again == DRIVER_HAS_DISKS || again == DRIVER_LIST_UNREADABLE) {
+      const DriverState again = query_driver_disks();
+      if (again == DriverState::HasDisks || again == DriverState::ListUnreadable) {
         return fail("a RAM disk was made while installing; eject it and try again");
       }
     }
@@ -201,10 +198,10 @@ class InstallJob {
       journal_.push_back(undo::FolderMovedAside{driver_update, aside, false});
     }
     switch (plan_) {
-      case DriverPlan::Same:
+      case DriverChange::Stays:
         write_log("the driver is the same; left as it is");
         return {};
-      case DriverPlan::AtRestart:
+      case DriverChange::AtRestart:
         journal_.push_back(undo::FolderCreated{driver_update});
         if (auto extracted = extract_driver_files(payload_, driver_update); !extracted) {
           return std::unexpected(extracted.error());
@@ -212,15 +209,12 @@ class InstallJob {
         write_log(
             "this installer's driver is installed when Windows restarts; the RAM disks stay until then");
         return {};
-      case DriverPlan::Now:
+      case DriverChange::Now:
         break;
     }
     const bool had_driver = installed_driver_version().has_value();
     const std::string driver_install = join_path(service_data_folder(), "Driver Install");
-    if (const std::vector<TreeLeftover> left = remove_folder_tree(driver_install); !left.empty()) {
-      return fail(fill("clearing {}: {}", driver_install, leftover_text(driver_install, left.front())),
-                  left.front().cause.os_code);
-    }
+    if (auto cleared = clear_folder(driver_install); !cleared) return cleared;
     if (auto extracted = extract_driver_files(payload_, driver_install); !extracted) {
       return std::unexpected(extracted.error());
     }
@@ -276,7 +270,9 @@ class InstallJob {
                          options_.language,
                          static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024)};
     if (auto done = write_uninstall_entry(entry); !done) return std::unexpected(done.error());
-    const std::uint8_t startup = options_.startup != 255 ? options_.startup : (update_ ? 255 : 2);
+    // A fresh install that was not told starts the app in the tray; an update keeps the app's own.
+    const std::optional<StartupMode> startup =
+        options_.startup ? options_.startup : (update_ ? std::nullopt : std::optional(StartupMode::Tray));
     pass_settings_to_app(app, options_, startup);
     return {};
   }
@@ -291,7 +287,7 @@ class InstallJob {
   std::string folder_;
   UndoJournal journal_;
   std::vector<std::uint32_t> closed_sessions_;
-  DriverPlan plan_ = DriverPlan::Now;
+  DriverChange plan_ = DriverChange::Now;
   bool service_existed_ = false;
   std::uint64_t bytes_written_ = 0;
   JobOutcome outcome_;

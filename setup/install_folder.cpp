@@ -54,9 +54,9 @@ std::string append_product_folder(std::string_view folder) {
 
 namespace {
 
-constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(FolderProblem::NotLocalNtfs);
-constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(FolderProblem::NotEmpty);
-constexpr auto LEADS_ELSEWHERE = static_cast<std::uint8_t>(FolderProblem::LeadsElsewhere);
+constexpr auto NOT_LOCAL = FolderProblem::NotLocalNtfs;
+constexpr auto NOT_EMPTY = FolderProblem::NotEmpty;
+constexpr auto LEADS_ELSEWHERE = FolderProblem::LeadsElsewhere;
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
@@ -157,7 +157,8 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
   return true;
 }
 
-std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected) {
+std::optional<FolderProblem> check_install_folder(std::string_view folder,
+                                                  const std::vector<std::string>& expected) {
   if (!is_absolute(folder)) return NOT_LOCAL;
   if (has_dot_component(folder)) return NOT_LOCAL;
   // PATH entries are separated by ";": such a folder could never be one entry.
@@ -172,7 +173,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring wide = to_wide(folder);
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    return not_there(::GetLastError()) ? NO_FOLDER_PROBLEM : NOT_LOCAL;
+    if (not_there(::GetLastError())) return std::nullopt;
+    return NOT_LOCAL;
   }
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -180,7 +182,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   }
   const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
   if (!listing) return NOT_LOCAL;
-  return walk_folder_contents(folder, *listing, "", expected) ? NO_FOLDER_PROBLEM : NOT_EMPTY;
+  if (walk_folder_contents(folder, *listing, "", expected)) return std::nullopt;
+  return NOT_EMPTY;
 }
 
 std::string default_install_folder(const std::optional<std::string>& folder) {

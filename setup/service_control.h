@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "driver/adapter.h"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -83,7 +84,7 @@ Status stop_service(MonotonicClock& clock = steady_clock());
 Status start_service(MonotonicClock& clock = steady_clock());
 Status delete_service(MonotonicClock& clock = steady_clock());
 Status register_service(const std::string& install_folder);
-Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, std::uint8_t driver_state);
+Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState driver_state);
 Status eject_disks_via_service(const std::vector<ServiceDisk>& disks);
 #endif
 

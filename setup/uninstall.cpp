@@ -240,7 +240,7 @@ class UninstallJob {
   Status eject_and_stop() {
     progress_(1);
     const bool existed = service_exists();
-    const std::uint8_t driver_state = query_driver_disks();
+    const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
     if (!disks) {
       if (existed) return std::unexpected(disks.error());
@@ -253,7 +253,7 @@ class UninstallJob {
       (void)start_service();
       return std::unexpected(stopped.error());
     }
-    if (existed && disks && query_driver_disks() == DRIVER_HAS_DISKS) {
+    if (existed && disks && query_driver_disks() == DriverState::HasDisks) {
       if (auto started = start_service(); !started) write_log(started.error().message);
       return fail(std::string(DISK_MADE_ERROR));
     }

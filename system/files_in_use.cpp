@@ -127,6 +127,13 @@ std::string leftover_text(std::string_view folder, const TreeLeftover& left) {
   return qv::fill("{}: {}", left.path, left.cause.message);
 }
 
+Status clear_folder(std::string_view folder) {
+  const std::vector<TreeLeftover> left = remove_folder_tree(folder);
+  if (left.empty()) return {};
+  return fail(qv::fill("clearing {}: {}", folder, leftover_text(folder, left.front())),
+              left.front().cause.os_code);
+}
+
 std::optional<std::string> name_before_aside(std::string_view name) {
   constexpr std::string_view removing = ".removing";
   if (name.ends_with(removing)) {

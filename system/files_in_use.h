@@ -39,6 +39,10 @@ std::vector<TreeLeftover> remove_folder_tree(std::string_view folder,
 // "{path}: {cause}" for something in it.
 std::string leftover_text(std::string_view folder, const TreeLeftover& left);
 
+// Removes the folder's tree so that it can be filled afresh; what stays goes at the next
+// restart. "clearing {folder}: {what stayed first and why}", with that OS code.
+Status clear_folder(std::string_view folder);
+
 // "x.exe.old", "x.exe.old12", "x.exe.4242.removing", "x.exe.removing" -> "x.exe".
 std::optional<std::string> name_before_aside(std::string_view name);
 

@@ -223,7 +223,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     if (auto window = weak.upgrade()) choose_language(*window, *choice, index);
   });
 
-  const std::uint32_t appearance =
+  const Appearance appearance =
       choose_appearance_value(line.appearance, settings ? settings->appearance : std::nullopt);
   w->dark.set(is_dark_appearance(appearance));
   w->appearance.set(static_cast<int>(appearance));
@@ -255,12 +255,12 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   w->installed_is_newer.set(installed_is_newer(state.installed_version, THIS_VERSION));
   w->disk_count.set(static_cast<int>(state.service_disks.size()));
   w->driver_replaced_at_restart.set(state.other_driver);
-  w->installed_driver_kind.set(state.driver_disks);
+  w->installed_driver_kind.set(static_cast<int>(state.driver_disks));
   fill_options(*w, line, state, choices, services);
   w->browse_folder.set_handler([weak, services] {
     if (auto window = weak.upgrade()) choose_install_folder(*window, services);
   });
-  w->startup_problem.set(static_cast<std::uint8_t>(state.problem + 1));
+  w->startup_problem.set(ui::startup_problem_value(state.problem));
 
   register_job_handlers(w, choices, services, [&loop] { loop.quit(); });
   adapter->destroyed.set_handler([&loop] { loop.quit(); });
