@@ -14,64 +14,36 @@
 
 namespace qv {
 
-struct HandleTraits {
-  using Type = HANDLE;
+// Traits of an owner of `T` whose "nothing" is null and that `release` lets go.
+template <class T, auto release>
+struct NullIsNothing {
+  using Type = T;
   static Type invalid() noexcept { return nullptr; }
-  static void close(Type h) noexcept { ::CloseHandle(h); }
-};
-// CreateFileW and friends give INVALID_HANDLE_VALUE for nothing.
-struct FileHandleTraits {
-  using Type = HANDLE;
-  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Type h) noexcept { ::CloseHandle(h); }
-};
-struct RegistryKeyTraits {
-  using Type = HKEY;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type k) noexcept { ::RegCloseKey(k); }
-};
-struct LocalMemoryTraits {
-  using Type = HLOCAL;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type m) noexcept { ::LocalFree(m); }
+  static void close(Type value) noexcept { release(value); }
 };
 
+// The same for a handle whose "nothing" is INVALID_HANDLE_VALUE (CreateFileW and friends).
+template <auto release>
+struct InvalidIsNothing {
+  using Type = HANDLE;
+  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void close(Type value) noexcept { release(value); }
+};
+
+using UniqueHandle = UniqueResource<NullIsNothing<HANDLE, &::CloseHandle>>;
+using UniqueFile = UniqueResource<InvalidIsNothing<&::CloseHandle>>;
+using UniqueKey = UniqueResource<NullIsNothing<HKEY, &::RegCloseKey>>;
+using UniqueLocal = UniqueResource<NullIsNothing<HLOCAL, &::LocalFree>>;
 // Memory that Windows allocated with LocalAlloc for a security descriptor or a SID.
-struct SecurityDescriptorTraits {
-  using Type = PSECURITY_DESCRIPTOR;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type p) noexcept { ::LocalFree(p); }
-};
-struct SidTraits {
-  using Type = PSID;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type p) noexcept { ::LocalFree(p); }
-};
-struct FindHandleTraits {
-  using Type = HANDLE;
-  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Type h) noexcept { ::FindClose(h); }
-};
-struct FindVolumeTraits {
-  using Type = HANDLE;
-  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Type h) noexcept { ::FindVolumeClose(h); }
-};
-struct CoTaskStringTraits {
-  using Type = wchar_t*;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type p) noexcept { ::CoTaskMemFree(p); }
-};
-
-using UniqueHandle = UniqueResource<HandleTraits>;
-using UniqueFile = UniqueResource<FileHandleTraits>;
-using UniqueKey = UniqueResource<RegistryKeyTraits>;
-using UniqueLocal = UniqueResource<LocalMemoryTraits>;
-using UniqueSecurityDescriptor = UniqueResource<SecurityDescriptorTraits>;
-using UniqueSid = UniqueResource<SidTraits>;
-using UniqueFind = UniqueResource<FindHandleTraits>;
-using UniqueFindVolume = UniqueResource<FindVolumeTraits>;
-using UniqueCoTaskString = UniqueResource<CoTaskStringTraits>;
+using UniqueSecurityDescriptor = UniqueResource<NullIsNothing<PSECURITY_DESCRIPTOR, &::LocalFree>>;
+using UniqueSid = UniqueResource<NullIsNothing<PSID, &::LocalFree>>;
+using UniqueFind = UniqueResource<InvalidIsNothing<&::FindClose>>;
+using UniqueFindVolume = UniqueResource<InvalidIsNothing<&::FindVolumeClose>>;
+using UniqueCoTaskString = UniqueResource<NullIsNothing<wchar_t*, &::CoTaskMemFree>>;
+using UniqueServiceHandle = UniqueResource<NullIsNothing<SC_HANDLE, &::CloseServiceHandle>>;
+using UniqueWindow = UniqueResource<NullIsNothing<HWND, &::DestroyWindow>>;
+using UniqueGdiObject = UniqueResource<NullIsNothing<HGDIOBJ, &::DeleteObject>>;
+using UniqueMemoryDc = UniqueResource<NullIsNothing<HDC, &::DeleteDC>>;
 // Process snapshots, like files, give INVALID_HANDLE_VALUE for nothing.
 using UniqueSnapshot = UniqueFile;
 // Access tokens are plain kernel handles.

@@ -42,12 +42,8 @@ bool driver_must_go_in(const std::optional<std::string>& carried, const std::opt
 bool is_driver_oem_inf(std::string_view file_name, std::string_view text);
 
 #ifdef _WIN32
-struct DeviceInfoListTraits {
-  using Type = HDEVINFO;
-  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Type h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-};
-using UniqueDeviceInfoList = UniqueResource<DeviceInfoListTraits>;
+// HDEVINFO is a HANDLE; setupapi.h is the device installer's alone.
+using UniqueDeviceInfoList = UniqueResource<InvalidIsNothing<&::SetupDiDestroyDeviceInfoList>>;
 
 std::vector<std::string> device_hardware_ids(HDEVINFO list, SP_DEVINFO_DATA& device);
 bool is_product_device(HDEVINFO list, SP_DEVINFO_DATA& device);

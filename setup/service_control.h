@@ -67,13 +67,6 @@ Status eject_each_disk(const std::vector<ServiceDisk>& disks,
 
 #ifdef _WIN32
 
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type h) noexcept { ::CloseServiceHandle(h); }
-};
-using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
-
 std::optional<UniqueServiceHandle> open_service(std::uint32_t access);
 bool service_exists();
 // The current state; none when the service cannot be opened or asked.

@@ -94,18 +94,6 @@ Status create_folders(const std::string& folder) {
   return std::unexpected(os_error(static_cast<std::uint32_t>(result)));
 }
 
-class UniquePropVariant {
- public:
-  UniquePropVariant() noexcept { ::PropVariantInit(&value_); }
-  UniquePropVariant(const UniquePropVariant&) = delete;
-  UniquePropVariant& operator=(const UniquePropVariant&) = delete;
-  ~UniquePropVariant() { ::PropVariantClear(&value_); }
-  PROPVARIANT* get() noexcept { return &value_; }
-
- private:
-  PROPVARIANT value_;
-};
-
 // Nothing at the path, as the calling thread's account sees it. Any other answer, also one it
 // may not read, counts as a shortcut that is there.
 bool nothing_at(std::string_view path) {

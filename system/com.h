@@ -5,11 +5,13 @@
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <propidl.h>
 
 #include <utility>
 
 #include "common/error.h"
 #include "common/unique_resource.h"
+#include "common/win32.h"
 
 namespace qv {
 
@@ -64,27 +66,31 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// A VARIANT that is cleared when it goes.
-class UniqueVariant {
+// A VARIANT or PROPVARIANT that is cleared when it goes.
+template <class Value, void (*init)(Value*), HRESULT (*clear)(Value*)>
+class UniqueValue {
  public:
-  UniqueVariant() noexcept { ::VariantInit(&v_); }
-  UniqueVariant(const UniqueVariant&) = delete;
-  UniqueVariant& operator=(const UniqueVariant&) = delete;
-  ~UniqueVariant() { ::VariantClear(&v_); }
-  VARIANT* get() noexcept { return &v_; }
-  VARIANT& operator*() noexcept { return v_; }
-  VARIANT* operator->() noexcept { return &v_; }
+  UniqueValue() noexcept { init(&v_); }
+  UniqueValue(const UniqueValue&) = delete;
+  UniqueValue& operator=(const UniqueValue&) = delete;
+  ~UniqueValue() { clear(&v_); }
+  Value* get() noexcept { return &v_; }
+  Value& operator*() noexcept { return v_; }
+  Value* operator->() noexcept { return &v_; }
 
  private:
-  VARIANT v_;
+  Value v_;
 };
 
-struct BstrTraits {
-  using Type = BSTR;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type b) noexcept { ::SysFreeString(b); }
-};
-using UniqueBstr = UniqueResource<BstrTraits>;
+inline void init_variant(VARIANT* value) { ::VariantInit(value); }
+inline HRESULT clear_variant(VARIANT* value) { return ::VariantClear(value); }
+inline void init_prop_variant(PROPVARIANT* value) { ::PropVariantInit(value); }
+inline HRESULT clear_prop_variant(PROPVARIANT* value) { return ::PropVariantClear(value); }
+
+using UniqueVariant = UniqueValue<VARIANT, &init_variant, &clear_variant>;
+using UniquePropVariant = UniqueValue<PROPVARIANT, &init_prop_variant, &clear_prop_variant>;
+
+using UniqueBstr = UniqueResource<NullIsNothing<BSTR, &::SysFreeString>>;
 
 // "{system message} (0x{HRESULT})", with the HRESULT as eight hexadecimal digits.
 Error com_error(HRESULT result);

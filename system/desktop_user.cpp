@@ -97,11 +97,7 @@ class ExplorerDesktopShell final : public DesktopShell {
 };
 
 std::wstring parent_folder_of(std::string_view program) {
-  const std::size_t slash = program.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::wstring();
-  std::string_view parent = program.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') parent = program.substr(0, slash + 1);
-  return to_wide(parent);
+  return to_wide(parent_folder(program).value_or(""));
 }
 
 }  // namespace

@@ -22,25 +22,6 @@
 
 namespace qv::toolkit {
 
-struct WindowHandleTraits {
-  using Type = HWND;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DestroyWindow(h); }
-};
-struct GdiObjectTraits {
-  using Type = HGDIOBJ;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DeleteObject(h); }
-};
-struct MemoryDcTraits {
-  using Type = HDC;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DeleteDC(h); }
-};
-using UniqueWindow = UniqueResource<WindowHandleTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
-
 // Waits in MsgWaitForMultipleObjectsEx and dispatches the thread's messages; WM_QUIT ends the
 // loop.
 class Win32EventLoopBackend final : public EventLoopBackend {
