@@ -97,7 +97,7 @@ void choose_language(SetupWindow& window, std::optional<std::string>& choice, in
   // A negative index is as far outside the table as 16 is.
   if (index < 0 || index >= static_cast<int>(LANGUAGES.size())) return;
   const std::string_view code = LANGUAGES[static_cast<std::size_t>(index)].code;
-  ui::apply_ui_language(window, code);
+  ui::apply_ui_language(window, code, font_for_language(code));
   choice = std::string(code);
 }
 
