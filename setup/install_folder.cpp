@@ -30,6 +30,10 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "other files are in it";
     case FolderProblem::LeadsElsewhere:
       return "its place leads elsewhere, through a link or a volume mounted in a folder";
+    case FolderProblem::HoldsSemicolon:
+      return "its path holds \";\", which separates the folders in the PATH";
+    case FolderProblem::ServiceData:
+      return "it is, holds or lies inside the service's data folder";
   }
   return "";
 }
