@@ -84,5 +84,25 @@ TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 
+// A reply that is not UTF-8 reaches the log with its bytes shown, never raw: the log, read
+// back whole, is still UTF-8.
+TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
+  install_quietly();
+  write_service_scenario(R"({"replies":{"status":[34,255]}})");
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_TRUE(is_valid_utf8(log));
+  const auto failed = log.find(
+      "  failed: asking the RamDisk service for the RAM disks: unexpected answer from the service: ");
+  ASSERT_NE(failed, std::string::npos);
+  EXPECT_NE(log.find("'\"\\xFF'", failed), std::string::npos);
+  EXPECT_TRUE(service_exists());
+  write_service_scenario("{}");
+}
+
 }  // namespace
 }  // namespace qv::test
