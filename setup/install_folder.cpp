@@ -108,6 +108,31 @@ bool on_local_acl_volume(std::string_view parent) {
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
+// The path with the short (8.3) names of what exists on its way spelt out in full.
+std::string long_form(std::string_view path) {
+  const std::wstring wide = to_wide(path);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetLongPathNameW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) break;
+    if (length < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
+    buffer.resize(length);
+  }
+  const std::optional<std::string> parent = parent_folder(path);
+  if (!parent) return std::string(path);
+  std::string_view trimmed = path;
+  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
+  return join_path(long_form(*parent), trimmed.substr(trimmed.find_last_of("\\/") + 1));
+}
+
+// The service keeps programs that run as SYSTEM in its data folder: the install folder may be
+// neither that folder, nor inside it, nor around it.
+bool meets_service_data(std::string_view folder) {
+  const std::string mine = long_form(normalise_path(folder));
+  const std::string data = long_form(service_data_folder());
+  return path_is_within(mine, data, paths_equal) || path_is_within(data, mine, paths_equal);
+}
+
 bool is_expected(std::string_view full_name, const std::vector<std::string>& expected) {
   for (const std::string& name : expected) {
     if (equals_ignoring_ascii_case(full_name, name)) return true;
@@ -166,9 +191,10 @@ std::optional<FolderProblem> check_install_folder(std::string_view folder,
   if (!is_absolute(folder)) return NOT_LOCAL;
   if (has_dot_component(folder)) return NOT_LOCAL;
   // PATH entries are separated by ";": such a folder could never be one entry.
-  if (folder.find(';') != std::string_view::npos) return NOT_LOCAL;
+  if (folder.find(';') != std::string_view::npos) return FolderProblem::HoldsSemicolon;
   const std::optional<std::string> parent = parent_folder(folder);
   if (!parent) return NOT_LOCAL;
+  if (meets_service_data(folder)) return FolderProblem::ServiceData;
   if (!is_plain_parent(*parent)) return NOT_LOCAL;
   if (!on_local_acl_volume(*parent)) return NOT_LOCAL;
   if (is_ram_disk_path(*parent)) return NOT_LOCAL;

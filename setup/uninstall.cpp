@@ -268,7 +268,7 @@ class UninstallJob {
         problems_.push_back(update.error().message);
       } else {
         secured = true;
-        remove_folder_tree(*update);
+        remove_folder_tree(update->driver_update);
       }
     }
     if (!remove_data_) return;

@@ -19,6 +19,8 @@ constexpr std::optional<qv::FolderProblem> NONE;
 constexpr std::optional NOT_LOCAL = qv::FolderProblem::NotLocalNtfs;
 constexpr std::optional NOT_EMPTY = qv::FolderProblem::NotEmpty;
 constexpr std::optional ELSEWHERE = qv::FolderProblem::LeadsElsewhere;
+constexpr std::optional SEMICOLON = qv::FolderProblem::HoldsSemicolon;
+constexpr std::optional SERVICE_DATA = qv::FolderProblem::ServiceData;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
@@ -51,7 +53,21 @@ TEST(InstallFolderCheck, Table) {
          make_folder(s / "a;b");
          return s / "a;b\\Quolix RamDisk";
        },
-       NOT_LOCAL},
+       SEMICOLON},
+      {"the service's data folder", [](const ScratchFolder&) { return qv::service_data_folder(); },
+       SERVICE_DATA},
+      {"the service's data folder in other letters and with a trailing \"\\\"",
+       [](const ScratchFolder&) { return qv::ascii_lower(qv::service_data_folder()) + "\\"; }, SERVICE_DATA},
+      {"inside the service's data folder",
+       [](const ScratchFolder&) {
+         make_folder(qv::service_data_folder());
+         return qv::join_path(qv::service_data_folder(), "Quolix RamDisk");
+       },
+       SERVICE_DATA},
+      {"around the service's data folder",
+       [](const ScratchFolder&) { return *qv::parent_folder(qv::service_data_folder()); }, SERVICE_DATA},
+      {"beside the service's data folder, its name a prefix",
+       [](const ScratchFolder&) { return qv::service_data_folder() + " Tools"; }, NONE},
       {"a folder not there yet", [](const ScratchFolder& s) { return s / "Quolix RamDisk"; }, NONE},
       {"an empty folder",
        [](const ScratchFolder& s) {
@@ -112,6 +128,19 @@ TEST(InstallFolderCheck, Table) {
     const std::string folder = c.make(scratch);
     EXPECT_EQ(qv::check_install_folder(folder, EXPECTED), c.problem) << c.what << ": " << folder;
   }
+  ::RemoveDirectoryW(qv::to_wide(qv::service_data_folder()).c_str());
+}
+
+// A short (8.3) name on the way names the same folder.
+TEST(InstallFolderCheck, TheServiceDataFolderByItsShortName) {
+  const std::string data = qv::service_data_folder();
+  make_folder(data);
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(data).c_str(), buffer, MAX_PATH);
+  const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
+  EXPECT_EQ(qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED), SERVICE_DATA) << short_name;
+  ::RemoveDirectoryW(qv::to_wide(data).c_str());
+  if (length == 0 || qv::equals_ignoring_ascii_case(short_name, data)) GTEST_SKIP() << "no short names here";
 }
 
 TEST(InstallFolderCheck, Links) {
