@@ -150,6 +150,36 @@ bool on_the_way(std::string_view prefix, const std::vector<std::string>& expecte
   return false;
 }
 
+// Adds the entries of the listing to `contents`; false once it stopped at something else.
+bool sort_into(FolderContents& contents, std::string_view folder, const std::vector<FolderEntry>& listing,
+               std::string_view prefix, const std::vector<std::string>& expected, bool stop_at_other) {
+  for (const FolderEntry& entry : listing) {
+    const std::string path = join_path(folder, entry.name);
+    bool product = false;
+    if (is_link(entry.attributes, entry.reparse_tag)) {
+      // Never followed, and never the product's.
+    } else if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      const std::optional<std::string> before = name_before_aside(entry.name);
+      product = is_expected(std::string(prefix) + (before ? *before : entry.name), expected);
+      if (product) contents.product_files.push_back(path);
+    } else {
+      const std::string sub_prefix = std::string(prefix) + entry.name + "/";
+      const std::optional<std::vector<FolderEntry>> sub_listing =
+          on_the_way(sub_prefix, expected) ? list_folder(path) : std::nullopt;
+      if (sub_listing) {
+        if (!sort_into(contents, path, *sub_listing, sub_prefix, expected, stop_at_other)) return false;
+        contents.product_folders.push_back(path);
+        product = true;
+      }
+    }
+    if (!product) {
+      contents.others.push_back(path);
+      if (stop_at_other) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder) {
@@ -167,23 +197,17 @@ std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder) {
   return entries;
 }
 
+FolderContents sort_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
+                                    std::string_view prefix, const std::vector<std::string>& expected,
+                                    bool stop_at_other) {
+  FolderContents contents;
+  sort_into(contents, folder, listing, prefix, expected, stop_at_other);
+  return contents;
+}
+
 bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
                           std::string_view prefix, const std::vector<std::string>& expected) {
-  for (const FolderEntry& entry : listing) {
-    if (is_link(entry.attributes, entry.reparse_tag)) return false;
-    if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      const std::optional<std::string> before = name_before_aside(entry.name);
-      const std::string full = std::string(prefix) + (before ? *before : entry.name);
-      if (!is_expected(full, expected)) return false;
-      continue;
-    }
-    const std::string sub_prefix = std::string(prefix) + entry.name + "/";
-    if (!on_the_way(sub_prefix, expected)) return false;
-    const std::string sub_folder = join_path(folder, entry.name);
-    const std::optional<std::vector<FolderEntry>> sub_listing = list_folder(sub_folder);
-    if (!sub_listing || !walk_folder_contents(sub_folder, *sub_listing, sub_prefix, expected)) return false;
-  }
-  return true;
+  return sort_folder_contents(folder, listing, prefix, expected, true).others.empty();
 }
 
 std::optional<FolderProblem> check_install_folder(std::string_view folder,

@@ -1,4 +1,5 @@
 // The install folder check as a table, on real folders under Wine.
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -138,9 +139,34 @@ TEST(InstallFolderCheck, TheServiceDataFolderByItsShortName) {
   wchar_t buffer[MAX_PATH] = {};
   const DWORD length = ::GetShortPathNameW(qv::to_wide(data).c_str(), buffer, MAX_PATH);
   const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
-  EXPECT_EQ(qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED), SERVICE_DATA) << short_name;
+  const auto problem = qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED);
   ::RemoveDirectoryW(qv::to_wide(data).c_str());
   if (length == 0 || qv::equals_ignoring_ascii_case(short_name, data)) GTEST_SKIP() << "no short names here";
+  EXPECT_EQ(problem, SERVICE_DATA) << short_name;
+}
+
+// The removal's view: every file of the product's and every folder on their way (after what is
+// in it), and the rest, which is never walked into.
+TEST(InstallFolderContents, SortedForTheRemoval) {
+  ScratchFolder scratch("sort");
+  const std::string f = scratch / "Quolix RamDisk";
+  for (const char* folder : {"", "\\Policy", "\\Policy\\de-DE", "\\Other"}) make_folder(f + folder);
+  for (const char* name : {"QuolixRamDisk.exe", "QuolixRamDiskSetup.exe.4242.removing", "notes.txt",
+                           "Policy\\de-DE\\QuolixRamDisk.adml.old", "Policy\\mine.txt", "Other\\EULA.txt"}) {
+    write_file(f + "\\" + name, "x");
+  }
+  const auto listing = qv::list_folder(f);
+  ASSERT_TRUE(listing);
+  qv::FolderContents contents = qv::sort_folder_contents(f, *listing, "", EXPECTED, false);
+  std::sort(contents.product_files.begin(), contents.product_files.end());
+  std::sort(contents.others.begin(), contents.others.end());
+  EXPECT_EQ(contents.product_files, (std::vector<std::string>{f + "\\Policy\\de-DE\\QuolixRamDisk.adml.old",
+                                                              f + "\\QuolixRamDisk.exe",
+                                                              f + "\\QuolixRamDiskSetup.exe.4242.removing"}));
+  EXPECT_EQ(contents.product_folders, (std::vector<std::string>{f + "\\Policy\\de-DE", f + "\\Policy"}));
+  EXPECT_EQ(contents.others,
+            (std::vector<std::string>{f + "\\Other", f + "\\Policy\\mine.txt", f + "\\notes.txt"}));
+  EXPECT_EQ(qv::sort_folder_contents(f, *listing, "", EXPECTED, true).others.size(), 1u);
 }
 
 TEST(InstallFolderCheck, Links) {
