@@ -643,7 +643,9 @@ std::uint32_t SetupWindow::supported_accessibility_actions(std::uint32_t index) 
 bool SetupWindow::ensure_dynamic_children() {
   const bool changed = Component::ensure_dynamic_children();
   const int shown = page.get_untracked();
-  if (shown == focused_page_) return changed;
+  auto adapter = window_adapter();
+  // Before the root is in its window the page has not appeared yet.
+  if (shown == focused_page_ || !adapter) return changed;
   focused_page_ = shown;
   // As a dialog's default button: Enter works on a page at once. The licence page takes the
   // focus itself; the progress page has nothing to press.
@@ -652,8 +654,7 @@ bool SetupWindow::ensure_dynamic_children() {
     target = &button(BarButton::Primary);
   if (page_is(shown, PageState::Done) || page_is(shown, PageState::Failed))
     target = &button(BarButton::Close);
-  auto adapter = window_adapter();
-  if (adapter && target && *target && (*target)->enabled.get_untracked())
+  if (target && *target && (*target)->enabled.get_untracked())
     adapter->window().set_focus(ItemWeak{*target, 2});
   return changed;
 }
