@@ -17,10 +17,10 @@
 #include "common/setup_constants.h"
 #include "setup/window/window_rules.h"
 #include "system/languages.h"
-#include "toolkit/demo/sample_window.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
 #include "toolkit/translation.h"
+#include "tools/snapshot/sample_window.h"
 #include "ui/license_text.h"
 #include "ui/setup_window.h"
 
