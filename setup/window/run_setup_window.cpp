@@ -123,10 +123,22 @@ WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
-  const Placement placed =
-      first_placement(work, frame.right - frame.left - 100, frame.bottom - frame.top - 100, scale, width,
-                      w.preferred_height.get_untracked());
+  const std::int32_t frame_width = frame.right - frame.left - 100,
+                     frame_height = frame.bottom - frame.top - 100;
+  // The pages exist before the first frame, so that the height the content asks for at this
+  // width is known: the window is centred for the height it is shown at, not for its first one.
+  {
+    toolkit::EvaluationScope untracked(nullptr);
+    (void)w.ensure_dynamic_children();
+  }
+  Placement placed =
+      first_placement(work, frame_width, frame_height, scale, width, w.preferred_height.get_untracked());
   adapter.set_client_size(placed.width, placed.height);
+  const float shown_height = std::max(w.preferred_height.get_untracked(), w.content_height.get_untracked());
+  if (shown_height > w.preferred_height.get_untracked()) {
+    placed = first_placement(work, frame_width, frame_height, scale, width, shown_height);
+    adapter.set_client_size(placed.width, placed.height);
+  }
   setup.x = placed.x;
   setup.y = placed.y;
   return setup;
