@@ -5,6 +5,15 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006
                           NOMINMAX WIN32_LEAN_AND_MEAN)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # The shipped program is sized, not tuned: every function and datum in a section of its own so
+  # the linker drops whatever nothing reaches, and -Os but where a hot loop asks for more
+  # (QV_SPEED_FLAGS). g++ 12 emits std::type_info::operator== out of line at -Os where it judges
+  # a call cold, which then clashes with libstdc++'s own copy at the link: the inline limit for
+  # size lets it inline the three instructions it saves.
+  add_compile_options(-ffunction-sections -fdata-sections
+                      "$<$<CONFIG:Release,MinSizeRel>:-Os;--param=max-inline-insns-size=3>")
+  add_link_options(-Wl,--gc-sections)
+  set(QV_SPEED_FLAGS "$<$<CONFIG:Release,MinSizeRel>:-O2>")
 else()
   set(QV_WINDOWS OFF)
 endif()

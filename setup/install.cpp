@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
 #include "common/fill.h"
 #include "common/utf.h"
 #include "driver/adapter.h"

@@ -1,13 +1,12 @@
 #include "toolkit/png.h"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include "common/file_bytes.h"
 #include "common/fill.h"
 
 namespace qv::toolkit {
@@ -30,13 +29,15 @@ Status write_png(const Canvas& canvas, const std::string& path) {
       o[3] = static_cast<unsigned char>(a);
     }
   }
-  std::ofstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
-  if (!file) return fail(fill("writing {}: cannot create the file", path));
-  auto write = [](void* context, void* data, int size) {
-    static_cast<std::ofstream*>(context)->write(static_cast<const char*>(data), size);
+  std::vector<std::uint8_t> encoded;
+  auto append = [](void* context, void* data, int size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    static_cast<std::vector<std::uint8_t>*>(context)->insert(
+        static_cast<std::vector<std::uint8_t>*>(context)->end(), bytes, bytes + size);
   };
-  if (!stbi_write_png_to_func(write, &file, w, h, 4, rgba.data(), w * 4) || !file.flush())
-    return fail(fill("writing {}: the file could not be written", path));
+  if (!stbi_write_png_to_func(append, &encoded, w, h, 4, rgba.data(), w * 4))
+    return fail(fill("writing {}: the picture could not be encoded", path));
+  if (!write_file_bytes(path, encoded)) return fail(fill("writing {}: the file could not be written", path));
   return {};
 }
 
