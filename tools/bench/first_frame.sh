@@ -2,13 +2,15 @@
 # The window's first painted frame against a bare Win32 window's, under Wine on a private Xvfb
 # display, in one copy of the build's Wine prefix with its wineserver kept running. Prints each
 # time, the medians and the ratio (setup / bare window).
-# usage: tools/bench/first_frame.sh [build folder, default build/windows] [runs, default 7]
+# usage: tools/bench/first_frame.sh [build folder, default build/windows] [runs, default 7] [setup program]
+# (the setup program defaults to the build's own; give another to compare builds)
 set -euo pipefail
 root=$(dirname "$(readlink -f "$0")")/../..
 build=$(readlink -f "${1:-$root/build/windows}")
 runs=${2:-7}
-for f in tools/bench/first-frame/first_frame.exe tools/bench/first-frame/bare_window.exe setup/QuolixRamDiskSetup.exe; do
-  [ -f "$build/$f" ] || { echo "missing $build/$f: build the windows preset first" >&2; exit 1; }
+setup=$(readlink -f "${3:-$build/setup/QuolixRamDiskSetup.exe}")
+for f in "$build/tools/bench/first-frame/first_frame.exe" "$build/tools/bench/first-frame/bare_window.exe" "$setup"; do
+  [ -f "$f" ] || { echo "missing $f: build the windows preset first" >&2; exit 1; }
 done
 "$root/scripts/wine-prefix.sh" "$build/wineprefix" >/dev/null
 prefix=$(mktemp -d "$build/first-frame-prefix.XXXXXX")
@@ -22,4 +24,4 @@ winpath() { echo "Z:${1//\//\\}"; }
   wine cmd /c exit </dev/null >/dev/null 2>&1
   wine "$1" "$2" "\"$3\"" "\"$4\"" </dev/null 2>&1 | tr -d "\r"
 ' _ "$build/tools/bench/first-frame/first_frame.exe" "$runs" \
-  "$(winpath "$build/tools/bench/first-frame/bare_window.exe")" "$(winpath "$build/setup/QuolixRamDiskSetup.exe")"
+  "$(winpath "$build/tools/bench/first-frame/bare_window.exe")" "$(winpath "$setup")"
