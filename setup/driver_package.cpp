@@ -8,7 +8,7 @@
 #include <shlobj.h>
 
 #include "common/file_bytes.h"
-#include "setup/setup_log.h"
+#include "common/setup_log.h"
 #include "system/paths.h"
 #include "system/registry.h"
 #endif

@@ -1,4 +1,4 @@
-#include "protocol/display.h"
+#include "protocol/validation_message.h"
 
 #include "common/fill.h"
 #include "common/number_text.h"
