@@ -5,9 +5,9 @@
 // first such frame wherever the window is, and the first at the place where it then stays for a
 // second (a window that is moved in after its first show counts from its arrival).
 //
-// usage: first_frame <runs> <command A> <command B>
-// Runs A and B alternately (A first in odd rounds, B first in even ones) after one untimed
-// start of each, and prints every time, the medians and the ratios of B's medians to A's.
+// usage: first_frame <runs> <command A> <command B> [more commands]
+// Runs the commands in turn, each round starting one further along, after one untimed start of
+// each, and prints every time, the medians and each median's ratio to A's.
 #include <windows.h>
 
 #include <algorithm>
@@ -158,22 +158,23 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: first_frame <runs> <command A> <command B>\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: first_frame <runs> <command A> <command B> [more commands]\n");
     return 2;
   }
   const int runs = std::max(1, _wtoi(argv[1]));
-  const std::wstring commands[2] = {argv[2], argv[3]};
+  const std::vector<std::wstring> commands(argv + 2, argv + argc);
+  const std::size_t n = commands.size();
   for (const auto& command : commands) {
     if (time_first_frame(command).placed < 0) {
       std::fprintf(stderr, "no first frame from %ls\n", command.c_str());
       return 1;
     }
   }
-  std::vector<double> first[2], placed[2];
+  std::vector<std::vector<double>> first(n), placed(n);
   for (int round = 0; round < runs; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      const int which = round % 2 ? 1 - k : k;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t which = (k + static_cast<std::size_t>(round)) % n;
       const Times t = time_first_frame(commands[which]);
       if (t.placed < 0) {
         std::fprintf(stderr, "no first frame from %ls\n", commands[which].c_str());
@@ -181,13 +182,15 @@ int wmain(int argc, wchar_t** argv) {
       }
       first[which].push_back(t.first);
       placed[which].push_back(t.placed);
-      std::printf("round %d %c first %.3f s  placed %.3f s\n", round + 1, which ? 'B' : 'A', t.first,
-                  t.placed);
+      std::printf("round %d %c first %.3f s  placed %.3f s\n", round + 1, static_cast<char>('A' + which),
+                  t.first, t.placed);
     }
   }
-  const double a = median(first[0]), b = median(first[1]);
-  const double pa = median(placed[0]), pb = median(placed[1]);
-  std::printf("median first   A %.3f s  B %.3f s  B/A %.2f\n", a, b, b / a);
-  std::printf("median placed  A %.3f s  B %.3f s  B/A %.2f\n", pa, pb, pb / pa);
+  const double a = median(first[0]), pa = median(placed[0]);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double b = median(first[k]), pb = median(placed[k]);
+    std::printf("median %c  first %.3f s (%.2f x A)  placed %.3f s (%.2f x A)\n", static_cast<char>('A' + k),
+                b, b / a, pb, pb / pa);
+  }
   return 0;
 }
