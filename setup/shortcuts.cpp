@@ -15,6 +15,7 @@
 
 #include "common/fill.h"
 #include "common/setup_log.h"
+#include "common/system_library.h"
 #include "setup/registrations.h"
 #include "system/com.h"
 #include "system/desktop_user.h"
@@ -94,18 +95,6 @@ Status create_folders(const std::string& folder) {
   return std::unexpected(os_error(static_cast<std::uint32_t>(result)));
 }
 
-class UniquePropVariant {
- public:
-  UniquePropVariant() noexcept { ::PropVariantInit(&value_); }
-  UniquePropVariant(const UniquePropVariant&) = delete;
-  UniquePropVariant& operator=(const UniquePropVariant&) = delete;
-  ~UniquePropVariant() { ::PropVariantClear(&value_); }
-  PROPVARIANT* get() noexcept { return &value_; }
-
- private:
-  PROPVARIANT value_;
-};
-
 // Nothing at the path, as the calling thread's account sees it. Any other answer, also one it
 // may not read, counts as a shortcut that is there.
 bool nothing_at(std::string_view path) {
@@ -116,14 +105,10 @@ bool nothing_at(std::string_view path) {
 // PropVariantChangeType of propsys.dll: the import libraries also offer ole32's, which Wine
 // does not implement.
 HRESULT change_to_text(PROPVARIANT* destination, const PROPVARIANT& source) {
-  using ChangeType = HRESULT(WINAPI*)(PROPVARIANT*, REFPROPVARIANT, PROPVAR_CHANGE_FLAGS, VARTYPE);
-  HMODULE propsys = ::GetModuleHandleW(L"propsys.dll");
-  if (!propsys) propsys = ::LoadLibraryExW(L"propsys.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto change = propsys ? reinterpret_cast<ChangeType>(reinterpret_cast<void*>(
-                                    ::GetProcAddress(propsys, "PropVariantChangeType")))
-                              : nullptr;
-  if (!change) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-  return change(destination, source, PVCHF_DEFAULT, VT_LPWSTR);
+  static const auto change =
+      system_function<decltype(::PropVariantChangeType)>(L"propsys.dll", "PropVariantChangeType");
+  if (!change) return HRESULT_FROM_WIN32(change.error().os_code);
+  return (*change)(destination, source, PVCHF_DEFAULT, VT_LPWSTR);
 }
 
 Status make_link(std::string_view app, std::string_view link) {
@@ -222,7 +207,8 @@ Status create_shell_link(std::string_view app, std::string_view link) {
     Status made = create_folders(*folder);
     if (!made) return fail(qv::fill("making {}: {}", *folder, made.error().message), made.error().os_code);
   }
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Whatever the apartment gives (also another one already there), the link is tried.
+  const ComApartment apartment;
   Status made = make_link(app, link);
   if (!made)
     return fail(qv::fill("making the shortcut {}: {}", link, made.error().message), made.error().os_code);
