@@ -1,9 +1,6 @@
 #include "toolkit/png.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -15,6 +12,7 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include "common/file_bytes.h"
 #include "common/fill.h"
 
 namespace qv::toolkit {
@@ -47,23 +45,24 @@ Status write_png(const Canvas& canvas, const std::string& path) {
 Status write_png(const RgbaPicture& picture, const std::string& path) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0) return fail(fill("writing {}: the picture is empty", path));
-  std::ofstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
-  if (!file) return fail(fill("writing {}: cannot create the file", path));
-  auto write = [](void* context, void* data, int size) {
-    static_cast<std::ofstream*>(context)->write(static_cast<const char*>(data), size);
+  std::vector<std::uint8_t> encoded;
+  auto append = [](void* context, void* data, int size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    out->insert(out->end(), bytes, bytes + size);
   };
-  if (!stbi_write_png_to_func(write, &file, w, h, 4, picture.rgba.data(), w * 4) || !file.flush())
-    return fail(fill("writing {}: the file could not be written", path));
+  if (!stbi_write_png_to_func(append, &encoded, w, h, 4, picture.rgba.data(), w * 4))
+    return fail(fill("writing {}: the picture could not be encoded", path));
+  if (!write_file_bytes(path, encoded)) return fail(fill("writing {}: the file could not be written", path));
   return {};
 }
 
 Result<RgbaPicture> read_png(const std::string& path) {
-  std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
-  if (!file) return fail(fill("reading {}: cannot open the file", path));
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto bytes = read_file_bytes(path);
+  if (!bytes) return fail(fill("reading {}: cannot open the file", path));
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  unsigned char* pixels =
+      stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
   if (!pixels) return fail(fill("reading {}: not a PNG picture", path));
   RgbaPicture picture{w, h, std::vector<unsigned char>(pixels, pixels + static_cast<std::size_t>(w) * h * 4)};
   stbi_image_free(pixels);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "common/languages.h"
 #include "common/setup_log.h"
@@ -21,6 +22,7 @@
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/shortcuts.h"
 #include "setup/window/window_handlers.h"
@@ -28,6 +30,7 @@
 #include "system/desktop_user.h"
 #include "system/languages.h"
 #include "system/paths.h"
+#include "system/processes.h"
 #include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
@@ -194,6 +197,11 @@ void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
 }  // namespace
 
 std::uint32_t run_setup_window(const CommandLine& line) {
+  // The pre-check below inflates the payload before the window may show; it is inflated here
+  // beside the window's build instead, once, as the pre-check would (it then waits for the end).
+  std::jthread payload_ahead;
+  if (is_elevated()) payload_ahead = std::jthread([] { (void)payload_files(); });
+
   apply_text_scale();
 
   toolkit::EventLoop loop;
