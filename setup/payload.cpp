@@ -313,17 +313,20 @@ namespace {
 // compressed bytes nor the pages of the image that hold them stay in memory.
 class FileInput final : public ArchiveInput {
  public:
-  FileInput(HANDLE file, std::uint64_t offset) : file_(file), offset_(offset), buffer_(kPiece) {}
+  FileInput(HANDLE file, std::uint64_t offset, std::uint64_t size)
+      : file_(file), offset_(offset), left_(size), buffer_(kPiece) {}
   std::optional<std::span<const std::uint8_t>> next() override {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset_);
     at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+    const auto want = static_cast<DWORD>(std::min<std::uint64_t>(left_, buffer_.size()));
     DWORD got = 0;
-    if (!::ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, &at)) {
+    if (want > 0 && !::ReadFile(file_, buffer_.data(), want, &got, &at)) {
       if (::GetLastError() != ERROR_HANDLE_EOF) return std::nullopt;
       got = 0;
     }
     offset_ += got;
+    left_ -= got;
     return std::span<const std::uint8_t>(buffer_.data(), got);
   }
 
@@ -331,6 +334,7 @@ class FileInput final : public ArchiveInput {
   static constexpr std::size_t kPiece = 1u << 20;
   HANDLE file_;
   std::uint64_t offset_;
+  std::uint64_t left_;
   std::vector<std::uint8_t> buffer_;
 };
 
@@ -375,7 +379,7 @@ std::expected<Payload, std::string> load_payload() {
   }
   if (!file) return read_payload_archive(archive, architecture);
   // The header comes from the image, the rest from the file; the checksum tells if they differ.
-  FileInput input(file.get(), *offset + 16);
+  FileInput input(file.get(), *offset + 16, archive.size() - 16);
   return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture);
 }
 

@@ -5,11 +5,12 @@
 # to the stand-in product, builds the setup with it (-DQV_PRODUCT_FILES) and an NSIS peer with
 # `SetCompressor zlib` from the same x64 files, then times quiet install and quiet removal of
 # both, alternating, each run in a fresh copy of one Wine prefix:
-#   hot:  wineserver already running in the copy; the time is taken inside Wine by a small
-#         runner, from CreateProcess to the program's end;
-#   cold: no wineserver in the copy; the time is that of the whole `wine` command from Linux
-#         (starting Wine's own processes included); the removal runs after `wineserver -k`,
-#         which under Wine stands for a restart.
+#   hot:  wineserver already running in the copy;
+#   cold: no wineserver in the copy (starting Wine's own processes included); the removal runs
+#         after `wineserver -k`, which under Wine stands for a restart.
+# Each time is given twice where it differs: inside Wine, taken by a small runner from
+# CreateProcess to the program's end, and the whole `wine` command seen from Linux (the
+# runner's start in Wine included, and Wine's wait for the program's children).
 # Peak memory is the program's peak working set (Wine: the Linux process's VmHWM), polled by the
 # runner. The NSIS uninstaller runs in place (`_?=`), since otherwise it hands its work to a copy
 # of itself and ends at once.
@@ -123,18 +124,14 @@ results=$work/results.txt
 : >"$results"
 failures=0
 
-# run <prefix> <hot|cold> <command line> -> "exit ms peak_kib"
+# run <prefix> <command line> -> "exit inner_ms peak_kib outer_ms": inner is the runner's time
+# inside Wine, outer that of the whole `wine` command seen from Linux.
 run() {
-  local prefix=$1 temperature=$2 command=$3 out start end
-  if [ "$temperature" = hot ]; then
-    out=$(WINEPREFIX=$prefix wine "$work/runner.exe" "$command" </dev/null 2>/dev/null | tr -d '\r')
-    sed -E 's/exit=([0-9]+) ms=([0-9.]+) peak_kib=([0-9]+)/\1 \2 \3/' <<<"$out"
-  else
-    start=$(date +%s%N)
-    out=$(WINEPREFIX=$prefix wine "$work/runner.exe" "$command" </dev/null 2>/dev/null | tr -d '\r')
-    end=$(date +%s%N)
-    sed -E "s/exit=([0-9]+) ms=([0-9.]+) peak_kib=([0-9]+)/\1 $(((end - start) / 1000000)) \3/" <<<"$out"
-  fi
+  local prefix=$1 command=$2 out start end
+  start=$(date +%s%N)
+  out=$(WINEPREFIX=$prefix wine "$work/runner.exe" "$command" </dev/null 2>/dev/null | tr -d '\r')
+  end=$(date +%s%N)
+  sed -E "s/exit=([0-9]+) ms=([0-9.]+) peak_kib=([0-9]+)/\1 \2 \3 $(((end - start) / 1000000))/" <<<"$out"
 }
 
 # one <ours|peer> <hot|cold> <run number>: install then remove in a fresh prefix copy.
@@ -160,7 +157,7 @@ one() {
     fi
     local command=$install
     [ "$step" = remove ] && command=$remove
-    got=$(run "$copy" "$temperature" "$command")
+    got=$(run "$copy" "$command")
     code=${got%% *}
     if [ -z "$got" ] || [ "$code" != 0 ]; then
       failures=$((failures + 1))
@@ -186,29 +183,32 @@ done
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Medians of the runs that ended with 0.
+# Medians of the runs that ended with 0: hot by the time inside Wine and by the whole `wine`
+# command, cold by the whole command.
 awk '
-  $4 == 0 { key = $1 " " $2 " " $3; n[key]++; ms[key, n[key]] = $5; kib[key, n[key]] = $6 }
+  $4 == 0 { key = $1 " " $2 " " $3; k = ++n[key]; inner[key, k] = $5; kib[key, k] = $6; outer[key, k] = $7 }
   function median(arr, key, count,   i, j, t, v) {
     for (i = 1; i <= count; i++) v[i] = arr[key, i]
     for (i = 2; i <= count; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
   }
+  function row(label, arr, temp, step, scale, unit,   a, b, x, y) {
+    a = "ours " temp " " step; b = "peer " temp " " step
+    if (!n[a] || !n[b]) return
+    x = median(arr, a, n[a]) / scale; y = median(arr, b, n[b]) / scale
+    printf "%-40s %9.2f %-3s %9.2f %-3s %6.2f\n", label, x, unit, y, unit, x / y
+  }
   END {
-    printf "%-22s %12s %12s %7s\n", "", "ours", "NSIS zlib", "ratio"
-    split("hot cold", temps, " "); split("install remove", steps, " ")
-    for (t = 1; t <= 2; t++) for (s = 1; s <= 2; s++) {
-      a = "ours " temps[t] " " steps[s]; b = "peer " temps[t] " " steps[s]
-      if (!n[a] || !n[b]) continue
-      x = median(ms, a, n[a]) / 1000; y = median(ms, b, n[b]) / 1000
-      printf "%-22s %10.2f s %10.2f s %7.2f\n", "quiet " steps[s] ", " temps[t], x, y, x / y
-    }
-    for (s = 1; s <= 2; s++) {
-      a = "ours hot " steps[s]; b = "peer hot " steps[s]
-      if (!n[a] || !n[b]) continue
-      x = median(kib, a, n[a]) / 1024; y = median(kib, b, n[b]) / 1024
-      printf "%-22s %8.1f MiB %8.1f MiB %7.2f\n", "peak memory, " steps[s], x, y, x / y
-    }
+    printf "%-40s %13s %13s %6s\n", "(medians)", "ours", "NSIS zlib", "ratio"
+    row("quiet install, hot, inside Wine", inner, "hot", "install", 1000, "s")
+    row("quiet install, hot, whole wine command", outer, "hot", "install", 1000, "s")
+    row("quiet install, cold, whole wine command", outer, "cold", "install", 1000, "s")
+    row("quiet removal, hot, inside Wine", inner, "hot", "remove", 1000, "s")
+    row("quiet removal, hot, whole wine command", outer, "hot", "remove", 1000, "s")
+    row("quiet removal, cold, whole wine command", outer, "cold", "remove", 1000, "s")
+    row("peak memory, install, hot", kib, "hot", "install", 1024, "MiB")
+    row("peak memory, install, cold", kib, "cold", "install", 1024, "MiB")
+    row("peak memory, removal, hot", kib, "hot", "remove", 1024, "MiB")
   }' "$results"
 echo "every run: $results"
 if [ "$failures" -gt 0 ]; then
