@@ -125,7 +125,7 @@ class ContentStream {
   // How much more content the stream can still give: no more than the header allows, nor
   // more than deflate can make of the compressed bytes left.
   [[nodiscard]] std::uint64_t most_left() const {
-    const std::uint64_t compressed_left = z_.avail_in + in_left_;
+    const std::uint64_t compressed_left = z_.avail_in + piece_.size() + in_left_;
     const std::uint64_t by_ratio =
         compressed_left > (~std::uint64_t{0} >> 11) ? ~std::uint64_t{0} : compressed_left * 1032 + 258;
     return ended_ ? 0 : std::min(limit_ - produced_, by_ratio);
