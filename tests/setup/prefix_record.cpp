@@ -335,7 +335,7 @@ bool matches_any(std::span<const std::string_view> patterns, std::string_view na
   return false;
 }
 
-constexpr std::array<std::string_view, 4> WINE_CHURN{
+constexpr std::array<std::string_view, 5> WINE_CHURN{
     // The service manager's count of services started (Windows keeps one as well).
     "HKLM\\SYSTEM\\*\\Control\\ServiceCurrent > @",
     // A device class's own key, made when its first device is registered; Windows has them all.
@@ -344,6 +344,9 @@ constexpr std::array<std::string_view, 4> WINE_CHURN{
     "HKU\\*\\Software\\Microsoft\\Windows\\CurrentVersion\\Wintrust*",
     // Wine's host processes for the drivers it loads.
     "service Winedevice*",
+    // Wine starts the RPC service while a prefix boots or on the first activation of a local COM
+    // server, so a record made early under load may find it stopped; Windows runs it always.
+    "service RpcSs state",
 };
 
 }  // namespace
