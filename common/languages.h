@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -30,6 +31,13 @@ inline constexpr std::array<Language, 16> LANGUAGES{{
     {"zh_CN", "简体中文"},
     {"zh_TW", "繁體中文"},
 }};
+
+// The two font families a language is shown in, regular and light (chosen by system/languages).
+struct FontFamilies {
+  std::string regular;
+  std::string light;
+  friend bool operator==(const FontFamilies&, const FontFamilies&) = default;
+};
 
 // The row whose code equals `code` byte for byte.
 constexpr std::optional<std::size_t> find_language(std::string_view code) {

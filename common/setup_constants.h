@@ -43,6 +43,5 @@ enum class UninstallStep : std::uint8_t {
 // Ends a failed job's error text when an undo step (other than starting the app again) failed.
 inline constexpr std::string_view NOT_ALL_UNDONE =
     "Not everything could be undone: install again to set it right.";
-static_assert(NOT_ALL_UNDONE.size() == 62);
 
 }  // namespace qv

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "common/error.h"
-#include "driver/locked_buffer.h"
+#include "common/locked_buffer.h"
 
 namespace qv {
 

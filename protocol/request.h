@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "driver/locked_buffer.h"
+#include "common/locked_buffer.h"
 #include "protocol/records.h"
 
 namespace qv::protocol {

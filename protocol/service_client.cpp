@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
 #include "protocol/reply_reader.h"
-#include "setup/setup_log.h"
 #include "system/registry.h"
 
 namespace qv::protocol {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test: the host build (portable code, with and without
-# sanitizers), the libFuzzer targets for a few seconds each, and the Windows build under Wine.
+# Checks the include layers, builds both presets and runs every test: the host build (portable
+# code, with and without sanitizers), the libFuzzer targets for a few seconds each, and the
+# Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-layers.sh
 jobs=$(nproc)
 
 cmake --preset host >/dev/null

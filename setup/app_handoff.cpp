@@ -11,10 +11,10 @@
 #include <chrono>
 #include <thread>
 
-#include "protocol/service_answer.h"
+#include "common/setup_log.h"
 #include "protocol/service_client.h"
+#include "protocol/unexpected_answer.h"
 #include "setup/install_folder.h"
-#include "setup/setup_log.h"
 #include "system/desktop_user.h"
 #include "system/paths.h"
 #include "system/processes.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "setup/setup_log.h"
+#include "common/setup_log.h"
 #include "system/paths.h"
 #include "system/registry.h"
 #endif

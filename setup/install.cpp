@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "driver/adapter.h"
 #include "setup/app_handoff.h"
@@ -15,9 +16,8 @@
 #include "setup/pending_renames.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
-#include "setup/setup_log.h"
 #include "setup/shortcuts.h"
-#include "setup/undo_walks.h"
+#include "setup/undo_journal.h"
 #include "system/files_in_use.h"
 #include "system/paths.h"
 #include "system/registry.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
-#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/secure_folder.h"
 #include "system/signer.h"

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
-#include "setup/setup_log.h"
 #include "setup/shortcuts.h"
 #include "system/paths.h"
 #include "system/registry.h"

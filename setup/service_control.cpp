@@ -7,9 +7,9 @@
 #include "common/utf.h"
 
 #ifdef _WIN32
-#include "protocol/service_answer.h"
+#include "common/setup_log.h"
 #include "protocol/service_client.h"
-#include "setup/setup_log.h"
+#include "protocol/unexpected_answer.h"
 #endif
 
 namespace qv {

@@ -14,8 +14,8 @@
 #include <shobjidl.h>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "system/com.h"
 #include "system/desktop_user.h"
 #include "system/paths.h"

@@ -9,6 +9,7 @@
 
 #include "common/fill.h"
 #include "common/languages.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
 #include "setup/command_line.h"
@@ -17,7 +18,6 @@
 #include "setup/machine_state.h"
 #include "setup/payload.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
 #include "system/languages.h"

@@ -11,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include "common/setup_log.h"
 #include "common/win32.h"
 #include "driver/adapter.h"
 #include "setup/app_handoff.h"
@@ -19,7 +20,6 @@
 #include "setup/install_folder.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
-#include "setup/setup_log.h"
 #include "system/desktop_user.h"
 #include "system/files_in_use.h"
 #include "system/owners.h"

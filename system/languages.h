@@ -18,12 +18,6 @@ namespace qv {
 inline constexpr std::string_view SCALE_FACTOR_VARIABLE = "RAMDISK_SCALE_FACTOR";
 inline constexpr std::string_view SCALE_FOR_TEXT_VARIABLE = "RAMDISK_SCALE_FOR_TEXT";
 
-struct FontFamilies {
-  std::string regular;
-  std::string light;
-  friend bool operator==(const FontFamilies&, const FontFamilies&) = default;
-};
-
 // The first of the user's preferred UI language names (de-DE, zh-Hant-TW, ...) that one of
 // the 16 languages serves, as its code; "en" when none does.
 std::string_view language_for_names(const std::vector<std::string>& names);

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "common/fill.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
-#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/security.h"
 

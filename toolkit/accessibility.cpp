@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "toolkit/text.h"
+
 namespace qv::toolkit {
 
 namespace {
@@ -38,9 +40,10 @@ struct Walk {
       n.item = {c.weak_from_this(), node};
       n.parent = element;
       n.role = c.accessible_role(node);
+      // Break marks only steer line breaks: assistive technology never hears them.
       auto text = [&](AccessibleTextKind kind, std::optional<std::string>& out) {
         std::string value;
-        if (c.accessible_text(node, kind, value)) out = std::move(value);
+        if (c.accessible_text(node, kind, value)) out = strip_break_marks(value);
       };
       text(AccessibleTextKind::Label, n.label);
       text(AccessibleTextKind::Value, n.value);

@@ -32,6 +32,18 @@ std::u32string decode_utf8(std::string_view text) {
   return out;
 }
 
+std::string strip_break_marks(std::string_view text) {
+  constexpr std::string_view mark = "\u200B";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0;;) {
+    const std::size_t found = text.find(mark, at);
+    out.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) return out;
+    at = found + mark.size();
+  }
+}
+
 namespace {
 
 bool is_ideograph(char32_t c) {
@@ -41,58 +53,22 @@ bool is_ideograph(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Marks that must not start a line (closing punctuation) or end one (opening punctuation).
-bool no_line_start(char32_t c) {
-  switch (c) {
-    case U'、':
-    case U'。':
-    case U'，':
-    case U'．':
-    case U'：':
-    case U'；':
-    case U'？':
-    case U'！':
-    case U'）':
-    case U'」':
-    case U'』':
-    case U'】':
-    case U'〉':
-    case U'》':
-    case U'ー':
-    case U'…':
-    case U'ゃ':
-    case U'ゅ':
-    case U'ょ':
-    case U'っ':
-    case U'ャ':
-    case U'ュ':
-    case U'ョ':
-    case U'ッ':
-    case U'.':
-    case U',':
-    case U')':
-    case U'!':
-    case U'?':
-    case U':':
-    case U';':
-      return true;
-    default:
-      return false;
-  }
-}
-bool no_line_end(char32_t c) {
-  switch (c) {
-    case U'（':
-    case U'「':
-    case U'『':
-    case U'【':
-    case U'〈':
-    case U'《':
-    case U'(':
-      return true;
-    default:
-      return false;
-  }
+// Kinsoku: what must not start a line (closing brackets, hyphens, dividing punctuation, middle
+// dots, full stops, commas, iteration marks, the prolonged sound mark, small kana) and what must
+// not end one (opening brackets), in full, half and Latin width.
+constexpr std::u32string_view NO_LINE_START =
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
+    U"ーヽヾゝゞ々〻、。，．・：；？！‼⁇⁈⁉）〕］｝〉》」』】〙〗〟’”｠»‐〜～゠–…‥"
+    U"｡｣､･ｧｨｩｪｫｬｭｮｯｰﾞﾟ.,)]}!?:;";
+constexpr std::u32string_view NO_LINE_END = U"（〔［｛〈《「『【〘〖〝｟‘“«｢([{";
+
+bool no_line_start(char32_t c) { return NO_LINE_START.find(c) != std::u32string_view::npos; }
+bool no_line_end(char32_t c) { return NO_LINE_END.find(c) != std::u32string_view::npos; }
+
+// A katakana word is never split: no break inside a run of katakana and prolonged sound marks.
+bool is_katakana(char32_t c) {
+  return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+         (c >= 0xFF66 && c <= 0xFF9F);
 }
 
 bool is_space(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
@@ -116,24 +92,33 @@ std::vector<std::u32string_view> paragraphs(const std::u32string& text) {
 std::vector<TextShaper::Char> TextShaper::shape(std::u32string_view paragraph, const TextStyle& style) {
   std::vector<Char> chars;
   chars.reserve(paragraph.size());
-  for (std::size_t i = 0; i < paragraph.size(); ++i) {
-    char32_t cp = paragraph[i];
+  // A paragraph with break marks breaks between ideographs only at its marks (and spaces); the
+  // other places are kept for a phrase too long for the line.
+  const bool marked = paragraph.find(BREAK_MARK) != std::u32string_view::npos;
+  bool after_mark = false;
+  for (char32_t cp : paragraph) {
+    if (cp == BREAK_MARK) {
+      after_mark = true;
+      continue;
+    }
     FontCollection::Choice choice = fonts_.choose(style.font, cp);
     float advance = 0;
     if (choice.face) advance = choice.face->advance(choice.glyph) * choice.face->scale_for_size(style.size);
-    bool brk = false;
-    if (i > 0) {
-      char32_t prev = paragraph[i - 1];
+    bool brk = false, fallback = false;
+    if (!chars.empty()) {
+      const char32_t prev = chars.back().codepoint;
+      const bool allowed = !is_space(cp) && !no_line_start(cp) && !no_line_end(prev) &&
+                           !(is_katakana(prev) && is_katakana(cp));
       if (is_space(prev) && !is_space(cp)) brk = true;
-      if ((is_ideograph(prev) || is_ideograph(cp)) && !is_space(cp) && !no_line_start(cp) &&
-          !no_line_end(prev))
-        brk = true;
+      if (after_mark && allowed) brk = true;
+      if ((is_ideograph(prev) || is_ideograph(cp)) && allowed) (marked ? fallback : brk) = true;
     }
+    after_mark = false;
     if (!chars.empty() && choice.face && chars.back().face == choice.face) {
       chars.back().advance +=
           choice.face->kerning(chars.back().glyph, choice.glyph) * choice.face->scale_for_size(style.size);
     }
-    chars.push_back({choice.face, choice.glyph, cp, advance, is_space(cp), brk});
+    chars.push_back({choice.face, choice.glyph, cp, advance, is_space(cp), brk, fallback && !brk});
   }
   return chars;
 }
@@ -168,23 +153,29 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
   while (start < chars.size()) {
     float x = 0;
     std::size_t last_break = start;  // a break at `start` is no break
+    std::size_t last_fallback = start;
     std::size_t i = start;
     for (; i < chars.size(); ++i) {
       if (i > start && chars[i].break_before) last_break = i;
+      if (i > start && chars[i].fallback_break) last_fallback = i;
       // Spaces may hang past the edge.
       if (!chars[i].space && x + chars[i].advance > width + 1e-3f && i > start) break;
       x += chars[i].advance;
     }
     std::size_t end = i;
     if (i < chars.size()) {
-      if (chars[i].break_before)
+      // A phrase wider than the line breaks where a mark-less text would.
+      const bool fall_back = last_break == start;
+      if (chars[i].break_before || (fall_back && chars[i].fallback_break))
         end = i;
-      else if (last_break > start)
+      else if (!fall_back)
         end = last_break;
+      else if (last_fallback > start)
+        end = last_fallback;
       else {
         // One word longer than the line: it overflows up to its own end.
         end = i;
-        while (end < chars.size() && !chars[end].break_before) ++end;
+        while (end < chars.size() && !chars[end].break_before && !chars[end].fallback_break) ++end;
       }
     }
     lines.emplace_back(chars.begin() + static_cast<std::ptrdiff_t>(start),
@@ -244,7 +235,7 @@ TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, con
     float dots_width = dots.face ? dots.face->advance(dots.glyph) * dots.face->scale_for_size(style.size) : 0;
     while (!line.empty() && (visible_width(line) + dots_width > box.width + 1e-3f || line.back().space))
       line.pop_back();
-    line.push_back({dots.face, dots.glyph, U'…', dots_width, false, false});
+    line.push_back({dots.face, dots.glyph, U'…', dots_width, false, false, false});
   };
   if (box.overflow == TextOverflow::Elide && box.width > 0) {
     // Keep the lines that fit the height (at least one); the last kept line ends in "…" when

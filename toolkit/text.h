@@ -1,7 +1,9 @@
 #pragma once
-// Text measuring and laying out: word wrap at spaces and between CJK ideographs, eliding with
-// "…", alignment. Sizes are logical pixels; glyphs are placed for drawing at any scale.
+// Text measuring and laying out: word wrap at spaces and between CJK ideographs (with the
+// kinsoku rules, and only at break marks where a text has them), eliding with "…", alignment.
+// Sizes are logical pixels; glyphs are placed for drawing at any scale.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,13 @@
 #include "toolkit/items.h"
 
 namespace qv::toolkit {
+
+// A zero width space: where a Japanese or Chinese text may break. A paragraph that holds one
+// breaks between ideographs only there, unless a phrase is wider than the line. It is never drawn.
+inline constexpr char32_t BREAK_MARK = 0x200B;
+
+// The text without its break marks, for everything that is not drawing (accessible names).
+std::string strip_break_marks(std::string_view text);
 
 struct TextStyle {
   FontRequest font;
@@ -67,7 +76,8 @@ class TextShaper {
     char32_t codepoint;
     float advance;
     bool space;
-    bool break_before;  // a line may start at this character
+    bool break_before;    // a line may start at this character
+    bool fallback_break;  // it may when no break_before fits the line (inside a marked phrase)
   };
   std::vector<Char> shape(std::u32string_view paragraph, const TextStyle& style);
   std::vector<std::vector<Char>> wrap_paragraph(std::vector<Char> chars, float width);

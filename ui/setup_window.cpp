@@ -665,12 +665,6 @@ void apply_ui_language(SetupWindow& window, std::string_view code, const FontFam
   theme->light_font_family.set(SharedString(fonts.light));
 }
 
-#ifdef _WIN32
-void apply_ui_language(SetupWindow& window, std::string_view code) {
-  apply_ui_language(window, code, font_for_language(code));
-}
-#endif
-
 ModelRc<LanguageRow> language_rows(const std::function<std::string(std::string_view)>& font_of) {
   std::vector<LanguageRow> rows;
   for (const auto& language : LANGUAGES)

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/languages.h"
 #include "common/setup_constants.h"
-#include "system/languages.h"
 #include "toolkit/bound_timer.h"
 #include "toolkit/item_tree.h"
 #include "toolkit/items.h"
@@ -207,9 +207,6 @@ LanguageContext& ui_language();
 // Switches the interface language to a LANGUAGES code ("en" and an unknown code: see below) and
 // sets the theme's two font families. An unknown code leaves the index as it was.
 void apply_ui_language(SetupWindow& window, std::string_view code, const FontFamilies& fonts);
-#ifdef _WIN32
-void apply_ui_language(SetupWindow& window, std::string_view code);
-#endif
 
 // A translated text in the current language, read inside a binding (which then follows it).
 std::string tr(const TranslatedText& text, std::span<const std::string_view> args = {});

@@ -58,7 +58,7 @@ constexpr TranslatedText heading_install = translated({
     {"es", "Instalar Quolix RamDisk"},
     {"fr", "Installer Quolix RamDisk"},
     {"it", "Installa Quolix RamDisk"},
-    {"ja", "Quolix RamDiskのインストール"},
+    {"ja", "Quolix RamDiskの\u200Bインストール"},
     {"ko", "Quolix RamDisk 설치"},
     {"nl", "Quolix RamDisk installeren"},
     {"pl", "Zainstaluj Quolix RamDisk"},
@@ -77,7 +77,7 @@ constexpr TranslatedText heading_update = translated({
     {"es", "Actualizar Quolix RamDisk"},
     {"fr", "Mettre à jour Quolix RamDisk"},
     {"it", "Aggiorna Quolix RamDisk"},
-    {"ja", "Quolix RamDiskの更新"},
+    {"ja", "Quolix RamDiskの\u200B更新"},
     {"ko", "Quolix RamDisk 업데이트"},
     {"nl", "Quolix RamDisk bijwerken"},
     {"pl", "Zaktualizuj Quolix RamDisk"},
@@ -96,7 +96,7 @@ constexpr TranslatedText heading_install_again = translated({
     {"es", "Reinstalar Quolix RamDisk"},
     {"fr", "Réinstaller Quolix RamDisk"},
     {"it", "Reinstalla Quolix RamDisk"},
-    {"ja", "Quolix RamDiskの再インストール"},
+    {"ja", "Quolix RamDiskの\u200B再インストール"},
     {"ko", "Quolix RamDisk 다시 설치"},
     {"nl", "Quolix RamDisk opnieuw installeren"},
     {"pl", "Zainstaluj ponownie Quolix RamDisk"},
@@ -104,8 +104,8 @@ constexpr TranslatedText heading_install_again = translated({
     {"ru", "Установить Quolix RamDisk заново"},
     {"tr", "Quolix RamDisk'i yeniden yükle"},
     {"uk", "Інсталювати Quolix RamDisk знову"},
-    {"zh_CN", "重新安装 Quolix RamDisk"},
-    {"zh_TW", "重新安裝 Quolix RamDisk"},
+    {"zh_CN", "重新\u200B安装 Quolix RamDisk"},
+    {"zh_TW", "重新\u200B安裝 Quolix RamDisk"},
 });
 
 constexpr TranslatedText heading_remove = translated({
@@ -115,7 +115,7 @@ constexpr TranslatedText heading_remove = translated({
     {"es", "¿Desinstalar Quolix RamDisk?"},
     {"fr", "Désinstaller Quolix RamDisk\u00A0?"},
     {"it", "Disinstallare Quolix RamDisk?"},
-    {"ja", "Quolix RamDiskをアンインストールしますか？"},
+    {"ja", "Quolix RamDiskを\u200Bアンインストールしますか？"},
     {"ko", "Quolix RamDisk를 제거할까요?"},
     {"nl", "Quolix RamDisk verwijderen?"},
     {"pl", "Usunąć Quolix RamDisk?"},
@@ -123,8 +123,8 @@ constexpr TranslatedText heading_remove = translated({
     {"ru", "Удалить Quolix RamDisk?"},
     {"tr", "Quolix RamDisk kaldırılsın mı?"},
     {"uk", "Видалити Quolix RamDisk?"},
-    {"zh_CN", "要卸载 Quolix RamDisk 吗？"},
-    {"zh_TW", "要解除安裝 Quolix RamDisk 嗎？"},
+    {"zh_CN", "要\u200B卸载 Quolix RamDisk 吗？"},
+    {"zh_TW", "要\u200B解除安裝 Quolix RamDisk 嗎？"},
 });
 
 constexpr TranslatedText heading_options = translated({
@@ -172,7 +172,7 @@ constexpr TranslatedText heading_installing = translated({
     {"es", "Instalando Quolix RamDisk"},
     {"fr", "Installation de Quolix RamDisk en cours"},
     {"it", "Installazione di Quolix RamDisk in corso"},
-    {"ja", "Quolix RamDiskをインストールしています"},
+    {"ja", "Quolix RamDiskを\u200Bインストールしています"},
     {"ko", "Quolix RamDisk 설치 중"},
     {"nl", "Quolix RamDisk wordt geïnstalleerd"},
     {"pl", "Instalowanie Quolix RamDisk"},
@@ -180,8 +180,8 @@ constexpr TranslatedText heading_installing = translated({
     {"ru", "Идёт установка Quolix RamDisk"},
     {"tr", "Quolix RamDisk yükleniyor"},
     {"uk", "Триває інсталяція Quolix RamDisk"},
-    {"zh_CN", "正在安装 Quolix RamDisk"},
-    {"zh_TW", "正在安裝 Quolix RamDisk"},
+    {"zh_CN", "正在\u200B安装 Quolix RamDisk"},
+    {"zh_TW", "正在\u200B安裝 Quolix RamDisk"},
 });
 
 constexpr TranslatedText heading_updating = translated({
@@ -191,7 +191,7 @@ constexpr TranslatedText heading_updating = translated({
     {"es", "Actualizando Quolix RamDisk"},
     {"fr", "Mise à jour de Quolix RamDisk en cours"},
     {"it", "Aggiornamento di Quolix RamDisk in corso"},
-    {"ja", "Quolix RamDiskを更新しています"},
+    {"ja", "Quolix RamDiskを\u200B更新しています"},
     {"ko", "Quolix RamDisk 업데이트 중"},
     {"nl", "Quolix RamDisk wordt bijgewerkt"},
     {"pl", "Aktualizowanie Quolix RamDisk"},
@@ -199,8 +199,8 @@ constexpr TranslatedText heading_updating = translated({
     {"ru", "Идёт обновление Quolix RamDisk"},
     {"tr", "Quolix RamDisk güncelleniyor"},
     {"uk", "Триває оновлення Quolix RamDisk"},
-    {"zh_CN", "正在更新 Quolix RamDisk"},
-    {"zh_TW", "正在更新 Quolix RamDisk"},
+    {"zh_CN", "正在\u200B更新 Quolix RamDisk"},
+    {"zh_TW", "正在\u200B更新 Quolix RamDisk"},
 });
 
 constexpr TranslatedText heading_removing = translated({
@@ -210,7 +210,7 @@ constexpr TranslatedText heading_removing = translated({
     {"es", "Desinstalando Quolix RamDisk"},
     {"fr", "Désinstallation de Quolix RamDisk en cours"},
     {"it", "Disinstallazione di Quolix RamDisk in corso"},
-    {"ja", "Quolix RamDiskをアンインストールしています"},
+    {"ja", "Quolix RamDiskを\u200Bアンインストールしています"},
     {"ko", "Quolix RamDisk 제거 중"},
     {"nl", "Quolix RamDisk wordt verwijderd"},
     {"pl", "Usuwanie Quolix RamDisk"},
@@ -218,8 +218,8 @@ constexpr TranslatedText heading_removing = translated({
     {"ru", "Идёт удаление Quolix RamDisk"},
     {"tr", "Quolix RamDisk kaldırılıyor"},
     {"uk", "Триває видалення Quolix RamDisk"},
-    {"zh_CN", "正在卸载 Quolix RamDisk"},
-    {"zh_TW", "正在解除安裝 Quolix RamDisk"},
+    {"zh_CN", "正在\u200B卸载 Quolix RamDisk"},
+    {"zh_TW", "正在\u200B解除安裝 Quolix RamDisk"},
 });
 
 constexpr TranslatedText heading_installed = translated({
@@ -229,7 +229,7 @@ constexpr TranslatedText heading_installed = translated({
     {"es", "Quolix RamDisk se ha instalado"},
     {"fr", "Quolix RamDisk a été installé"},
     {"it", "Quolix RamDisk è stato installato"},
-    {"ja", "Quolix RamDiskがインストールされました"},
+    {"ja", "Quolix RamDiskが\u200Bインストールされました"},
     {"ko", "Quolix RamDisk가 설치되었습니다"},
     {"nl", "Quolix RamDisk is geïnstalleerd"},
     {"pl", "Zainstalowano Quolix RamDisk"},
@@ -248,7 +248,7 @@ constexpr TranslatedText heading_updated = translated({
     {"es", "Quolix RamDisk se ha actualizado"},
     {"fr", "Quolix RamDisk a été mis à jour"},
     {"it", "Quolix RamDisk è stato aggiornato"},
-    {"ja", "Quolix RamDiskが更新されました"},
+    {"ja", "Quolix RamDiskが\u200B更新されました"},
     {"ko", "Quolix RamDisk가 업데이트되었습니다"},
     {"nl", "Quolix RamDisk is bijgewerkt"},
     {"pl", "Zaktualizowano Quolix RamDisk"},
@@ -267,7 +267,7 @@ constexpr TranslatedText heading_removed = translated({
     {"es", "Quolix RamDisk se ha desinstalado"},
     {"fr", "Quolix RamDisk a été désinstallé"},
     {"it", "Quolix RamDisk è stato disinstallato"},
-    {"ja", "Quolix RamDiskがアンインストールされました"},
+    {"ja", "Quolix RamDiskが\u200Bアンインストールされました"},
     {"ko", "Quolix RamDisk가 제거되었습니다"},
     {"nl", "Quolix RamDisk is verwijderd"},
     {"pl", "Usunięto Quolix RamDisk"},
@@ -276,7 +276,7 @@ constexpr TranslatedText heading_removed = translated({
     {"tr", "Quolix RamDisk kaldırıldı"},
     {"uk", "Quolix RamDisk видалено"},
     {"zh_CN", "Quolix RamDisk 已卸载"},
-    {"zh_TW", "Quolix RamDisk 已解除安裝"},
+    {"zh_TW", "Quolix RamDisk 已\u200B解除安裝"},
 });
 
 constexpr TranslatedText heading_not_installed = translated({
@@ -286,7 +286,7 @@ constexpr TranslatedText heading_not_installed = translated({
     {"es", "Quolix RamDisk no se ha instalado"},
     {"fr", "Quolix RamDisk n’a pas été installé"},
     {"it", "Quolix RamDisk non è stato installato"},
-    {"ja", "Quolix RamDiskはインストールされませんでした"},
+    {"ja", "Quolix RamDiskは\u200Bインストールされませんでした"},
     {"ko", "Quolix RamDisk가 설치되지 않았습니다"},
     {"nl", "Quolix RamDisk is niet geïnstalleerd"},
     {"pl", "Nie zainstalowano Quolix RamDisk"},
@@ -294,8 +294,8 @@ constexpr TranslatedText heading_not_installed = translated({
     {"ru", "Quolix RamDisk не установлен"},
     {"tr", "Quolix RamDisk yüklenemedi"},
     {"uk", "Quolix RamDisk не інстальовано"},
-    {"zh_CN", "Quolix RamDisk 未能安装"},
-    {"zh_TW", "Quolix RamDisk 未能安裝"},
+    {"zh_CN", "Quolix RamDisk 未能\u200B安装"},
+    {"zh_TW", "Quolix RamDisk 未能\u200B安裝"},
 });
 
 constexpr TranslatedText heading_not_removed_completely = translated({
@@ -305,7 +305,7 @@ constexpr TranslatedText heading_not_removed_completely = translated({
     {"es", "Quolix RamDisk no se ha desinstalado por completo"},
     {"fr", "Quolix RamDisk n’a pas été entièrement désinstallé"},
     {"it", "Quolix RamDisk non è stato disinstallato completamente"},
-    {"ja", "Quolix RamDiskを完全にはアンインストールできませんでした"},
+    {"ja", "Quolix RamDiskを\u200B完全には\u200Bアンインストール\u200Bできませんでした"},
     {"ko", "Quolix RamDisk가 완전히 제거되지 않았습니다"},
     {"nl", "Quolix RamDisk is niet volledig verwijderd"},
     {"pl", "Nie usunięto całkowicie Quolix RamDisk"},
@@ -313,8 +313,8 @@ constexpr TranslatedText heading_not_removed_completely = translated({
     {"ru", "Quolix RamDisk удалён не полностью"},
     {"tr", "Quolix RamDisk tamamen kaldırılamadı"},
     {"uk", "Quolix RamDisk видалено не повністю"},
-    {"zh_CN", "Quolix RamDisk 未能完全卸载"},
-    {"zh_TW", "Quolix RamDisk 未能完全解除安裝"},
+    {"zh_CN", "Quolix RamDisk 未能\u200B完全\u200B卸载"},
+    {"zh_TW", "Quolix RamDisk 未能\u200B完全\u200B解除安裝"},
 });
 
 // ---- Version line ----
@@ -397,8 +397,8 @@ constexpr TranslatedText folder_problem_not_local_ntfs = translated({
      "Scegli una cartella su un’unità locale NTFS o ReFS: non su un’unità di rete, un’unità rimovibile o un "
      "disco RAM."},
     {"ja",
-     "ローカルのNTFSまたはReFSドライブ上のフォルダーを選んでください。ネットワークドライブ、リムーバブルドラ"
-     "イブ、RAMディスクは使えません。"},
+     "ローカルの\u200BNTFSまたは\u200BReFSドライブ上の\u200Bフォルダーを\u200B選んでください。\u200Bネットワ"
+     "ークドライブ、\u200Bリムーバブルドライブ、\u200BRAMディスクは\u200B使えません。"},
     {"ko",
      "로컬 NTFS 또는 ReFS 드라이브의 폴더를 선택하세요. 네트워크 드라이브, 이동식 드라이브, RAM 디스크는 "
      "사용할 수 없습니다."},
@@ -418,8 +418,12 @@ constexpr TranslatedText folder_problem_not_local_ntfs = translated({
     {"uk",
      "Виберіть папку на локальному диску з NTFS або ReFS: не на мережевому, не на знімному і не на "
      "RAM-диску."},
-    {"zh_CN", "请选择本地 NTFS 或 ReFS 驱动器上的文件夹：不能是网络驱动器、可移动驱动器或 RAM 磁盘。"},
-    {"zh_TW", "請選擇本機 NTFS 或 ReFS 磁碟機上的資料夾：不能是網路磁碟機、卸除式磁碟機或 RAM 磁碟。"},
+    {"zh_CN",
+     "请选择\u200B本地 NTFS 或 ReFS "
+     "驱动器上的\u200B文件夹：\u200B不能是\u200B网络驱动器、\u200B可移动驱动器或 RAM 磁盘。"},
+    {"zh_TW",
+     "請選擇\u200B本機 NTFS 或 ReFS "
+     "磁碟機上的\u200B資料夾：\u200B不能是\u200B網路磁碟機、\u200B卸除式磁碟機或 RAM 磁碟。"},
 });
 
 constexpr TranslatedText folder_problem_not_empty = translated({
@@ -429,7 +433,10 @@ constexpr TranslatedText folder_problem_not_empty = translated({
     {"es", "{} contiene otros archivos: elija una carpeta vacía u otra ubicación."},
     {"fr", "{} contient d’autres fichiers\u00A0: choisissez un dossier vide ou un autre emplacement."},
     {"it", "{} contiene altri file: scegli una cartella vuota o un’altra posizione."},
-    {"ja", "{}には他のファイルがあります。空のフォルダーか別の場所を選んでください。"},
+    {"ja",
+     "{}"
+     "には\u200B他の\u200Bファイルが\u200Bあります。\u200B空の\u200Bフォルダーか\u200B別の\u200B場所を\u200B"
+     "選んでください。"},
     {"ko", "{}에 다른 파일이 있습니다. 빈 폴더나 다른 위치를 선택하세요."},
     {"nl", "{} bevat andere bestanden: kies een lege map of een andere locatie."},
     {"pl", "Folder {} zawiera inne pliki: wybierz pusty folder lub inne miejsce."},
@@ -437,8 +444,8 @@ constexpr TranslatedText folder_problem_not_empty = translated({
     {"ru", "В папке {} есть другие файлы: выберите пустую папку или другое место."},
     {"tr", "{} içinde başka dosyalar var: boş bir klasör ya da başka bir yer seçin."},
     {"uk", "У папці {} є інші файли: виберіть порожню папку або інше місце."},
-    {"zh_CN", "{} 中已有其他文件：请选择空文件夹或其他位置。"},
-    {"zh_TW", "{} 中已有其他檔案：請選擇空的資料夾或其他位置。"},
+    {"zh_CN", "{} 中已有\u200B其他文件：\u200B请选择\u200B空文件夹或\u200B其他位置。"},
+    {"zh_TW", "{} 中已有\u200B其他檔案：\u200B請選擇\u200B空的資料夾\u200B或其他位置。"},
 });
 
 constexpr TranslatedText folder_problem_leads_elsewhere = translated({
@@ -461,8 +468,9 @@ constexpr TranslatedText folder_problem_leads_elsewhere = translated({
      "La posizione scelta porta altrove, tramite un collegamento o un volume montato in una cartella: scegli "
      "la posizione a cui porta o un’altra."},
     {"ja",
-     "選んだ場所は、リンクまたはフォルダーにマウントされたボリュームを通じて別の場所につながっています。つな"
-     "がり先の場所か、別の場所を選んでください。"},
+     "選んだ\u200B場所は、\u200Bリンクまたは\u200Bフォルダーに\u200Bマウントされた\u200Bボリュームを\u200B通"
+     "じて\u200B別の\u200B場所に\u200Bつながっています。\u200Bつながり先の\u200B場所か、\u200B別の\u200B場所"
+     "を\u200B選んでください。"},
     {"ko",
      "선택한 위치는 링크나 폴더에 탑재된 볼륨을 통해 다른 위치로 연결됩니다. 연결되는 위치나 다른 위치를 "
      "선택하세요."},
@@ -484,8 +492,12 @@ constexpr TranslatedText folder_problem_leads_elsewhere = translated({
     {"uk",
      "Вибране місце через посилання або том, підключений до папки, веде в інше місце: виберіть те місце, "
      "куди воно веде, або інше."},
-    {"zh_CN", "所选位置通过链接或装载到文件夹中的卷指向别处：请选择它指向的位置或其他位置。"},
-    {"zh_TW", "所選位置透過連結或掛接到資料夾中的磁碟區指向別處：請選擇它指向的位置或其他位置。"},
+    {"zh_CN",
+     "所选位置\u200B通过\u200B链接或\u200B装载到\u200B文件夹中的卷\u200B指向别处：\u200B请选择\u200B它指向的"
+     "位置\u200B或其他位置。"},
+    {"zh_TW",
+     "所選位置\u200B透過\u200B連結或\u200B掛接到\u200B資料夾中的\u200B磁碟區\u200B指向別處：\u200B請選擇"
+     "\u200B它指向的位置\u200B或其他位置。"},
 });
 
 // ---- Progress steps ----
@@ -497,7 +509,7 @@ constexpr TranslatedText step_closing_app = translated({
     {"es", "Cerrando Quolix RamDisk"},
     {"fr", "Fermeture de Quolix RamDisk"},
     {"it", "Chiusura di Quolix RamDisk"},
-    {"ja", "Quolix RamDiskを終了しています"},
+    {"ja", "Quolix RamDiskを\u200B終了しています"},
     {"ko", "Quolix RamDisk 종료 중"},
     {"nl", "Quolix RamDisk wordt gesloten"},
     {"pl", "Zamykanie Quolix RamDisk"},
@@ -505,8 +517,8 @@ constexpr TranslatedText step_closing_app = translated({
     {"ru", "Закрытие Quolix RamDisk"},
     {"tr", "Quolix RamDisk kapatılıyor"},
     {"uk", "Закриття Quolix RamDisk"},
-    {"zh_CN", "正在关闭 Quolix RamDisk"},
-    {"zh_TW", "正在關閉 Quolix RamDisk"},
+    {"zh_CN", "正在\u200B关闭 Quolix RamDisk"},
+    {"zh_TW", "正在\u200B關閉 Quolix RamDisk"},
 });
 
 constexpr TranslatedText step_copying_files = translated({
@@ -516,7 +528,7 @@ constexpr TranslatedText step_copying_files = translated({
     {"es", "Copiando los archivos"},
     {"fr", "Copie des fichiers"},
     {"it", "Copia dei file"},
-    {"ja", "ファイルをコピーしています"},
+    {"ja", "ファイルを\u200Bコピーしています"},
     {"ko", "파일 복사 중"},
     {"nl", "Bestanden worden gekopieerd"},
     {"pl", "Kopiowanie plików"},
@@ -524,8 +536,8 @@ constexpr TranslatedText step_copying_files = translated({
     {"ru", "Копирование файлов"},
     {"tr", "Dosyalar kopyalanıyor"},
     {"uk", "Копіювання файлів"},
-    {"zh_CN", "正在复制文件"},
-    {"zh_TW", "正在複製檔案"},
+    {"zh_CN", "正在\u200B复制文件"},
+    {"zh_TW", "正在\u200B複製檔案"},
 });
 
 constexpr TranslatedText step_installing_driver = translated({
@@ -535,7 +547,7 @@ constexpr TranslatedText step_installing_driver = translated({
     {"es", "Instalando el controlador"},
     {"fr", "Installation du pilote"},
     {"it", "Installazione del driver"},
-    {"ja", "ドライバーをインストールしています"},
+    {"ja", "ドライバーを\u200Bインストールしています"},
     {"ko", "드라이버 설치 중"},
     {"nl", "Stuurprogramma wordt geïnstalleerd"},
     {"pl", "Instalowanie sterownika"},
@@ -543,8 +555,8 @@ constexpr TranslatedText step_installing_driver = translated({
     {"ru", "Установка драйвера"},
     {"tr", "Sürücü yükleniyor"},
     {"uk", "Інсталяція драйвера"},
-    {"zh_CN", "正在安装驱动程序"},
-    {"zh_TW", "正在安裝驅動程式"},
+    {"zh_CN", "正在\u200B安装\u200B驱动程序"},
+    {"zh_TW", "正在\u200B安裝\u200B驅動程式"},
 });
 
 constexpr TranslatedText step_starting_service = translated({
@@ -554,7 +566,7 @@ constexpr TranslatedText step_starting_service = translated({
     {"es", "Iniciando el servicio"},
     {"fr", "Démarrage du service"},
     {"it", "Avvio del servizio"},
-    {"ja", "サービスを開始しています"},
+    {"ja", "サービスを\u200B開始しています"},
     {"ko", "서비스 시작 중"},
     {"nl", "Service wordt gestart"},
     {"pl", "Uruchamianie usługi"},
@@ -562,8 +574,8 @@ constexpr TranslatedText step_starting_service = translated({
     {"ru", "Запуск службы"},
     {"tr", "Hizmet başlatılıyor"},
     {"uk", "Запуск служби"},
-    {"zh_CN", "正在启动服务"},
-    {"zh_TW", "正在啟動服務"},
+    {"zh_CN", "正在\u200B启动服务"},
+    {"zh_TW", "正在\u200B啟動服務"},
 });
 
 // Japanese and both Chinese leave the product's name out: the step reads "registering with
@@ -576,7 +588,7 @@ constexpr TranslatedText step_adding_to_windows = translated(
         {"es", "Añadiendo Quolix RamDisk a Windows"},
         {"fr", "Intégration de Quolix RamDisk à Windows"},
         {"it", "Integrazione di Quolix RamDisk in Windows"},
-        {"ja", "Windowsに登録しています"},
+        {"ja", "Windowsに\u200B登録しています"},
         {"ko", "Windows에 Quolix RamDisk 추가 중"},
         {"nl", "Quolix RamDisk wordt aan Windows toegevoegd"},
         {"pl", "Dodawanie Quolix RamDisk do systemu Windows"},
@@ -584,8 +596,8 @@ constexpr TranslatedText step_adding_to_windows = translated(
         {"ru", "Добавление Quolix RamDisk в Windows"},
         {"tr", "Quolix RamDisk Windows'a ekleniyor"},
         {"uk", "Додавання Quolix RamDisk до Windows"},
-        {"zh_CN", "正在集成到 Windows"},
-        {"zh_TW", "正在整合至 Windows"},
+        {"zh_CN", "正在\u200B集成到 Windows"},
+        {"zh_TW", "正在\u200B整合至 Windows"},
     },
     {.may_omit_product_name = {"ja", "zh_CN", "zh_TW"}});
 
@@ -596,7 +608,7 @@ constexpr TranslatedText step_ejecting_disks = translated({
     {"es", "Expulsando los discos RAM"},
     {"fr", "Éjection des disques RAM"},
     {"it", "Espulsione dei dischi RAM"},
-    {"ja", "RAMディスクを取り出しています"},
+    {"ja", "RAMディスクを\u200B取り出しています"},
     {"ko", "RAM 디스크 꺼내는 중"},
     {"nl", "RAM-schijven worden uitgeworpen"},
     {"pl", "Wysuwanie dysków RAM"},
@@ -604,8 +616,8 @@ constexpr TranslatedText step_ejecting_disks = translated({
     {"ru", "Извлечение RAM-дисков"},
     {"tr", "RAM diskleri çıkarılıyor"},
     {"uk", "Виймання RAM-дисків"},
-    {"zh_CN", "正在弹出 RAM 磁盘"},
-    {"zh_TW", "正在退出 RAM 磁碟"},
+    {"zh_CN", "正在\u200B弹出 RAM 磁盘"},
+    {"zh_TW", "正在\u200B退出 RAM 磁碟"},
 });
 
 constexpr TranslatedText step_removing_service = translated({
@@ -615,7 +627,7 @@ constexpr TranslatedText step_removing_service = translated({
     {"es", "Eliminando el servicio"},
     {"fr", "Suppression du service"},
     {"it", "Rimozione del servizio"},
-    {"ja", "サービスを削除しています"},
+    {"ja", "サービスを\u200B削除しています"},
     {"ko", "서비스 제거 중"},
     {"nl", "Service wordt verwijderd"},
     {"pl", "Usuwanie usługi"},
@@ -623,8 +635,8 @@ constexpr TranslatedText step_removing_service = translated({
     {"ru", "Удаление службы"},
     {"tr", "Hizmet kaldırılıyor"},
     {"uk", "Видалення служби"},
-    {"zh_CN", "正在删除服务"},
-    {"zh_TW", "正在移除服務"},
+    {"zh_CN", "正在\u200B删除服务"},
+    {"zh_TW", "正在\u200B移除服務"},
 });
 
 constexpr TranslatedText step_removing_driver = translated({
@@ -634,7 +646,7 @@ constexpr TranslatedText step_removing_driver = translated({
     {"es", "Eliminando el controlador"},
     {"fr", "Suppression du pilote"},
     {"it", "Rimozione del driver"},
-    {"ja", "ドライバーを削除しています"},
+    {"ja", "ドライバーを\u200B削除しています"},
     {"ko", "드라이버 제거 중"},
     {"nl", "Stuurprogramma wordt verwijderd"},
     {"pl", "Usuwanie sterownika"},
@@ -642,8 +654,8 @@ constexpr TranslatedText step_removing_driver = translated({
     {"ru", "Удаление драйвера"},
     {"tr", "Sürücü kaldırılıyor"},
     {"uk", "Видалення драйвера"},
-    {"zh_CN", "正在删除驱动程序"},
-    {"zh_TW", "正在移除驅動程式"},
+    {"zh_CN", "正在\u200B删除\u200B驱动程序"},
+    {"zh_TW", "正在\u200B移除\u200B驅動程式"},
 });
 
 constexpr TranslatedText step_removing_files = translated({
@@ -653,7 +665,7 @@ constexpr TranslatedText step_removing_files = translated({
     {"es", "Eliminando los archivos"},
     {"fr", "Suppression des fichiers"},
     {"it", "Rimozione dei file"},
-    {"ja", "ファイルを削除しています"},
+    {"ja", "ファイルを\u200B削除しています"},
     {"ko", "파일 제거 중"},
     {"nl", "Bestanden worden verwijderd"},
     {"pl", "Usuwanie plików"},
@@ -661,8 +673,8 @@ constexpr TranslatedText step_removing_files = translated({
     {"ru", "Удаление файлов"},
     {"tr", "Dosyalar kaldırılıyor"},
     {"uk", "Видалення файлів"},
-    {"zh_CN", "正在删除文件"},
-    {"zh_TW", "正在移除檔案"},
+    {"zh_CN", "正在\u200B删除文件"},
+    {"zh_TW", "正在\u200B移除檔案"},
 });
 
 // ---- Caption buttons ----
@@ -909,7 +921,9 @@ constexpr TranslatedText start_introduction = translated({
      "Les disques RAM sont des lecteurs rapides en mémoire, pour les compilations, les caches et les "
      "fichiers temporaires."},
     {"it", "I dischi RAM sono unità veloci in memoria, per build, cache e file temporanei."},
-    {"ja", "RAMディスクはメモリ上の高速なドライブで、ビルド、キャッシュ、一時ファイルに使えます。"},
+    {"ja",
+     "RAMディスクは\u200Bメモリ上の\u200B高速な\u200Bドライブで、\u200Bビルド、\u200Bキャッシュ、\u200B一時フ"
+     "ァイルに\u200B使えます。"},
     {"ko", "RAM 디스크는 메모리에 있는 빠른 드라이브로, 빌드, 캐시, 임시 파일에 사용합니다."},
     {"nl", "RAM-schijven zijn snelle stations in het geheugen, voor builds, caches en tijdelijke bestanden."},
     {"pl", "Dyski RAM to szybkie dyski w pamięci, do kompilacji, pamięci podręcznych i plików tymczasowych."},
@@ -917,8 +931,10 @@ constexpr TranslatedText start_introduction = translated({
     {"ru", "RAM-диски — это быстрые диски в памяти для сборок, кэшей и временных файлов."},
     {"tr", "RAM diskleri bellekteki hızlı sürücülerdir; derlemeler, önbellekler ve geçici dosyalar içindir."},
     {"uk", "RAM-диски — це швидкі диски в пам’яті для збірок, кешів і тимчасових файлів."},
-    {"zh_CN", "RAM 磁盘是内存中的高速驱动器，适用于编译、缓存和临时文件。"},
-    {"zh_TW", "RAM 磁碟是記憶體中的高速磁碟機，適用於建置、快取和暫存檔案。"},
+    {"zh_CN",
+     "RAM 磁盘是\u200B内存中的\u200B高速驱动器，\u200B适用于\u200B编译、\u200B缓存和\u200B临时文件。"},
+    {"zh_TW",
+     "RAM 磁碟是\u200B記憶體中的\u200B高速磁碟機，\u200B適用於\u200B建置、\u200B快取和\u200B暫存檔案。"},
 });
 
 constexpr TranslatedText start_folder_summary = translated({
@@ -928,7 +944,7 @@ constexpr TranslatedText start_folder_summary = translated({
     {"es", "La aplicación y el comando qramdisk, en {}"},
     {"fr", "L’application et la commande qramdisk, dans {}"},
     {"it", "L’app e il comando qramdisk, in {}"},
-    {"ja", "{}にアプリとqramdiskコマンドを配置"},
+    {"ja", "{}に\u200Bアプリと\u200Bqramdiskコマンドを\u200B配置"},
     {"ko", "앱과 qramdisk 명령, 위치: {}"},
     {"nl", "De app en de opdracht qramdisk, in {}"},
     {"pl", "Aplikacja i polecenie qramdisk, w {}"},
@@ -936,8 +952,8 @@ constexpr TranslatedText start_folder_summary = translated({
     {"ru", "Приложение и команда qramdisk — в папке {}"},
     {"tr", "Uygulama ve qramdisk komutu, {} içinde"},
     {"uk", "Застосунок і команда qramdisk — у папці {}"},
-    {"zh_CN", "应用和 qramdisk 命令，位于 {}"},
-    {"zh_TW", "應用程式和 qramdisk 指令，位於 {}"},
+    {"zh_CN", "应用和 qramdisk 命令，\u200B位于 {}"},
+    {"zh_TW", "應用程式和 qramdisk 指令，\u200B位於 {}"},
 });
 
 constexpr TranslatedText start_driver_summary = translated({
@@ -950,7 +966,8 @@ constexpr TranslatedText start_driver_summary = translated({
     {"fr",
      "Le pilote des disques RAM et le service qui crée les disques, même avant toute ouverture de session"},
     {"it", "Il driver dei dischi RAM e il servizio che crea i dischi, anche prima che qualcuno acceda"},
-    {"ja", "RAMディスクのドライバーと、サインイン前にもディスクを作成するサービス"},
+    {"ja",
+     "RAMディスクの\u200Bドライバーと、\u200Bサインイン前にも\u200Bディスクを\u200B作成する\u200Bサービス"},
     {"ko", "RAM 디스크 드라이버와 누군가 로그인하기 전에도 디스크를 만드는 서비스"},
     {"nl",
      "Het stuurprogramma voor RAM-schijven en de service die de schijven maakt, ook voordat iemand zich "
@@ -960,8 +977,10 @@ constexpr TranslatedText start_driver_summary = translated({
     {"ru", "Драйвер RAM-дисков и служба, которая создаёт диски, даже до того, как кто-то войдёт в систему"},
     {"tr", "RAM diski sürücüsü ve diskleri kimse oturum açmadan önce de oluşturan hizmet"},
     {"uk", "Драйвер RAM-дисків і служба, яка створює диски, навіть до того, як хтось увійде в систему"},
-    {"zh_CN", "RAM 磁盘驱动程序，以及在任何人登录之前也能创建磁盘的服务"},
-    {"zh_TW", "RAM 磁碟驅動程式，以及在任何人登入之前也能建立磁碟的服務"},
+    {"zh_CN",
+     "RAM 磁盘\u200B驱动程序，\u200B以及\u200B在任何人\u200B登录之前\u200B也能\u200B创建磁盘的\u200B服务"},
+    {"zh_TW",
+     "RAM 磁碟\u200B驅動程式，\u200B以及\u200B在任何人\u200B登入之前\u200B也能\u200B建立磁碟的\u200B服務"},
 });
 
 constexpr TranslatedText console_notice = translated({
@@ -971,7 +990,7 @@ constexpr TranslatedText console_notice = translated({
     {"es", "El comando qramdisk funciona en todas las consolas nuevas"},
     {"fr", "La commande qramdisk fonctionne dans chaque nouvelle console"},
     {"it", "Il comando qramdisk funziona in ogni nuova console"},
-    {"ja", "qramdiskコマンドはすべての新しいコンソールで使用できます"},
+    {"ja", "qramdiskコマンドは\u200Bすべての\u200B新しい\u200Bコンソールで\u200B使用できます"},
     {"ko", "qramdisk 명령이 모든 새 콘솔에서 작동합니다"},
     {"nl", "De opdracht qramdisk werkt in elk nieuw consolevenster"},
     {"pl", "Polecenie qramdisk działa w każdym nowym oknie konsoli"},
@@ -979,8 +998,8 @@ constexpr TranslatedText console_notice = translated({
     {"ru", "Команда qramdisk работает в каждом новом окне консоли"},
     {"tr", "qramdisk komutu her yeni konsol penceresinde çalışır"},
     {"uk", "Команда qramdisk працює в кожному новому вікні консолі"},
-    {"zh_CN", "qramdisk 命令可在每个新的控制台中使用"},
-    {"zh_TW", "qramdisk 指令可在每個新的主控台中使用"},
+    {"zh_CN", "qramdisk 命令\u200B可在\u200B每个\u200B新的\u200B控制台中\u200B使用"},
+    {"zh_TW", "qramdisk 指令\u200B可在\u200B每個\u200B新的\u200B主控台中\u200B使用"},
 });
 
 constexpr TranslatedText disks_stay_notice = translated({
@@ -990,7 +1009,7 @@ constexpr TranslatedText disks_stay_notice = translated({
     {"es", "Los discos RAM que hay ahora se quedan como están."},
     {"fr", "Les disques RAM présents restent tels quels."},
     {"it", "I dischi RAM presenti restano come sono."},
-    {"ja", "現在のRAMディスクはそのまま残ります。"},
+    {"ja", "現在の\u200BRAMディスクは\u200Bそのまま\u200B残ります。"},
     {"ko", "현재 RAM 디스크는 그대로 유지됩니다."},
     {"nl", "De huidige RAM-schijven blijven zoals ze zijn."},
     {"pl", "Obecne dyski RAM pozostaną bez zmian."},
@@ -998,8 +1017,8 @@ constexpr TranslatedText disks_stay_notice = translated({
     {"ru", "Существующие RAM-диски останутся как есть."},
     {"tr", "Mevcut RAM diskleri olduğu gibi kalır."},
     {"uk", "Наявні RAM-диски залишаться як є."},
-    {"zh_CN", "现有的 RAM 磁盘将保持不变。"},
-    {"zh_TW", "現有的 RAM 磁碟將保持不變。"},
+    {"zh_CN", "现有的 RAM 磁盘\u200B将保持不变。"},
+    {"zh_TW", "現有的 RAM 磁碟\u200B將保持不變。"},
 });
 
 constexpr TranslatedText driver_replaced_notice = translated({
@@ -1012,7 +1031,9 @@ constexpr TranslatedText driver_replaced_notice = translated({
      "quedan."},
     {"fr", "Le pilote est remplacé au redémarrage de Windows, donc les disques RAM présents restent."},
     {"it", "Il driver viene sostituito al riavvio di Windows, quindi i dischi RAM presenti restano."},
-    {"ja", "ドライバーはWindowsの再起動時に置き換えられるため、現在のRAMディスクはそのまま残ります。"},
+    {"ja",
+     "ドライバーは\u200BWindowsの\u200B再起動時に\u200B置き換えられるため、\u200B現在の\u200BRAMディスクは"
+     "\u200Bそのまま\u200B残ります。"},
     {"ko", "드라이버는 Windows를 다시 시작할 때 교체되므로 현재 RAM 디스크는 유지됩니다."},
     {"nl",
      "Het stuurprogramma wordt vervangen wanneer Windows opnieuw opstart, dus de huidige RAM-schijven "
@@ -1024,8 +1045,9 @@ constexpr TranslatedText driver_replaced_notice = translated({
     {"ru", "Драйвер будет заменён при перезапуске Windows, поэтому существующие RAM-диски останутся."},
     {"tr", "Sürücü Windows yeniden başlatıldığında değiştirilir, bu yüzden mevcut RAM diskleri kalır."},
     {"uk", "Драйвер буде замінено під час перезапуску Windows, тому наявні RAM-диски залишаться."},
-    {"zh_CN", "驱动程序将在 Windows 重启时替换，因此现有的 RAM 磁盘会保留。"},
-    {"zh_TW", "驅動程式將在 Windows 重新啟動時取代，因此現有的 RAM 磁碟會保留。"},
+    {"zh_CN", "驱动程序\u200B将在 Windows 重启时\u200B替换，\u200B因此\u200B现有的 RAM 磁盘\u200B会保留。"},
+    {"zh_TW",
+     "驅動程式\u200B將在 Windows 重新啟動時\u200B取代，\u200B因此\u200B現有的 RAM 磁碟\u200B會保留。"},
 });
 
 constexpr TranslatedText other_driver_notice = translated({
@@ -1048,8 +1070,8 @@ constexpr TranslatedText other_driver_notice = translated({
      "Il driver presente è di un’altra versione, quindi non si sa se ha dischi RAM; quelli che ha vanno "
      "persi quando viene sostituito."},
     {"ja",
-     "現在のドライバーは別のバージョンのものなので、RAMディスクがあるかどうかはわかりません。ある場合、ドライ"
-     "バーの置き換え時に失われます。"},
+     "現在の\u200Bドライバーは\u200B別の\u200Bバージョンの\u200Bものなので、\u200BRAMディスクが\u200Bあるかど"
+     "うかは\u200Bわかりません。\u200Bある場合、\u200Bドライバーの\u200B置き換え時に\u200B失われます。"},
     {"ko",
      "현재 드라이버는 다른 버전이므로 RAM 디스크가 있는지 알 수 없습니다. 있다면 드라이버를 교체할 때 "
      "손실됩니다."},
@@ -1071,8 +1093,12 @@ constexpr TranslatedText other_driver_notice = translated({
     {"uk",
      "Наявний драйвер — від іншої версії, тому невідомо, чи є в нього RAM-диски; усі наявні буде втрачено "
      "під час його заміни."},
-    {"zh_CN", "现有的驱动程序来自其他版本，因此无法得知它是否有 RAM 磁盘；如果有，替换时将丢失。"},
-    {"zh_TW", "現有的驅動程式來自其他版本，因此無法得知它是否有 RAM 磁碟；如果有，取代時將會遺失。"},
+    {"zh_CN",
+     "现有的\u200B驱动程序\u200B来自\u200B其他版本，\u200B因此\u200B无法得知\u200B它是否有 RAM "
+     "磁盘；\u200B如果有，\u200B替换时\u200B将丢失。"},
+    {"zh_TW",
+     "現有的\u200B驅動程式\u200B來自\u200B其他版本，\u200B因此\u200B無法得知\u200B它是否有 RAM "
+     "磁碟；\u200B如果有，\u200B取代時\u200B將會遺失。"},
 });
 
 constexpr TranslatedText license_link = translated({
@@ -1102,7 +1128,7 @@ constexpr TranslatedText license_acceptance_installing = translated({
     {"es", "Al instalar, acepta el contrato de licencia."},
     {"fr", "En installant, vous acceptez le contrat de licence."},
     {"it", "Installando, accetti il contratto di licenza."},
-    {"ja", "インストールすると、使用許諾契約に同意したものとみなされます。"},
+    {"ja", "インストールすると、\u200B使用許諾契約に\u200B同意したものと\u200Bみなされます。"},
     {"ko", "설치하면 사용권 계약에 동의하는 것으로 간주됩니다."},
     {"nl", "Door te installeren gaat u akkoord met de licentieovereenkomst."},
     {"pl", "Instalując, akceptujesz umowę licencyjną."},
@@ -1110,8 +1136,8 @@ constexpr TranslatedText license_acceptance_installing = translated({
     {"ru", "Устанавливая программу, вы принимаете лицензионное соглашение."},
     {"tr", "Yükleyerek lisans sözleşmesini kabul etmiş olursunuz."},
     {"uk", "Інсталюючи програму, ви приймаєте ліцензійну угоду."},
-    {"zh_CN", "安装即表示你接受许可协议。"},
-    {"zh_TW", "安裝即表示您接受授權合約。"},
+    {"zh_CN", "安装即表示\u200B你接受\u200B许可协议。"},
+    {"zh_TW", "安裝即表示\u200B您接受\u200B授權合約。"},
 });
 
 constexpr TranslatedText license_acceptance_updating = translated({
@@ -1121,7 +1147,7 @@ constexpr TranslatedText license_acceptance_updating = translated({
     {"es", "Al actualizar, acepta el contrato de licencia."},
     {"fr", "En mettant à jour, vous acceptez le contrat de licence."},
     {"it", "Aggiornando, accetti il contratto di licenza."},
-    {"ja", "更新すると、使用許諾契約に同意したものとみなされます。"},
+    {"ja", "更新すると、\u200B使用許諾契約に\u200B同意したものと\u200Bみなされます。"},
     {"ko", "업데이트하면 사용권 계약에 동의하는 것으로 간주됩니다."},
     {"nl", "Door bij te werken gaat u akkoord met de licentieovereenkomst."},
     {"pl", "Aktualizując, akceptujesz umowę licencyjną."},
@@ -1129,8 +1155,8 @@ constexpr TranslatedText license_acceptance_updating = translated({
     {"ru", "Обновляя программу, вы принимаете лицензионное соглашение."},
     {"tr", "Güncelleyerek lisans sözleşmesini kabul etmiş olursunuz."},
     {"uk", "Оновлюючи програму, ви приймаєте ліцензійну угоду."},
-    {"zh_CN", "更新即表示你接受许可协议。"},
-    {"zh_TW", "更新即表示您接受授權合約。"},
+    {"zh_CN", "更新即表示\u200B你接受\u200B许可协议。"},
+    {"zh_TW", "更新即表示\u200B您接受\u200B授權合約。"},
 });
 
 constexpr TranslatedText startup_problem_not_administrator = translated({
@@ -1147,7 +1173,9 @@ constexpr TranslatedText startup_problem_not_administrator = translated({
     {"it",
      "Il programma di installazione richiede i privilegi di amministratore. Avvialo di nuovo e consentigli "
      "di apportare modifiche."},
-    {"ja", "インストーラーには管理者の権限が必要です。もう一度起動し、変更を許可してください。"},
+    {"ja",
+     "インストーラーには\u200B管理者の\u200B権限が\u200B必要です。\u200Bもう一度\u200B起動し、\u200B変更を"
+     "\u200B許可してください。"},
     {"ko", "설치 프로그램에는 관리자 권한이 필요합니다. 다시 시작하고 변경을 허용하세요."},
     {"nl",
      "Het installatieprogramma heeft beheerdersrechten nodig. Start het opnieuw en sta toe dat het "
@@ -1163,8 +1191,8 @@ constexpr TranslatedText startup_problem_not_administrator = translated({
      "Yükleyicinin yönetici izniyle çalışması gerekir. Yükleyiciyi yeniden başlatın ve değişiklik yapmasına "
      "izin verin."},
     {"uk", "Інсталятору потрібні права адміністратора. Запустіть його знову й дозвольте йому вносити зміни."},
-    {"zh_CN", "安装程序需要管理员权限。请重新启动它，并允许它进行更改。"},
-    {"zh_TW", "安裝程式需要系統管理員權限。請重新啟動它，並允許它進行變更。"},
+    {"zh_CN", "安装程序\u200B需要\u200B管理员权限。\u200B请重新启动它，\u200B并允许它\u200B进行更改。"},
+    {"zh_TW", "安裝程式\u200B需要\u200B系統管理員權限。\u200B請重新啟動它，\u200B並允許它\u200B進行變更。"},
 });
 
 constexpr TranslatedText startup_problem_old_windows = translated({
@@ -1178,7 +1206,9 @@ constexpr TranslatedText startup_problem_old_windows = translated({
     {"it",
      "Quolix RamDisk richiede Windows 10 versione 1607 o successiva, oppure Windows Server 2016 o "
      "successivo."},
-    {"ja", "Quolix RamDiskにはWindows 10バージョン1607以降、またはWindows Server 2016以降が必要です。"},
+    {"ja",
+     "Quolix RamDiskには\u200BWindows 10\u200Bバージョン1607以降、\u200Bまたは\u200BWindows Server "
+     "2016以降が\u200B必要です。"},
     {"ko",
      "Quolix RamDisk를 사용하려면 Windows 10 버전 1607 이상 또는 Windows Server 2016 이상이 필요합니다."},
     {"nl", "Quolix RamDisk vereist Windows 10 versie 1607 of later, of Windows Server 2016 of later."},
@@ -1192,8 +1222,12 @@ constexpr TranslatedText startup_problem_old_windows = translated({
      "Quolix RamDisk için Windows 10 sürüm 1607 veya üstü ya da Windows Server 2016 veya üstü gerekir."},
     {"uk",
      "Для Quolix RamDisk потрібна Windows 10 версії 1607 або новіша чи Windows Server 2016 або новіший."},
-    {"zh_CN", "Quolix RamDisk 需要 Windows 10 版本 1607 或更高版本，或 Windows Server 2016 或更高版本。"},
-    {"zh_TW", "Quolix RamDisk 需要 Windows 10 版本 1607 或更新版本，或 Windows Server 2016 或更新版本。"},
+    {"zh_CN",
+     "Quolix RamDisk 需要 Windows 10 版本 1607 或\u200B更高版本，\u200B或 Windows Server 2016 "
+     "或\u200B更高版本。"},
+    {"zh_TW",
+     "Quolix RamDisk 需要 Windows 10 版本 1607 或\u200B更新版本，\u200B或 Windows Server 2016 "
+     "或\u200B更新版本。"},
 });
 
 constexpr TranslatedText startup_problem_other_processor = translated({
@@ -1203,7 +1237,10 @@ constexpr TranslatedText startup_problem_other_processor = translated({
     {"es", "Quolix RamDisk funciona en Windows de 64 bits, con procesadores x64 y ARM64."},
     {"fr", "Quolix RamDisk fonctionne sous Windows 64 bits, sur les processeurs x64 et ARM64."},
     {"it", "Quolix RamDisk funziona su Windows a 64 bit, con processori x64 e ARM64."},
-    {"ja", "Quolix RamDiskは、x64およびARM64プロセッサ搭載の64ビット版Windowsで動作します。"},
+    {"ja",
+     "Quolix "
+     "RamDiskは、\u200Bx64および\u200BARM64プロセッサ搭載の\u200B64ビット版\u200BWindowsで\u200B動作します"
+     "。"},
     {"ko", "Quolix RamDisk는 x64 및 ARM64 프로세서의 64비트 Windows에서 실행됩니다."},
     {"nl", "Quolix RamDisk werkt op 64-bits Windows, op x64- en ARM64-processors."},
     {"pl", "Quolix RamDisk działa w 64-bitowym systemie Windows, na procesorach x64 i ARM64."},
@@ -1211,8 +1248,8 @@ constexpr TranslatedText startup_problem_other_processor = translated({
     {"ru", "Quolix RamDisk работает в 64-разрядной Windows на процессорах x64 и ARM64."},
     {"tr", "Quolix RamDisk, x64 ve ARM64 işlemcilerde 64 bit Windows üzerinde çalışır."},
     {"uk", "Quolix RamDisk працює в 64-розрядній Windows на процесорах x64 і ARM64."},
-    {"zh_CN", "Quolix RamDisk 可在 x64 和 ARM64 处理器的 64 位 Windows 上运行。"},
-    {"zh_TW", "Quolix RamDisk 可在 x64 和 ARM64 處理器的 64 位元 Windows 上執行。"},
+    {"zh_CN", "Quolix RamDisk 可在 x64 和 ARM64 处理器的 64 位 Windows 上\u200B运行。"},
+    {"zh_TW", "Quolix RamDisk 可在 x64 和 ARM64 處理器的 64 位元 Windows 上\u200B執行。"},
 });
 
 constexpr TranslatedText startup_problem_no_payload = translated({
@@ -1230,8 +1267,8 @@ constexpr TranslatedText startup_problem_no_payload = translated({
      "Questo programma di installazione non contiene nulla da installare su questo computer. Scaricalo di "
      "nuovo."},
     {"ja",
-     "このインストーラーには、このコンピューターにインストールできるものが含まれていません。もう一度ダウンロ"
-     "ードしてください。"},
+     "この\u200Bインストーラーには、\u200Bこの\u200Bコンピューターに\u200Bインストールできるものが\u200B含ま"
+     "れていません。\u200Bもう一度\u200Bダウンロードしてください。"},
     {"ko", "이 설치 프로그램에는 이 컴퓨터에 설치할 항목이 없습니다. 다시 다운로드하세요."},
     {"nl", "Dit installatieprogramma bevat niets om op deze computer te installeren. Download het opnieuw."},
     {"pl", "Ten instalator nie zawiera niczego do zainstalowania na tym komputerze. Pobierz go ponownie."},
@@ -1240,8 +1277,8 @@ constexpr TranslatedText startup_problem_no_payload = translated({
      "В этой программе установки нет ничего, что можно установить на этот компьютер. Скачайте её заново."},
     {"tr", "Bu yükleyici, bu bilgisayara yüklenecek bir şey içermiyor. Yükleyiciyi yeniden indirin."},
     {"uk", "Цей інсталятор не містить нічого, що можна інсталювати на цей комп’ютер. Завантажте його знову."},
-    {"zh_CN", "此安装程序中没有可在这台计算机上安装的内容。请重新下载。"},
-    {"zh_TW", "此安裝程式中沒有可在這台電腦上安裝的內容。請重新下載。"},
+    {"zh_CN", "此\u200B安装程序中\u200B没有\u200B可在\u200B这台计算机上\u200B安装的内容。\u200B请重新下载。"},
+    {"zh_TW", "此\u200B安裝程式中\u200B沒有\u200B可在\u200B這台電腦上\u200B安裝的內容。\u200B請重新下載。"},
 });
 
 // ---- Removal confirmation page ----
@@ -1253,7 +1290,7 @@ constexpr TranslatedText removal_summary = translated({
     {"es", "Se desinstalarán la aplicación, el comando qramdisk, el controlador y el servicio."},
     {"fr", "L’application, la commande qramdisk, le pilote et le service seront supprimés."},
     {"it", "L’app, il comando qramdisk, il driver e il servizio verranno rimossi."},
-    {"ja", "アプリ、qramdiskコマンド、ドライバー、サービスが削除されます。"},
+    {"ja", "アプリ、\u200Bqramdiskコマンド、\u200Bドライバー、\u200Bサービスが\u200B削除されます。"},
     {"ko", "앱, qramdisk 명령, 드라이버, 서비스가 제거됩니다."},
     {"nl", "De app, de opdracht qramdisk, het stuurprogramma en de service worden verwijderd."},
     {"pl", "Aplikacja, polecenie qramdisk, sterownik i usługa zostaną usunięte."},
@@ -1261,8 +1298,8 @@ constexpr TranslatedText removal_summary = translated({
     {"ru", "Приложение, команда qramdisk, драйвер и служба будут удалены."},
     {"tr", "Uygulama, qramdisk komutu, sürücü ve hizmet kaldırılır."},
     {"uk", "Застосунок, команду qramdisk, драйвер і службу буде видалено."},
-    {"zh_CN", "应用、qramdisk 命令、驱动程序和服务将被删除。"},
-    {"zh_TW", "應用程式、qramdisk 指令、驅動程式和服務將被移除。"},
+    {"zh_CN", "应用、\u200Bqramdisk 命令、\u200B驱动程序和\u200B服务\u200B将被删除。"},
+    {"zh_TW", "應用程式、\u200Bqramdisk 指令、\u200B驅動程式和\u200B服務\u200B將被移除。"},
 });
 
 constexpr TranslatedText delete_data_label = translated({
@@ -1272,7 +1309,7 @@ constexpr TranslatedText delete_data_label = translated({
     {"es", "Eliminar también las copias guardadas y la configuración"},
     {"fr", "Supprimer aussi les copies enregistrées et les paramètres"},
     {"it", "Elimina anche le copie salvate e le impostazioni"},
-    {"ja", "保存したコピーと設定も削除する"},
+    {"ja", "保存した\u200Bコピーと\u200B設定も\u200B削除する"},
     {"ko", "저장된 사본과 설정도 삭제"},
     {"nl", "Ook opgeslagen kopieën en instellingen verwijderen"},
     {"pl", "Usuń także zapisane kopie i ustawienia"},
@@ -1280,8 +1317,8 @@ constexpr TranslatedText delete_data_label = translated({
     {"ru", "Также удалить сохранённые копии и настройки"},
     {"tr", "Kaydedilen kopyaları ve ayarları da sil"},
     {"uk", "Також видалити збережені копії та налаштування"},
-    {"zh_CN", "同时删除保存的副本和设置"},
-    {"zh_TW", "同時刪除已儲存的複本和設定"},
+    {"zh_CN", "同时\u200B删除\u200B保存的副本\u200B和设置"},
+    {"zh_TW", "同時\u200B刪除\u200B已儲存的複本\u200B和設定"},
 });
 
 constexpr TranslatedText delete_data_note = translated({
@@ -1304,8 +1341,9 @@ constexpr TranslatedText delete_data_note = translated({
      "I file salvati dei dischi che li mantengono, i dischi all’avvio, i modelli e le impostazioni. Se "
      "mantenuti, saranno di nuovo disponibili reinstallando Quolix RamDisk."},
     {"ja",
-     "ファイルを保持するディスクの保存済みファイル、スタートアップディスク、テンプレート、設定です。残してお"
-     "くと、Quolix RamDiskを再インストールしたときに再び使えます。"},
+     "ファイルを\u200B保持する\u200Bディスクの\u200B保存済みファイル、\u200Bスタートアップディスク、\u200Bテ"
+     "ンプレート、\u200B設定です。\u200B残しておくと、\u200BQuolix "
+     "RamDiskを\u200B再インストールしたときに\u200B再び\u200B使えます。"},
     {"ko",
      "파일을 유지하는 디스크의 저장된 파일, 시작 디스크, 템플릿, 설정입니다. 남겨 두면 Quolix RamDisk를 다시 "
      "설치할 때 다시 사용할 수 있습니다."},
@@ -1329,11 +1367,11 @@ constexpr TranslatedText delete_data_note = translated({
      "Збережені файли дисків, які їх зберігають, диски автозапуску, шаблони й налаштування. Якщо їх "
      "залишити, вони знову з’являться після повторної інсталяції Quolix RamDisk."},
     {"zh_CN",
-     "保留文件的磁盘所保存的文件、启动磁盘、模板和设置。如果保留，重新安装 Quolix RamDisk "
-     "后它们会再次出现。"},
+     "保留文件的\u200B磁盘所保存的\u200B文件、\u200B启动磁盘、\u200B模板和\u200B设置。\u200B如果保留，\u200B"
+     "重新安装 Quolix RamDisk 后\u200B它们会\u200B再次出现。"},
     {"zh_TW",
-     "保留檔案的磁碟所儲存的檔案、啟動磁碟、範本和設定。如果保留，重新安裝 Quolix RamDisk "
-     "後它們會再次出現。"},
+     "保留檔案的\u200B磁碟所儲存的\u200B檔案、\u200B啟動磁碟、\u200B範本和\u200B設定。\u200B如果保留，\u200B"
+     "重新安裝 Quolix RamDisk 後\u200B它們會\u200B再次出現。"},
 });
 
 constexpr TranslatedText ram_disk_folders_warning = translated({
@@ -1362,9 +1400,10 @@ constexpr TranslatedText ram_disk_folders_warning = translated({
      "togliere prima tutto dai dischi nell’app."},
     {"ja",
      "{}"
-     "はフォルダーまたはTEMPをRAMディスク上に置いています。今そのユーザーのためにアプリが実行されていない場合"
-     "、それらは元に戻されず、ディスクがなくなるとどこにもつながらなくなります。先にアプリでディスクからすべ"
-     "てを移動するよう依頼してください。"},
+     "は\u200Bフォルダーまたは\u200BTEMPを\u200BRAMディスク上に\u200B置いています。\u200B今\u200Bその\u200Bユ"
+     "ーザーのために\u200Bアプリが\u200B実行されていない場合、\u200Bそれらは\u200B元に\u200B戻されず、\u200B"
+     "ディスクが\u200Bなくなると\u200Bどこにも\u200Bつながらなくなります。\u200B先に\u200Bアプリで\u200Bディ"
+     "スクから\u200Bすべてを\u200B移動するよう\u200B依頼してください。"},
     {"ko",
      "{}의 폴더 또는 TEMP가 RAM 디스크에 있습니다. 지금 해당 사용자의 앱이 실행 중이 아니면 이 폴더는 "
      "복원되지 않으며, 디스크가 사라지면 아무 곳으로도 연결되지 않습니다. 먼저 앱에서 디스크의 모든 항목을 "
@@ -1394,13 +1433,15 @@ constexpr TranslatedText ram_disk_folders_warning = translated({
      "папки не буде повернуто на місце, і після зникнення дисків вони вестимуть у нікуди. Спершу попросіть "
      "їх прибрати все з дисків у застосунку."},
     {"zh_CN",
-     "{} 将文件夹或 TEMP 放在 RAM "
-     "磁盘上。除非应用现在正为他们运行，否则这些文件夹不会被移回，磁盘移除后将指向不存在的位置。请先让他们在"
-     "应用中将所有内容移出磁盘。"},
+     "{} 将文件夹\u200B或 TEMP 放在 RAM "
+     "磁盘上。\u200B除非\u200B应用现在\u200B正为他们运行，\u200B否则\u200B这些文件夹\u200B不会被移回，\u200B"
+     "磁盘移除后\u200B将指向\u200B不存在的位置。\u200B请先让他们\u200B在应用中\u200B将所有内容\u200B移出磁盘"
+     "。"},
     {"zh_TW",
-     "{} 將資料夾或 TEMP 放在 RAM "
-     "磁碟上。除非應用程式現在正為他們執行，否則這些資料夾不會被移回，磁碟移除後將指向不存在的位置。請先請他"
-     "們在應用程式中將所有內容移出磁碟。"},
+     "{} 將資料夾\u200B或 TEMP 放在 RAM "
+     "磁碟上。\u200B除非\u200B應用程式\u200B現在\u200B正為他們執行，\u200B否則\u200B這些資料夾\u200B不會被移"
+     "回，\u200B磁碟移除後\u200B將指向\u200B不存在的位置。\u200B請先\u200B請他們\u200B在應用程式中\u200B將所"
+     "有內容\u200B移出磁碟。"},
 });
 
 // ---- Options page ----
@@ -1477,8 +1518,8 @@ constexpr TranslatedText options_start_menu = translated({
     {"ru", "В меню «Пуск»"},
     {"tr", "Başlat menüsünde"},
     {"uk", "У меню «Пуск»"},
-    {"zh_CN", "在“开始”菜单中"},
-    {"zh_TW", "在「開始」功能表中"},
+    {"zh_CN", "在\u200B“开始”\u200B菜单中"},
+    {"zh_TW", "在\u200B「開始」\u200B功能表中"},
 });
 
 constexpr TranslatedText options_desktop = translated({
@@ -1532,7 +1573,8 @@ constexpr TranslatedText options_path_note = translated({
     {"it",
      "La sua cartella viene aggiunta al PATH di sistema, così il comando viene trovato senza il percorso "
      "completo."},
-    {"ja", "フォルダーをシステムのPATHに追加するので、フルパスなしで実行できます。"},
+    {"ja",
+     "フォルダーを\u200Bシステムの\u200BPATHに\u200B追加するので、\u200Bフルパスなしで\u200B実行できます。"},
     {"ko", "폴더가 시스템 PATH에 추가되므로 전체 경로 없이 찾을 수 있습니다."},
     {"nl",
      "De map wordt aan het systeem-PATH toegevoegd, zodat de opdracht zonder volledig pad wordt gevonden."},
@@ -1543,8 +1585,10 @@ constexpr TranslatedText options_path_note = translated({
     {"ru", "Её папка добавляется в системную переменную PATH, поэтому команда находится без полного пути."},
     {"tr", "Klasörü sistem PATH değişkenine eklenir, böylece tam yolu yazılmadan bulunur."},
     {"uk", "Її папку буде додано до системної змінної PATH, тож команду можна знайти без повного шляху."},
-    {"zh_CN", "其文件夹会加入系统 PATH，因此无需完整路径即可找到它。"},
-    {"zh_TW", "其資料夾會加入系統 PATH，因此不需完整路徑即可找到它。"},
+    {"zh_CN",
+     "其文件夹\u200B会加入\u200B系统 PATH，\u200B因此\u200B无需\u200B完整路径\u200B即可\u200B找到它。"},
+    {"zh_TW",
+     "其資料夾\u200B會加入\u200B系統 PATH，\u200B因此\u200B不需\u200B完整路徑\u200B即可\u200B找到它。"},
 });
 
 constexpr TranslatedText options_start_with_windows_heading = translated({
@@ -1554,7 +1598,7 @@ constexpr TranslatedText options_start_with_windows_heading = translated({
     {"es", "Iniciar con Windows"},
     {"fr", "Démarrer avec Windows"},
     {"it", "Avvia con Windows"},
-    {"ja", "Windowsと同時に起動"},
+    {"ja", "Windowsと\u200B同時に\u200B起動"},
     {"ko", "Windows와 함께 시작"},
     {"nl", "Starten met Windows"},
     {"pl", "Uruchamiaj z systemem Windows"},
@@ -1573,7 +1617,7 @@ constexpr TranslatedText open_app = translated({
     {"es", "Abrir Quolix RamDisk"},
     {"fr", "Ouvrir Quolix RamDisk"},
     {"it", "Apri Quolix RamDisk"},
-    {"ja", "Quolix RamDiskを開く"},
+    {"ja", "Quolix RamDiskを\u200B開く"},
     {"ko", "Quolix RamDisk 열기"},
     {"nl", "Quolix RamDisk openen"},
     {"pl", "Otwórz Quolix RamDisk"},
@@ -1592,7 +1636,7 @@ constexpr TranslatedText options_tray_only = translated({
     {"es", "Solo el icono del área de notificación, sin la ventana."},
     {"fr", "Seulement l’icône dans la zone de notification, sans la fenêtre."},
     {"it", "Solo l’icona nell’area di notifica, senza la finestra."},
-    {"ja", "ウィンドウを開かずに、通知領域にアイコンだけを表示します。"},
+    {"ja", "ウィンドウを\u200B開かずに、\u200B通知領域に\u200Bアイコンだけを\u200B表示します。"},
     {"ko", "창 없이 알림 영역에 아이콘만 표시합니다."},
     {"nl", "Alleen het pictogram in het systeemvak, zonder het venster."},
     {"pl", "Tylko ikona w obszarze powiadomień, bez okna."},
@@ -1600,8 +1644,8 @@ constexpr TranslatedText options_tray_only = translated({
     {"ru", "Только значок в области уведомлений, без окна."},
     {"tr", "Pencere olmadan, yalnızca bildirim alanındaki simge."},
     {"uk", "Лише значок в області сповіщень, без вікна."},
-    {"zh_CN", "仅在通知区域显示图标，不打开窗口。"},
-    {"zh_TW", "僅在通知區域顯示圖示，不開啟視窗。"},
+    {"zh_CN", "仅在\u200B通知区域\u200B显示图标，\u200B不打开窗口。"},
+    {"zh_TW", "僅在\u200B通知區域\u200B顯示圖示，\u200B不開啟視窗。"},
 });
 
 // ---- Done page ----
@@ -1613,7 +1657,7 @@ constexpr TranslatedText done_restart = translated({
     {"es", "Reinicie Windows para terminar."},
     {"fr", "Redémarrez Windows pour terminer."},
     {"it", "Riavvia Windows per completare."},
-    {"ja", "完了するにはWindowsを再起動してください。"},
+    {"ja", "完了するには\u200BWindowsを\u200B再起動してください。"},
     {"ko", "완료하려면 Windows를 다시 시작하세요."},
     {"nl", "Start Windows opnieuw op om te voltooien."},
     {"pl", "Uruchom ponownie system Windows, aby zakończyć."},
@@ -1621,8 +1665,8 @@ constexpr TranslatedText done_restart = translated({
     {"ru", "Перезапустите Windows, чтобы завершить."},
     {"tr", "Bitirmek için Windows'u yeniden başlatın."},
     {"uk", "Перезапустіть Windows, щоб завершити."},
-    {"zh_CN", "请重启 Windows 以完成操作。"},
-    {"zh_TW", "請重新啟動 Windows 以完成作業。"},
+    {"zh_CN", "请重启 Windows 以\u200B完成操作。"},
+    {"zh_TW", "請重新啟動 Windows 以\u200B完成作業。"},
 });
 
 constexpr TranslatedText done_driver_on_restart = translated({
@@ -1644,7 +1688,8 @@ constexpr TranslatedText done_driver_on_restart = translated({
      "Il driver di questa versione verrà usato al riavvio di Windows; fino ad allora i dischi RAM restano "
      "come sono."},
     {"ja",
-     "このバージョンのドライバーはWindowsの再起動後に使用されます。それまでRAMディスクはそのまま残ります。"},
+     "この\u200Bバージョンの\u200Bドライバーは\u200BWindowsの\u200B再起動後に\u200B使用されます。\u200Bそれま"
+     "で\u200BRAMディスクは\u200Bそのまま\u200B残ります。"},
     {"ko",
      "이 버전의 드라이버는 Windows를 다시 시작하면 사용됩니다. 그때까지 RAM 디스크는 그대로 유지됩니다."},
     {"nl",
@@ -1663,8 +1708,12 @@ constexpr TranslatedText done_driver_on_restart = translated({
      "Bu sürümün sürücüsü Windows yeniden başlatıldığında kullanılır; o zamana kadar RAM diskleri olduğu "
      "gibi kalır."},
     {"uk", "Драйвер цієї версії почне працювати після перезапуску Windows; доти RAM-диски залишаться як є."},
-    {"zh_CN", "此版本的驱动程序将在 Windows 重启后使用；在此之前，RAM 磁盘保持不变。"},
-    {"zh_TW", "此版本的驅動程式將在 Windows 重新啟動後使用；在此之前，RAM 磁碟保持不變。"},
+    {"zh_CN",
+     "此版本的\u200B驱动程序\u200B将在 Windows 重启后\u200B使用；\u200B在此之前，\u200BRAM "
+     "磁盘\u200B保持不变。"},
+    {"zh_TW",
+     "此版本的\u200B驅動程式\u200B將在 Windows 重新啟動後\u200B使用；\u200B在此之前，\u200BRAM "
+     "磁碟\u200B保持不變。"},
 });
 
 constexpr TranslatedText done_start_menu_note = translated({
@@ -1677,7 +1726,9 @@ constexpr TranslatedText done_start_menu_note = translated({
      "consoles."},
     {"it", "Quolix RamDisk è nel menu Start e il comando qramdisk funziona nelle nuove console."},
     {"ja",
-     "Quolix RamDiskはスタートメニューから起動でき、qramdiskコマンドは新しいコンソールで使用できます。"},
+     "Quolix "
+     "RamDiskは\u200Bスタートメニューから\u200B起動でき、\u200Bqramdiskコマンドは\u200B新しい\u200Bコンソール"
+     "で\u200B使用できます。"},
     {"ko", "Quolix RamDisk는 시작 메뉴에 있으며, qramdisk 명령은 새 콘솔에서 작동합니다."},
     {"nl", "Quolix RamDisk staat in het menu Start en de opdracht qramdisk werkt in nieuwe consolevensters."},
     {"pl", "Quolix RamDisk jest w menu Start, a polecenie qramdisk działa w nowych oknach konsoli."},
@@ -1685,8 +1736,12 @@ constexpr TranslatedText done_start_menu_note = translated({
     {"ru", "Quolix RamDisk есть в меню «Пуск», а команда qramdisk работает в новых окнах консоли."},
     {"tr", "Quolix RamDisk, Başlat menüsünde; qramdisk komutu da yeni konsol pencerelerinde çalışır."},
     {"uk", "Quolix RamDisk є в меню «Пуск», а команда qramdisk працює в нових вікнах консолі."},
-    {"zh_CN", "Quolix RamDisk 已添加到“开始”菜单，qramdisk 命令可在新的控制台中使用。"},
-    {"zh_TW", "Quolix RamDisk 已加入「開始」功能表，qramdisk 指令可在新的主控台中使用。"},
+    {"zh_CN",
+     "Quolix RamDisk 已添加到\u200B“开始”菜单，\u200Bqramdisk "
+     "命令\u200B可在\u200B新的\u200B控制台中\u200B使用。"},
+    {"zh_TW",
+     "Quolix RamDisk 已加入\u200B「開始」功能表，\u200Bqramdisk "
+     "指令\u200B可在\u200B新的\u200B主控台中\u200B使用。"},
 });
 
 constexpr TranslatedText done_kept_settings = translated({
@@ -1705,7 +1760,9 @@ constexpr TranslatedText done_kept_settings = translated({
     {"it",
      "Le copie salvate e le impostazioni vengono mantenute: saranno di nuovo disponibili se Quolix RamDisk "
      "viene reinstallato."},
-    {"ja", "保存したコピーと設定は残されます。Quolix RamDiskを再インストールすると再び使えます。"},
+    {"ja",
+     "保存した\u200Bコピーと\u200B設定は\u200B残されます。\u200BQuolix "
+     "RamDiskを\u200B再インストールすると\u200B再び\u200B使えます。"},
     {"ko", "저장된 사본과 설정은 유지됩니다. Quolix RamDisk를 다시 설치하면 다시 사용할 수 있습니다."},
     {"nl",
      "De opgeslagen kopieën en instellingen blijven bewaard: ze zijn er weer als Quolix RamDisk opnieuw "
@@ -1723,8 +1780,10 @@ constexpr TranslatedText done_kept_settings = translated({
     {"uk",
      "Збережені копії та налаштування залишаються: вони знову з’являться після повторної інсталяції Quolix "
      "RamDisk."},
-    {"zh_CN", "保存的副本和设置已保留：重新安装 Quolix RamDisk 后它们会再次出现。"},
-    {"zh_TW", "已儲存的複本和設定會保留：重新安裝 Quolix RamDisk 後它們會再次出現。"},
+    {"zh_CN",
+     "保存的\u200B副本和设置\u200B已保留：\u200B重新安装 Quolix RamDisk 后\u200B它们会\u200B再次出现。"},
+    {"zh_TW",
+     "已儲存的\u200B複本和設定\u200B會保留：\u200B重新安裝 Quolix RamDisk 後\u200B它們會\u200B再次出現。"},
 });
 
 // ---- Failure page ----
@@ -1736,7 +1795,8 @@ constexpr TranslatedText failure_undone = translated({
     {"es", "Se ha deshecho lo que se hizo: todo está como antes."},
     {"fr", "Ce qui a été fait a été annulé\u00A0: tout est comme avant."},
     {"it", "Quanto fatto è stato annullato: tutto è come prima."},
-    {"ja", "行われた変更はすべて元に戻されました。以前の状態のままです。"},
+    {"ja",
+     "行われた\u200B変更は\u200Bすべて\u200B元に\u200B戻されました。\u200B以前の\u200B状態のままです。"},
     {"ko", "변경한 내용은 모두 되돌렸습니다. 모든 것이 이전과 같습니다."},
     {"nl", "Wat gedaan was, is ongedaan gemaakt: alles is zoals het was."},
     {"pl", "Wprowadzone zmiany zostały cofnięte: wszystko jest tak jak przedtem."},
@@ -1744,8 +1804,8 @@ constexpr TranslatedText failure_undone = translated({
     {"ru", "Всё сделанное отменено: всё как было раньше."},
     {"tr", "Yapılanlar geri alındı: her şey eskisi gibi."},
     {"uk", "Усе зроблене скасовано: усе так, як було раніше."},
-    {"zh_CN", "已撤销所做的更改：一切都已恢复原状。"},
-    {"zh_TW", "已復原所做的變更：一切都已恢復原狀。"},
+    {"zh_CN", "已撤销\u200B所做的更改：\u200B一切都已\u200B恢复原状。"},
+    {"zh_TW", "已復原\u200B所做的變更：\u200B一切都已\u200B恢復原狀。"},
 });
 
 constexpr TranslatedText failure_show_log = translated({
@@ -1919,9 +1979,10 @@ constexpr PluralText update_eject_notice = plural({
      "Il driver viene sostituito e ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro "
      "file li salvano e tornano; i file sugli altri vanno persi."},
     {"ja",
-     "ドライバーが置き換えられるため、現在の{n}"
-     "個のRAMディスクは取り出されます。ファイルを保持するディスクはファイルを保存してから再び作成され、それ以"
-     "外のディスク上のファイルは失われます。"},
+     "ドライバーが\u200B置き換えられるため、\u200B現在の\u200B{n}"
+     "個の\u200BRAMディスクは\u200B取り出されます。\u200Bファイルを\u200B保持する\u200Bディスクは\u200Bファイ"
+     "ルを\u200B保存してから\u200B再び\u200B作成され、\u200Bそれ以外の\u200Bディスク上の\u200Bファイルは"
+     "\u200B失われます。"},
     {"ko",
      "드라이버가 교체되므로 현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 파일을 저장한 후 다시 "
      "생성되며, 나머지 디스크의 파일은 손실됩니다."},
@@ -1962,11 +2023,13 @@ constexpr PluralText update_eject_notice = plural({
      "Драйвер буде замінено, тому {n} RAM-дисків буде вийнято. Ті, що зберігають файли, збережуть їх і "
      "повернуться; файли на інших буде втрачено."},
     {"zh_CN",
-     "驱动程序将被替换，因此现有的 {n} 个 RAM "
-     "磁盘将被弹出。保留文件的磁盘会先保存文件，之后恢复；其他磁盘上的文件将丢失。"},
+     "驱动程序\u200B将被替换，\u200B因此\u200B现有的 {n} 个 RAM "
+     "磁盘\u200B将被弹出。\u200B保留文件的\u200B磁盘\u200B会先保存文件，\u200B之后恢复；\u200B其他磁盘上的"
+     "\u200B文件\u200B将丢失。"},
     {"zh_TW",
-     "驅動程式將被取代，因此現有的 {n} 個 RAM "
-     "磁碟會被退出。保留檔案的磁碟會先儲存檔案，之後恢復；其他磁碟上的檔案將會遺失。"},
+     "驅動程式\u200B將被取代，\u200B因此\u200B現有的 {n} 個 RAM "
+     "磁碟\u200B會被退出。\u200B保留檔案的\u200B磁碟\u200B會先儲存檔案，\u200B之後恢復；\u200B其他磁碟上的"
+     "\u200B檔案\u200B將會遺失。"},
 });
 
 constexpr PluralText removal_eject_notice = plural({
@@ -2003,9 +2066,9 @@ constexpr PluralText removal_eject_notice = plural({
      "Ci sono {n} dischi RAM: verranno espulsi. Quelli che mantengono i loro file prima li salvano; i file "
      "sugli altri vanno persi."},
     {"ja",
-     "現在の{n}"
-     "個のRAMディスクは取り出されます。ファイルを保持するディスクは先にファイルを保存し、それ以外のディスク上"
-     "のファイルは失われます。"},
+     "現在の\u200B{n}"
+     "個の\u200BRAMディスクは\u200B取り出されます。\u200Bファイルを\u200B保持する\u200Bディスクは\u200B先に"
+     "\u200Bファイルを\u200B保存し、\u200Bそれ以外の\u200Bディスク上の\u200Bファイルは\u200B失われます。"},
     {"ko",
      "현재 RAM 디스크 {n}개를 꺼냅니다. 파일을 유지하는 디스크는 먼저 파일을 저장하며, 나머지 디스크의 "
      "파일은 손실됩니다."},
@@ -2044,8 +2107,14 @@ constexpr PluralText removal_eject_notice = plural({
      "втрачено.",
      "{n} RAM-дисків буде вийнято. Ті, що зберігають файли, спершу збережуть їх; файли на інших буде "
      "втрачено."},
-    {"zh_CN", "现有的 {n} 个 RAM 磁盘将被弹出。保留文件的磁盘会先保存文件；其他磁盘上的文件将丢失。"},
-    {"zh_TW", "現有的 {n} 個 RAM 磁碟會被退出。保留檔案的磁碟會先儲存檔案；其他磁碟上的檔案將會遺失。"},
+    {"zh_CN",
+     "现有的 {n} 个 RAM "
+     "磁盘\u200B将被弹出。\u200B保留文件的\u200B磁盘\u200B会先保存文件；\u200B其他磁盘上的\u200B文件\u200B将"
+     "丢失。"},
+    {"zh_TW",
+     "現有的 {n} 個 RAM "
+     "磁碟\u200B會被退出。\u200B保留檔案的\u200B磁碟\u200B會先儲存檔案；\u200B其他磁碟上的\u200B檔案\u200B將"
+     "會遺失。"},
 });
 
 // ---- Registry of the texts ----

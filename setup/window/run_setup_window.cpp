@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "common/languages.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
 #include "setup/app_settings.h"
@@ -21,7 +22,6 @@
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "setup/shortcuts.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
@@ -226,7 +226,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
 
   const std::string code = choose_ui_language(line.language, settings ? settings->language : std::nullopt,
                                               read_uninstall_value("Language"), preferred_language());
-  ui::apply_ui_language(*w, code);
+  ui::apply_ui_language(*w, code, font_for_language(code));
   w->languages.set(ui::language_rows([](std::string_view c) { return font_for_language(c).regular; }));
   w->language_index.set(static_cast<int>(find_language(code).value_or(0)));
   w->choose_language.set_handler([weak, choice = choices.language](int index) {

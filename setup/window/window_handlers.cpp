@@ -7,13 +7,13 @@
 
 #include "common/fill.h"
 #include "common/languages.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "setup/app_handoff.h"
 #include "setup/app_settings.h"
 #include "setup/install_folder.h"
 #include "setup/payload.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "setup/uninstall.h"
 #include "setup/window/window_rules.h"
 #include "system/com.h"
@@ -136,7 +136,7 @@ void choose_language(SetupWindow& window, std::optional<std::string>& choice, in
   // A negative index is as far outside the table as 16 is.
   if (index < 0 || index >= static_cast<int>(LANGUAGES.size())) return;
   const std::string_view code = LANGUAGES[static_cast<std::size_t>(index)].code;
-  ui::apply_ui_language(window, code);
+  ui::apply_ui_language(window, code, font_for_language(code));
   choice = std::string(code);
 }
 

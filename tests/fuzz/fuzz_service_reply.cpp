@@ -5,7 +5,7 @@
 
 #include "protocol/debug_text.h"
 #include "protocol/reply_reader.h"
-#include "protocol/service_answer.h"
+#include "protocol/unexpected_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view message(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/utf.h"
-#include "protocol/service_answer.h"
+#include "protocol/unexpected_answer.h"
 #include "tests/protocol/pipe_server.h"
 
 namespace qv::protocol {

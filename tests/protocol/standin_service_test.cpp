@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "common/utf.h"
-#include "protocol/service_answer.h"
 #include "protocol/service_client.h"
+#include "protocol/unexpected_answer.h"
 
 namespace qv::protocol {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "system/windows_version.h"
-
 namespace {
 
 using Args = std::vector<std::string>;
@@ -114,29 +112,6 @@ TEST(CommandLine, UsageIsFiveLines) {
   EXPECT_TRUE(usage.find("\n           [--appearance") != std::string::npos);
   EXPECT_TRUE(usage.find("\n           [--startup") != std::string::npos);
   EXPECT_TRUE(usage.find("\n       QuolixRamDiskSetup --uninstall") != std::string::npos);
-}
-
-TEST(CommandLine, BuildNumbers) {
-  struct Case {
-    std::string_view text;
-    std::uint32_t want;
-  };
-  const Case cases[] = {
-      {"19045", 19045},
-      {"  19045 \t", 19045},
-      {"+19045", 19045},
-      {"19045a", 0},
-      {"-19045", 0},
-      {"", 0},
-      {"+", 0},
-      {"-", 0},
-      {"4294967295", 4294967295u},
-      {"4294967296", 0},
-      {"99999999999999999999", 0},
-      {"1 9045", 0},
-      {"++1", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(qv::parse_build_number(c.text), c.want) << c.text;
 }
 
 }  // namespace

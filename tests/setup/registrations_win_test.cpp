@@ -7,9 +7,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "setup/registrations.h"
-#include "setup/setup_log.h"
 #include "system/registry.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
-#include "setup/setup_log.h"
 
 namespace qv::test {
 

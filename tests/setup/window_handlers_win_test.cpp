@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
-#include "setup/setup_log.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/paths.h"

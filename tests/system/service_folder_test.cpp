@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
-#include "setup/setup_log.h"
 #include "system/paths.h"
 #include "system/secure_folder.h"
 #include "system/security.h"

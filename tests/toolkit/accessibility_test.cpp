@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/demo/sample_window.h"
 #include "toolkit/headless_window.h"
+#include "tools/snapshot/sample_window.h"
 
 namespace qv::toolkit {
 namespace {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "tests/toolkit/text_lines.h"
+
 namespace qv::toolkit {
 namespace {
 
@@ -55,7 +57,7 @@ TEST_F(Text, CjkWrapsBetweenIdeographsAndUsesTheFallback) {
   TextStyle style{{}, 14};
   const char* text = "ドライバーをインストール";  // 12 characters, no spaces
   TextMeasure m = shaper.measure(text, style);
-  EXPECT_NEAR(m.min_width, 28, 2);  // two characters: "ー" never starts a line
+  EXPECT_NEAR(m.min_width, 6 * 14, 3);  // "インストール": a katakana word stays whole
   EXPECT_NEAR(m.preferred_width, 12 * 14, 6);
   TextLayout layout = shaper.layout(text, style, {14 * 5 + 1, 0, TextWrap::WordWrap});
   EXPECT_GE(layout.lines.size(), 3u);
@@ -67,6 +69,48 @@ TEST_F(Text, CjkWrapsBetweenIdeographsAndUsesTheFallback) {
   FontCollection::Choice mark = fonts.choose({}, U'ー');
   for (std::size_t i = 1; i < layout.lines.size(); ++i)
     EXPECT_NE(layout.lines[i].glyphs.front().glyph, mark.glyph);
+}
+
+// Where Japanese and Chinese lines break, at a width of whole ideographs (14 px each): never
+// before small kana, "ー", closing brackets and punctuation, never after an opening bracket,
+// never inside katakana; with break marks only at them, unless a phrase is wider than the line.
+TEST_F(Text, CjkLineBreaks) {
+  struct Case {
+    const char* text;
+    int ideographs;  // the line's width
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"ドライバーをインストール", 7, "ドライバーを/インストール"},
+      {"ドライバーをインストール", 9, "ドライバーを/インストール"},
+      {"あいうえおっか", 5, "あいうえ/おっか"},
+      {"キャッシュのもの", 2, "キャッシュ/のも/の"},  // too long: the word overflows whole
+      {"あいうえお。かき", 5, "あいうえ/お。かき"},
+      {"あいうえ、」かき", 5, "あいう/え、」かき"},
+      {"あいう「えお」", 4, "あいう/「えお」"},
+      {"驱动程序将被替换，因此", 8, "驱动程序将被替/换，因此"},
+      {"あいう・かき", 3, "あい/う・か/き"},
+      {"あい人々", 3, "あい/人々"},
+      // Marks: "…していま/す" is no more.
+      {"ドライバーが\u200Bインストールしています", 14, "ドライバーが/インストールしています"},
+      {"驱动程序\u200B将被替换，\u200B因此", 6, "驱动程序/将被替换，/因此"},
+      {"驱动程序将被替换\u200B因此", 5, "驱动程序将/被替换因此"},  // a phrase too long
+      {"あいう\u200B。えお", 3, "あい/う。え/お"},                 // a mark cannot break kinsoku
+      {"アン\u200Bインストール", 4, "アンインストール"},           // nor a katakana word
+  };
+  const TextStyle style{{}, 14};
+  for (const Case& c : cases) {
+    const TextLayout layout = shaper.layout(c.text, style, {14.0f * c.ideographs + 1, 0, TextWrap::WordWrap});
+    EXPECT_EQ(testing::shown_lines(testing::line_texts(layout, decode_utf8(c.text))), c.lines)
+        << c.text << " at " << c.ideographs;
+  }
+  // A mark takes no room, draws nothing and leaves no trace outside drawing.
+  EXPECT_FLOAT_EQ(width("ドライバー\u200Bを"), width("ドライバーを"));
+  EXPECT_EQ(shaper.layout("あ\u200Bい", style, {}).lines[0].glyphs.size(), 2u);
+  EXPECT_EQ(strip_break_marks("\u200Bあ\u200Bい\u200B\u200B"), "あい");
+  EXPECT_EQ(strip_break_marks("Quolix"), "Quolix");
+  // The longest phrase is the narrowest a marked text can be.
+  EXPECT_NEAR(shaper.measure("あい\u200Bうえお", style).min_width, 3 * 14, 2);
 }
 
 TEST_F(Text, ElidesWithAnEllipsisAndAligns) {

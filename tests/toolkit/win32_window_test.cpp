@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "toolkit/demo/sample_window.h"
+#include "tools/snapshot/sample_window.h"
 
 namespace qv::toolkit {
 namespace {

@@ -331,5 +331,43 @@ TEST_F(AccessibilityTest, FailurePage) {
   EXPECT_EQ(tree(), expected);
 }
 
+// The break marks of the Japanese and Chinese texts only steer line breaks: accessible names are
+// the texts as they read.
+TEST_F(AccessibilityTest, JapaneseAndChineseNamesCarryNoBreakMarks) {
+  struct Case {
+    const char* code;
+    PageState page;
+    bool uninstalling;
+  };
+  const Case cases[] = {
+      {"ja", PageState::Start, false},     {"ja", PageState::Start, true},
+      {"ja", PageState::Options, false},   {"ja", PageState::Progress, false},
+      {"ja", PageState::Done, false},      {"ja", PageState::Failed, true},
+      {"zh_CN", PageState::Start, true},   {"zh_CN", PageState::Done, false},
+      {"zh_TW", PageState::Start, false},  {"zh_TW", PageState::Options, false},
+      {"zh_TW", PageState::Failed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(static_cast<int>(c.page)));
+    apply_ui_language(*w, c.code, {"Segoe UI", "Segoe UI Light"});
+    w->installed_version.set(c.uninstalling ? "1.2.0" : "");
+    w->uninstalling.set(c.uninstalling);
+    w->page.set(static_cast<int>(c.page));
+    const std::vector<std::string> nodes = tree();
+    EXPECT_GT(nodes.size(), 10u);
+    for (const std::string& node : nodes) EXPECT_EQ(node.find("\u200B"), std::string::npos) << node;
+  }
+  apply_ui_language(*w, "ja", {"Segoe UI", "Segoe UI Light"});
+  w->installed_version.set("");
+  w->uninstalling.set(false);
+  w->page.set(static_cast<int>(PageState::Done));
+  const std::vector<std::string> nodes = tree();
+  EXPECT_NE(std::ranges::find(nodes, "text \"Quolix RamDiskがインストールされました\""), nodes.end());
+  EXPECT_NE(std::ranges::find(nodes,
+                              "text \"Quolix RamDiskはスタートメニューから起動でき、qramdiskコマンドは新しい"
+                              "コンソールで使用できます。\""),
+            nodes.end());
+}
+
 }  // namespace
 }  // namespace qv::ui::testing

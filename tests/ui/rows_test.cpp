@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/demo/sample_window.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/headless_window.h"
+#include "tools/snapshot/sample_window.h"
 #include "ui/icons.h"
 
 namespace qv::ui {

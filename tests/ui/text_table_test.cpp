@@ -2,7 +2,11 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "common/utf.h"
 
 namespace qv::ui {
 namespace {
@@ -97,6 +101,44 @@ TEST(TextTable, FolderGoesInAsItIs) {
       EXPECT_EQ(occurrences(shown, "{"), 2u) << LANGUAGES[i].code << ": " << shown;
     }
   }
+}
+
+// Break marks (U+200B) tell the wrapper where a Japanese or Chinese line may break. They stand
+// only in those languages, only between two characters a line may break between, and never in
+// the texts drawn on one line or shown outside the window (window and folder dialog titles).
+TEST(TextTable, BreakMarksOnlyWhereALineMayBreak) {
+  constexpr char32_t MARK = 0x200B;
+  const std::u32string_view never_starts =
+      U"、。，．：；？！）」』】》〉”’ー・々…ぁぃぅぇぉっゃゅょァィゥェォッャュョ";
+  const std::u32string_view never_ends = U"（「『【《〈“‘";
+  auto katakana = [](char32_t c) { return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FF); };
+  const std::set<std::string_view> one_line = {"window_title_setup", "window_title_uninstall",
+                                               "folder_dialog_title", "version_line", "version_replaces"};
+  auto check = [&](std::string_view name, std::size_t language, std::string_view text) {
+    std::u32string chars;
+    for (std::size_t i = 0; i < text.size();) chars += next_code_point(text, i);
+    const std::string_view code = LANGUAGES[language].code;
+    const bool marked = chars.find(MARK) != std::u32string::npos;
+    if (!marked) return;
+    EXPECT_TRUE(code == "ja" || code == "zh_CN" || code == "zh_TW") << name << " " << code;
+    EXPECT_FALSE(one_line.contains(name)) << name << " " << code;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (chars[i] != MARK) continue;
+      ASSERT_TRUE(i > 0 && i + 1 < chars.size()) << name << " " << code << ": a mark at an end";
+      const char32_t before = chars[i - 1], after = chars[i + 1];
+      EXPECT_FALSE(before == MARK || after == MARK || before == U' ' || after == U' ')
+          << name << " " << code << ": a mark beside a mark or a space at " << i;
+      EXPECT_EQ(never_starts.find(after), std::u32string_view::npos) << name << " " << code << " at " << i;
+      EXPECT_EQ(never_ends.find(before), std::u32string_view::npos) << name << " " << code << " at " << i;
+      EXPECT_FALSE(katakana(before) && katakana(after)) << name << " " << code << " at " << i;
+    }
+  };
+  for (const texts::NamedText& named : texts::all_texts())
+    for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i) check(named.name, i, named.text->entries[i].view());
+  for (const texts::NamedPluralText& named : texts::all_plural_texts())
+    for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i)
+      for (std::size_t f = 0; f < named.text->entries[i].form_count; ++f)
+        check(named.name, i, named.text->entries[i].forms[f].view());
 }
 
 // Mended: the French title elided "de" before a consonant, and the licence line was empty.

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "system/languages.h"
-#include "toolkit/demo/sample_window.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
 #include "toolkit/translation.h"
+#include "tools/snapshot/sample_window.h"
 #include "ui/license_text.h"
 #include "ui/setup_window.h"
 

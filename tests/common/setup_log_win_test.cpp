@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
-#include "setup/setup_log.h"
 
 namespace {
 

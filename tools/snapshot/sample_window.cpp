@@ -1,4 +1,4 @@
-#include "toolkit/demo/sample_window.h"
+#include "tools/snapshot/sample_window.h"
 
 #include "toolkit/text.h"
 

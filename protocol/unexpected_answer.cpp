@@ -1,7 +1,7 @@
-#include "protocol/service_answer.h"
+#include "protocol/unexpected_answer.h"
 
 #include "protocol/debug_text.h"
-#include "protocol/display.h"
+#include "protocol/validation_message.h"
 
 namespace qv::protocol {
 

@@ -1,4 +1,4 @@
-#include "driver/locked_buffer.h"
+#include "common/locked_buffer.h"
 
 #include <utility>
 

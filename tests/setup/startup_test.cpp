@@ -1,18 +1,8 @@
-#include "setup/setup_log.h"
+#include "setup/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "setup/startup.h"
-
 namespace {
-
-TEST(SetupLog, LineFormat) {
-  EXPECT_EQ(qv::setup_log_line({2025, 3, 7, 9, 5, 1}, "installing 1.3.1"),
-            "2025-03-07 09:05:01  installing 1.3.1\n");
-  EXPECT_EQ(qv::setup_log_line({12345, 12, 31, 23, 59, 59}, ""), "12345-12-31 23:59:59  \n");
-  // Only the first line of a message carries the time.
-  EXPECT_EQ(qv::setup_log_line({2026, 1, 2, 3, 4, 5}, "a\nb"), "2026-01-02 03:04:05  a\nb\n");
-}
 
 TEST(Startup, OldWindowsMessageByExactCode) {
   EXPECT_EQ(

@@ -1,4 +1,4 @@
-#include "protocol/display.h"
+#include "protocol/validation_message.h"
 
 #include <charconv>
 #include <system_error>

@@ -1,9 +1,9 @@
-#include "protocol/display.h"
+#include "protocol/validation_message.h"
 
 #include <gtest/gtest.h>
 
 #include "protocol/reply_reader.h"
-#include "protocol/service_answer.h"
+#include "protocol/unexpected_answer.h"
 
 namespace qv::protocol {
 namespace {

@@ -1,15 +1,15 @@
-#include "setup/undo_walks.h"
+#include "setup/undo_journal.h"
 
 #include <windows.h>
 
 #include "common/fill.h"
 #include "common/setup_constants.h"
+#include "common/setup_log.h"
 #include "common/utf.h"
 #include "setup/app_handoff.h"
 #include "setup/driver_package.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
-#include "setup/setup_log.h"
 #include "setup/shortcuts.h"
 #include "system/files_in_use.h"
 

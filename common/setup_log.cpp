@@ -1,4 +1,4 @@
-#include "setup/setup_log.h"
+#include "common/setup_log.h"
 
 #include <atomic>
 #include <cstdio>
