@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   command = "\"" + command + "\"";  // cmd /c drops the outer pair
 #endif
+  std::fflush(stdout);
   const int rc = std::system(command.c_str());
   std::remove(path.c_str());
   return rc == 0 ? 0 : 1;
