@@ -28,8 +28,17 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QV_WINDOWS)
+  # Windows has no zlib1.dll: the static library goes into the program. Named outright, so that a
+  # cache from an earlier configure that found the import library does not keep it.
+  find_library(QV_ZLIB_STATIC NAMES libz.a REQUIRED NO_CACHE)
+  set(ZLIB_LIBRARY "${QV_ZLIB_STATIC}")
+  set(ZLIB_LIBRARY_RELEASE "${QV_ZLIB_STATIC}")
+  set(ZLIB_LIBRARY_DEBUG "${QV_ZLIB_STATIC}")
+endif()
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 
 # Header-only Debian packages live under /usr/include, which a cross build must not search
 # as a whole: stage just their folders.

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "common/setup_log.h"
+#include "common/system_library.h"
 #include "system/paths.h"
 #include "system/registry.h"
 #endif
@@ -87,21 +88,16 @@ bool running_on_wine() {
 }
 
 // Wine's DiUninstallDevice is a stub that aborts: there the class installer removes it.
-// MinGW has no import of it, so it is looked up where Windows keeps it.
 bool uninstall_device(HDEVINFO list, SP_DEVINFO_DATA& device, bool& needs_reboot) {
   needs_reboot = false;
   if (running_on_wine()) return ::SetupDiCallClassInstaller(DIF_REMOVE, list, &device);
-  using Uninstall = BOOL(WINAPI*)(HWND, HDEVINFO, PSP_DEVINFO_DATA, DWORD, PBOOL);
-  HMODULE newdev = ::LoadLibraryExW(L"newdev.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto call = newdev ? reinterpret_cast<Uninstall>(
-                                 reinterpret_cast<void*>(::GetProcAddress(newdev, "DiUninstallDevice")))
-                           : nullptr;
+  static const auto call = system_function<decltype(::DiUninstallDevice)>(L"newdev.dll", "DiUninstallDevice");
   if (!call) {
-    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    ::SetLastError(call.error().os_code);
     return false;
   }
   BOOL reboot = FALSE;
-  const BOOL done = call(nullptr, list, &device, 0, &reboot);
+  const BOOL done = (*call)(nullptr, list, &device, 0, &reboot);
   needs_reboot = reboot;
   return done;
 }
@@ -251,6 +247,9 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
   const auto failed = [](DWORD code) {
     return std::unexpected(Error(fill("installing the driver: {}", os_error_text(code)), code));
   };
+  static const auto update_driver = system_function<decltype(::UpdateDriverForPlugAndPlayDevicesW)>(
+      L"newdev.dll", "UpdateDriverForPlugAndPlayDevicesW");
+  if (!update_driver) return std::unexpected(update_driver.error().context("installing the driver"));
   // Wine reports success for an INF that is not there; Windows fails, and so do we.
   if (::GetFileAttributesW(to_wide(inf_path).c_str()) == INVALID_FILE_ATTRIBUTES)
     return failed(::GetLastError());
@@ -284,8 +283,7 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
   }
   BOOL reboot = FALSE;
   const DWORD flags = INSTALLFLAG_FORCE | (interactive ? 0 : INSTALLFLAG_NONINTERACTIVE);
-  if (::UpdateDriverForPlugAndPlayDevicesW(nullptr, L"Root\\QvRamDisk", to_wide(inf_path).c_str(), flags,
-                                           &reboot)) {
+  if ((*update_driver)(nullptr, L"Root\\QvRamDisk", to_wide(inf_path).c_str(), flags, &reboot)) {
     // Wine reports success also when nothing was installed; a device that got a driver names
     // its INF in the driver key.
     if (product_device_has_driver()) return reboot != FALSE;

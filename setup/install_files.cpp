@@ -263,11 +263,14 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   if (read_failure) return std::unexpected(read_failure->context("reading the installer"));
   if (!copied) return std::unexpected(copied.error());
 
-  const std::optional<std::string> app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));
-  if (!app_signer) return byte_count;
-  const std::optional<std::string> copy_signer = signer_name(copy);
-  if (!copy_signer || *copy_signer != *app_signer) {
-    return fail(qv::fill("{} is not signed by {}, as the programs it installs are", setup_path, *app_signer));
+  const auto app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));
+  if (!app_signer) return std::unexpected(app_signer.error().context("checking who signed the app"));
+  if (!*app_signer) return byte_count;
+  const auto copy_signer = signer_name(copy);
+  if (!copy_signer) return std::unexpected(copy_signer.error().context("checking who signed the installer"));
+  if (!*copy_signer || **copy_signer != **app_signer) {
+    return fail(
+        qv::fill("{} is not signed by {}, as the programs it installs are", setup_path, **app_signer));
   }
   return byte_count;
 }

@@ -15,6 +15,7 @@
 
 #include "common/fill.h"
 #include "common/setup_log.h"
+#include "common/system_library.h"
 #include "setup/registrations.h"
 #include "system/com.h"
 #include "system/desktop_user.h"
@@ -116,14 +117,10 @@ bool nothing_at(std::string_view path) {
 // PropVariantChangeType of propsys.dll: the import libraries also offer ole32's, which Wine
 // does not implement.
 HRESULT change_to_text(PROPVARIANT* destination, const PROPVARIANT& source) {
-  using ChangeType = HRESULT(WINAPI*)(PROPVARIANT*, REFPROPVARIANT, PROPVAR_CHANGE_FLAGS, VARTYPE);
-  HMODULE propsys = ::GetModuleHandleW(L"propsys.dll");
-  if (!propsys) propsys = ::LoadLibraryExW(L"propsys.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto change = propsys ? reinterpret_cast<ChangeType>(reinterpret_cast<void*>(
-                                    ::GetProcAddress(propsys, "PropVariantChangeType")))
-                              : nullptr;
-  if (!change) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-  return change(destination, source, PVCHF_DEFAULT, VT_LPWSTR);
+  static const auto change =
+      system_function<decltype(::PropVariantChangeType)>(L"propsys.dll", "PropVariantChangeType");
+  if (!change) return HRESULT_FROM_WIN32(change.error().os_code);
+  return (*change)(destination, source, PVCHF_DEFAULT, VT_LPWSTR);
 }
 
 Status make_link(std::string_view app, std::string_view link) {

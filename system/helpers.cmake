@@ -14,5 +14,5 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/security.cpp
       ${CMAKE_CURRENT_LIST_DIR}/signer.cpp
       ${CMAKE_CURRENT_LIST_DIR}/volumes.cpp
-    LIBS qv_common qv_registry qv_log advapi32 kernel32 wintrust crypt32 shell32 ole32 oleaut32 uuid user32)
+    LIBS qv_common qv_registry qv_log advapi32 kernel32 shell32 ole32 oleaut32 uuid user32)
 endif()

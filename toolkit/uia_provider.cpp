@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "common/system_library.h"
 #include "common/utf.h"
 
 namespace qv::toolkit {
@@ -18,11 +19,9 @@ namespace uia {
 const CoreApi* core_api() {
   static const CoreApi api = [] {
     CoreApi a;
-    HMODULE module = LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module) return a;
-    auto get = [module](auto& slot, const char* name) {
-      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
-          reinterpret_cast<void*>(GetProcAddress(module, name)));
+    auto get = [](auto& slot, const char* name) {
+      const Result<void*> found = system_procedure(L"uiautomationcore.dll", name);
+      slot = found ? reinterpret_cast<std::remove_reference_t<decltype(slot)>>(*found) : nullptr;
     };
     get(a.return_raw_element_provider, "UiaReturnRawElementProvider");
     get(a.host_provider_from_hwnd, "UiaHostProviderFromHwnd");

@@ -12,11 +12,27 @@
 #include <vector>
 
 #include "common/fill.h"
+#include "common/system_library.h"
 #include "common/utf.h"
 
 namespace qv::toolkit {
 
 namespace {
+
+// dwmapi.dll and uxtheme.dll are no KnownDLLs, so they come from the system folder at run time;
+// without them the window keeps Windows' own frame and tooltip look.
+HRESULT set_window_attribute(HWND hwnd, DWORD attribute, const void* value, DWORD size) {
+  static const auto call =
+      system_function<decltype(::DwmSetWindowAttribute)>(L"dwmapi.dll", "DwmSetWindowAttribute");
+  if (!call) return HRESULT_FROM_WIN32(call.error().os_code);
+  return (*call)(hwnd, attribute, value, size);
+}
+
+HRESULT set_window_theme(HWND hwnd, const wchar_t* app_name, const wchar_t* id_list) {
+  static const auto call = system_function<decltype(::SetWindowTheme)>(L"uxtheme.dll", "SetWindowTheme");
+  if (!call) return HRESULT_FROM_WIN32(call.error().os_code);
+  return (*call)(hwnd, app_name, id_list);
+}
 
 constexpr wchar_t CLASS_NAME[] = L"QvToolkitWindow";
 constexpr UINT WM_QV_RENDER = WM_APP + 0x51;
@@ -557,13 +573,13 @@ void Win32WindowAdapter::set_client_size(int width, int height) {
 void Win32WindowAdapter::set_cloaked(bool on) {
   if (!hwnd_) return;
   const BOOL value = on ? TRUE : FALSE;
-  (void)DwmSetWindowAttribute(hwnd_.get(), CLOAK_ATTRIBUTE, &value, sizeof value);
+  (void)set_window_attribute(hwnd_.get(), CLOAK_ATTRIBUTE, &value, sizeof value);
 }
 
 void Win32WindowAdapter::set_dark_title_bar(bool dark) {
   if (!hwnd_) return;
   const BOOL value = dark ? TRUE : FALSE;
-  (void)DwmSetWindowAttribute(hwnd_.get(), DARK_MODE_ATTRIBUTE, &value, sizeof value);
+  (void)set_window_attribute(hwnd_.get(), DARK_MODE_ATTRIBUTE, &value, sizeof value);
 }
 
 void Win32WindowAdapter::set_icons(int id) {
@@ -669,7 +685,7 @@ TTTOOLINFOW tool_of(HWND owner) {
 }
 
 void theme(HWND tooltip, bool dark, int max_width) {
-  SetWindowTheme(tooltip, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
+  set_window_theme(tooltip, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
   SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, max_width);
 }
 

@@ -335,18 +335,21 @@ bool matches_any(std::span<const std::string_view> patterns, std::string_view na
   return false;
 }
 
-constexpr std::array<std::string_view, 5> WINE_CHURN{
+constexpr std::array<std::string_view, 7> WINE_CHURN{
     // The service manager's count of services started (Windows keeps one as well).
     "HKLM\\SYSTEM\\*\\Control\\ServiceCurrent > @",
     // A device class's own key, made when its first device is registered; Windows has them all.
     "HKLM\\SYSTEM\\*\\Control\\Class\\{*}",
     // Made by the signature check on its first use.
     "HKU\\*\\Software\\Microsoft\\Windows\\CurrentVersion\\Wintrust*",
+    // The certificate stores, made when a signature is first verified, the machine's roots filled
+    // from the host's; Windows has them all.
+    "HKLM\\SOFTWARE\\Microsoft\\SystemCertificates*",
+    "HKU\\*\\Software\\Microsoft\\SystemCertificates*",
+    // Started on demand by the signature check; on Windows it always runs.
+    "service RpcSs state",
     // Wine's host processes for the drivers it loads.
     "service Winedevice*",
-    // Wine starts the RPC service while a prefix boots or on the first activation of a local COM
-    // server, so a record made early under load may find it stopped; Windows runs it always.
-    "service RpcSs state",
 };
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "common/system_library.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+TEST(SystemLibrary, FindsTypedFunctionsAndNamesWhatIsMissing) {
+  const auto tick = qv::system_function<decltype(::GetTickCount64)>(L"kernel32.dll", "GetTickCount64");
+  ASSERT_TRUE(tick) << tick.error().message;
+  EXPECT_GT((*tick)(), 0u);
+
+  const struct {
+    const wchar_t* dll;
+    const char* name;
+    std::string message;
+    std::uint32_t os_code;
+  } missing[] = {
+      {L"kernel32.dll", "QvNoSuchFunction", "kernel32.dll has no QvNoSuchFunction", ERROR_PROC_NOT_FOUND},
+      {L"qv-no-such-library.dll", "Anything", "loading qv-no-such-library.dll: ", ERROR_MOD_NOT_FOUND},
+  };
+  for (const auto& c : missing) {
+    const auto found = qv::system_procedure(c.dll, c.name);
+    ASSERT_FALSE(found) << c.message;
+    EXPECT_TRUE(found.error().message.starts_with(c.message)) << found.error().message;
+    EXPECT_EQ(found.error().os_code, c.os_code) << c.message;
+  }
+}
+
+}  // namespace
