@@ -22,6 +22,12 @@ enum class FolderProblem : std::uint8_t {
   LeadsElsewhere = 2,  // a link or a volume mounted in a folder leads elsewhere
 };
 
+// How the app starts with Windows: not at all, with its window, or in the tray only.
+enum class StartupMode : std::uint8_t { Off = 0, Window = 1, Tray = 2 };
+
+// How the window and the app look; the app and the window's options take it by its value.
+enum class Appearance : std::uint8_t { System = 0, Light = 1, Dark = 2 };
+
 // The progress steps of an install or update, in the order they are reported.
 enum class InstallStep : std::uint8_t {
   ClosingApp = 0,

@@ -13,13 +13,6 @@
 namespace qv::protocol {
 namespace {
 
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type h) noexcept { ::CloseServiceHandle(h); }
-};
-using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
-
 constexpr DWORD PIPE_ACCESS = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;  // 0x12018B
 static_assert(PIPE_ACCESS == 0x12018B);
 

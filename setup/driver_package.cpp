@@ -54,8 +54,8 @@ std::string optional_debug(const std::optional<std::string>& value) {
 }
 
 bool driver_must_go_in(const std::optional<std::string>& carried, const std::optional<std::string>& installed,
-                       std::uint8_t driver_state) {
-  return !(carried && installed && *carried == *installed && driver_state != 3);
+                       DriverState driver_state) {
+  return !(carried && installed && *carried == *installed && driver_state != DriverState::NotFound);
 }
 
 bool is_driver_oem_inf(std::string_view file_name, std::string_view text) {
@@ -167,7 +167,7 @@ Status extract_driver_files(std::span<const PayloadFile> payload, std::string_vi
   return {};
 }
 
-bool read_inf_driver_ver(std::uint8_t driver_state) {
+bool read_inf_driver_ver(DriverState driver_state) {
   std::optional<std::string> carried;
   if (auto payload = payload_files()) {
     for (const PayloadFile& file : *payload) {
@@ -179,7 +179,7 @@ bool read_inf_driver_ver(std::uint8_t driver_state) {
   }
   const auto installed = installed_driver_version();
   write_log(fill("driver carried {}, installed {}, runs {}", optional_debug(carried),
-                 optional_debug(installed), driver_state != 3 ? "true" : "false"));
+                 optional_debug(installed), driver_state != DriverState::NotFound ? "true" : "false"));
   return driver_must_go_in(carried, installed, driver_state);
 }
 

@@ -7,9 +7,9 @@
 
 #include <cwchar>
 
+#include "common/win32.h"
 #include "setup/registrations.h"
 #include "system/files_in_use.h"
-#include "system/owners.h"
 #include "system/paths.h"
 #include "system/volumes.h"
 #endif
@@ -54,17 +54,11 @@ std::string append_product_folder(std::string_view folder) {
 
 namespace {
 
-constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(FolderProblem::NotLocalNtfs);
-constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(FolderProblem::NotEmpty);
-constexpr auto LEADS_ELSEWHERE = static_cast<std::uint8_t>(FolderProblem::LeadsElsewhere);
+constexpr auto NOT_LOCAL = FolderProblem::NotLocalNtfs;
+constexpr auto NOT_EMPTY = FolderProblem::NotEmpty;
+constexpr auto LEADS_ELSEWHERE = FolderProblem::LeadsElsewhere;
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
-// A name surrogate (junction, symbolic link); Wine reports its links with tag 0, which is no
-// valid tag, so that counts too.
-bool is_link(std::uint32_t attributes, std::uint32_t tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
-}
 
 // "C:\..." or "\\server\share\..." (and the "\\?\" forms).
 bool is_absolute(std::string_view path) {
@@ -85,24 +79,6 @@ bool has_dot_component(std::string_view path) {
     start = end + 1;
   }
   return false;
-}
-
-// The folder above, or none for the root of a drive or share.
-std::optional<std::string> parent_folder(std::string_view path) {
-  std::string_view trimmed = path;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
-  const std::size_t slash = trimmed.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::nullopt;
-  std::string_view parent = trimmed.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') return std::string(trimmed.substr(0, slash + 1));
-  if (parent.size() == 6 && parent.starts_with("\\\\?\\") && parent[5] == ':') {
-    return std::string(trimmed.substr(0, slash + 1));
-  }
-  // "\\server" alone is no folder.
-  if (parent.starts_with("\\\\") && parent.find_first_of("\\/", 2) == std::string_view::npos)
-    return std::nullopt;
-  if (parent.empty()) return std::nullopt;
-  return std::string(parent);
 }
 
 // The parent exists through links, is a folder, and what it leads to is no link itself.
@@ -181,7 +157,8 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
   return true;
 }
 
-std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected) {
+std::optional<FolderProblem> check_install_folder(std::string_view folder,
+                                                  const std::vector<std::string>& expected) {
   if (!is_absolute(folder)) return NOT_LOCAL;
   if (has_dot_component(folder)) return NOT_LOCAL;
   // PATH entries are separated by ";": such a folder could never be one entry.
@@ -196,7 +173,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring wide = to_wide(folder);
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    return not_there(::GetLastError()) ? NO_FOLDER_PROBLEM : NOT_LOCAL;
+    if (not_there(::GetLastError())) return std::nullopt;
+    return NOT_LOCAL;
   }
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -204,7 +182,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   }
   const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
   if (!listing) return NOT_LOCAL;
-  return walk_folder_contents(folder, *listing, "", expected) ? NO_FOLDER_PROBLEM : NOT_EMPTY;
+  if (walk_folder_contents(folder, *listing, "", expected)) return std::nullopt;
+  return NOT_EMPTY;
 }
 
 std::string default_install_folder(const std::optional<std::string>& folder) {

@@ -13,8 +13,6 @@
 namespace qv {
 
 inline constexpr std::string_view PRODUCT_FOLDER_NAME = "Quolix RamDisk";
-// `check_install_folder` gives this when nothing is in the way.
-inline constexpr std::uint8_t NO_FOLDER_PROBLEM = 255;
 
 std::string_view folder_problem_reason(FolderProblem problem);
 
@@ -39,8 +37,9 @@ std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder);
 bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
                           std::string_view prefix, const std::vector<std::string>& expected);
 
-// A `FolderProblem` value, or `NO_FOLDER_PROBLEM`.
-std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected);
+// What is in the way; none when nothing is.
+std::optional<FolderProblem> check_install_folder(std::string_view folder,
+                                                  const std::vector<std::string>& expected);
 
 // The folder a fresh install proposes: the product folder inside the given one, or under
 // Program Files.

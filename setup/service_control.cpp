@@ -326,9 +326,10 @@ Status register_service(const std::string& install_folder) {
   return check_service_runs();
 }
 
-Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, std::uint8_t driver_state) {
+Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState driver_state) {
   if (service_state() != SERVICE_STATE_RUNNING) {
-    if (driver_state == 0 || driver_state == 3) return std::vector<ServiceDisk>{};
+    if (driver_state == DriverState::NoDisks || driver_state == DriverState::NotFound)
+      return std::vector<ServiceDisk>{};
     if (!may_start || !service_exists()) {
       return fail("the driver has RAM disks, and the RamDisk service does not run to save them");
     }

@@ -34,10 +34,9 @@ Status remove_folder_now(const std::string& folder) {
     if (is_not_found(code)) return {};
     return fail(fill("removing {}: {}", folder, os_error_text(code)), code);
   }
-  remove_folder_tree(folder);
-  if (attributes_of(folder) != INVALID_FILE_ATTRIBUTES) {
-    return fail(fill("removing {}: {}", folder, os_error_text(ERROR_SHARING_VIOLATION)),
-                ERROR_SHARING_VIOLATION);
+  if (const std::vector<TreeLeftover> left = remove_folder_tree(folder); !left.empty()) {
+    return fail(fill("removing {}: {}", folder, leftover_text(folder, left.front())),
+                left.front().cause.os_code);
   }
   return {};
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "system/owners.h"
+#include "common/win32.h"
 
 namespace qv {
 

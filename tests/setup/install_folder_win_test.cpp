@@ -15,10 +15,10 @@ using qv::test::make_folder;
 using qv::test::ScratchFolder;
 using qv::test::write_file;
 
-constexpr std::uint8_t NONE = qv::NO_FOLDER_PROBLEM;
-constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(qv::FolderProblem::NotLocalNtfs);
-constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(qv::FolderProblem::NotEmpty);
-constexpr auto ELSEWHERE = static_cast<std::uint8_t>(qv::FolderProblem::LeadsElsewhere);
+constexpr std::optional<qv::FolderProblem> NONE;
+constexpr std::optional NOT_LOCAL = qv::FolderProblem::NotLocalNtfs;
+constexpr std::optional NOT_EMPTY = qv::FolderProblem::NotEmpty;
+constexpr std::optional ELSEWHERE = qv::FolderProblem::LeadsElsewhere;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
@@ -27,7 +27,7 @@ struct FolderCase {
   const char* what;
   // Lays down what the case needs under the scratch folder and gives the path to check.
   std::function<std::string(const ScratchFolder&)> make;
-  std::uint8_t problem;
+  std::optional<qv::FolderProblem> problem;
 };
 
 TEST(InstallFolderCheck, Table) {

@@ -142,10 +142,11 @@ TEST_F(JobPagesTest, ScopeChooserGoesWithBothShortcutsAndKeepsItsValue) {
 TEST_F(JobPagesTest, TrayRowFollowsStartWithWindowsAndTheModeFollowsBoth) {
   struct Case {
     bool start, tray;
-    std::uint8_t mode;
+    StartupMode mode;
   };
-  // 0 off whatever the tray row holds, 1 the window, 2 the tray.
-  const Case cases[] = {{false, true, 0}, {false, false, 0}, {true, false, 1}, {true, true, 2}};
+  // Off whatever the tray row holds.
+  using enum StartupMode;
+  const Case cases[] = {{false, true, Off}, {false, false, Off}, {true, false, Window}, {true, true, Tray}};
   auto page = options();
   ASSERT_TRUE(page);
   CheckRow* tray = page->check_row(OptionsPage::TrayOnly);
