@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/utf.h"

@@ -63,12 +63,22 @@ std::uint64_t seconds_since_1970() {
   return ticks < EPOCH ? 0 : (ticks - EPOCH) / 10000000ULL;
 }
 
+// "{last} (set aside, {seconds})". A name that an earlier setting aside within the same second
+// took (a removal and an install one after the other) makes the number count on to a free one.
 std::string aside_path(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(folder) + qv::fill("{} (set aside, {})", last, seconds_since_1970());
+  const auto name = [&](std::uint64_t number) {
+    return std::string(folder) + qv::fill("{} (set aside, {})", last, number);
+  };
+  const std::uint64_t now = seconds_since_1970();
+  for (std::uint64_t number = now; number < now + 100; ++number) {
+    std::string candidate = name(number);
+    if (::GetFileAttributesW(to_wide(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return candidate;
+  }
+  return name(now);
 }
 
 Status apply_descriptor(HANDLE folder, std::string_view sddl) {
