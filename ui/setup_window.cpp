@@ -219,6 +219,10 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_not_local_ntfs));
       case 2:
         return SharedString(tr1(texts::folder_problem_not_empty, folder.get().view()));
+      case 4:
+        return SharedString(tr(texts::folder_problem_semicolon));
+      case 5:
+        return SharedString(tr(texts::folder_problem_service_data));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }
