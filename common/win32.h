@@ -51,7 +51,8 @@ using UniqueToken = UniqueHandle;
 
 // The system's message for a Windows error or HRESULT, trimmed; empty when it has none.
 std::string system_message(std::uint32_t code);
-// "{} (os error {})": the system's message for the code, trimmed, then the code.
+// "{} (os error {})": the system's message for the code, trimmed, then the code; "(os error {})"
+// for a code without a message.
 std::string os_error_text(std::uint32_t code);
 Error os_error(std::uint32_t code);
 Error last_os_error();

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -167,8 +165,12 @@ class InstallJob {
     if (plan_ == DriverChange::Now) {
       // A list that cannot be read may hide disks as well: replacing the driver would lose them.
       const DriverState again = query_driver_disks();
-      if (again == DriverState::HasDisks || again == DriverState::ListUnreadable) {
+      if (again == DriverState::HasDisks)
         return fail("a RAM disk was made while installing; eject it and try again");
+      if (again == DriverState::ListUnreadable) {
+        return fail(
+            "the running driver's list of RAM disks cannot be read; replacing the driver now could lose "
+            "them");
       }
     }
     return {};
@@ -186,9 +188,11 @@ class InstallJob {
 
   Status install_driver() {
     progress_(2);
-    auto update_folder = secure_service_folder();
-    if (!update_folder) return std::unexpected(update_folder.error());
-    const std::string driver_update = *update_folder;
+    auto service_folder = secure_service_folder();
+    if (!service_folder) return std::unexpected(service_folder.error());
+    // Made by this install: the undo takes it away again once nothing is left in it.
+    if (service_folder->created) journal_.push_back(undo::FolderCreated{service_data_folder(), true});
+    const std::string driver_update = service_folder->driver_update;
     if (folder_exists(driver_update)) {
       const std::string aside = driver_update + ".old";
       remove_folder_tree(aside);

@@ -16,6 +16,7 @@
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
@@ -57,7 +58,10 @@ std::uint32_t quiet_road(const CommandLine& line) {
   const MachineState state = probe_machine_state();
   if (state.problem) {
     write_log(fill("cannot go on: {}", startup_problem_name(*state.problem)));
-    return state.problem == StartupProblem::NoPayload ? 1603 : 1633;
+    if (*state.problem != StartupProblem::NoPayload) return 1633;
+    // Say what is wrong with the payload, so that a damaged download is told apart.
+    if (const auto payload = payload_files(); !payload) write_log(payload.error());
+    return 1603;
   }
   const ProgressCallback no_progress = [](std::uint64_t) {};
   JobResult result;

@@ -56,7 +56,14 @@ struct Undo {
     return check_service_runs();
   }
   Status operator()(const undo::ServiceStarted&) const { return stop_service(); }
-  Status operator()(const undo::FolderCreated& e) const { return remove_folder_now(e.folder); }
+  Status operator()(const undo::FolderCreated& e) const {
+    if (!e.only_when_empty) return remove_folder_now(e.folder);
+    if (::RemoveDirectoryW(to_wide(e.folder).c_str())) return {};
+    // What someone else put there in the meantime keeps it.
+    const DWORD code = ::GetLastError();
+    if (is_not_found(code) || code == ERROR_DIR_NOT_EMPTY) return {};
+    return fail(fill("removing {}: {}", e.folder, os_error_text(code)), code);
+  }
   Status operator()(const undo::FileWritten& e) const {
     auto removed = remove_or_schedule(e.path);
     if (!removed) return std::unexpected(removed.error());

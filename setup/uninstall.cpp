@@ -18,6 +18,7 @@
 #include "setup/app_settings.h"
 #include "setup/driver_package.h"
 #include "setup/install_folder.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
 #include "system/desktop_user.h"
@@ -157,6 +158,26 @@ void remove_startup_entries() {
   }
 }
 
+// The reparse tag of the entry itself; 0 when it has none or cannot be read.
+std::uint32_t link_tag(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  UniqueFind find(
+      ::FindFirstFileExW(to_wide(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  return find ? found.dwReserved0 : 0;
+}
+
+// The paths below `folder`, at most ten of them, then how many more.
+std::string named_briefly(const std::string& folder, const std::vector<std::string>& paths) {
+  constexpr std::size_t SHOWN = 10;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) {
+    names.push_back(paths[i].size() > folder.size() + 1 ? paths[i].substr(folder.size() + 1) : paths[i]);
+  }
+  std::string text = join(names, ", ");
+  if (paths.size() > SHOWN) text += fill(", and {} more", paths.size() - SHOWN);
+  return text;
+}
+
 // The folders no install folder may be, or hold.
 std::vector<std::string> kept_folders() {
   std::vector<std::string> kept = {windows_folder(), program_files_folder()};
@@ -268,7 +289,7 @@ class UninstallJob {
         problems_.push_back(update.error().message);
       } else {
         secured = true;
-        remove_folder_tree(*update);
+        remove_folder_tree(update->driver_update);
       }
     }
     if (!remove_data_) return;
@@ -295,17 +316,57 @@ class UninstallJob {
     // As the entry names it, but without a trailing "\" that the find functions refuse.
     const std::string folder = normalise_path(folder_);
     const Result<std::string> program = own_program_path();
-    if (program && path_is_within(folder, *program, same_name)) {
-      if (const auto listing = list_folder(folder)) {
-        for (const FolderEntry& entry : *listing) {
-          const std::string path = join_path(folder, entry.name);
-          if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || is_link(entry.attributes, entry.reparse_tag)) {
-            remove_folder_tree(path);
-          } else if (!is_same_path(path, *program)) {
-            (void)remove_or_schedule(path);
-          }
+    const bool runs_from_it = program && path_is_within(folder, *program, same_name);
+    const std::optional<DWORD> attributes = own_attributes(folder);
+    if (!attributes) return;
+    if (is_link(*attributes, link_tag(folder))) {
+      problems_.push_back(fill("not deleting {}: it leads elsewhere", folder_));
+      return;
+    }
+    const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
+    if (!listing) {
+      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
+      return;
+    }
+    // Only what the install puts there goes; whatever else is in it stays where it is.
+    const FolderContents contents =
+        sort_folder_contents(folder, *listing, "", install_folder_file_names(), false);
+    const auto is_program = [&](const std::string& path) {
+      return runs_from_it && is_same_path(path, *program);
+    };
+    // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
+    // use by this very removal and go at the next restart.
+    std::optional<std::string> first_failure;
+    for (const std::string& file : contents.product_files) {
+      if (is_program(file)) continue;
+      if (runs_from_it) {
+        if (auto removed = remove_or_schedule(file); !removed && !first_failure) {
+          first_failure = fill("{}: {}", file, removed.error().message);
         }
+      } else if (!::DeleteFileW(to_wide(file).c_str())) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && !first_failure)
+          first_failure = fill("{}: {}", file, os_error_text(code));
       }
+    }
+    if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
+    std::vector<std::string> others;
+    for (const std::string& other : contents.others) {
+      if (!is_program(other)) others.push_back(other);
+    }
+    const auto holds_other = [&](const std::string& path) {
+      return std::any_of(others.begin(), others.end(),
+                         [&](const std::string& other) { return path_is_within(path, other, same_name); });
+    };
+    for (const std::string& sub : contents.product_folders) {
+      if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
+        delete_at_restart(sub);
+    }
+    if (!others.empty())
+      problems_.push_back(fill("not deleting what is not Quolix RamDisk's in {}: {}", folder_,
+                               named_briefly(folder, others)));
+
+    if (runs_from_it) {
       const std::string aside =
           join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
       if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
@@ -315,9 +376,8 @@ class UninstallJob {
       }
       return;
     }
-    if (!own_attributes(folder)) return;
-    if (auto deleted = tree_removed(folder); !deleted) {
-      problems_.push_back(fill("deleting {}: {}", folder_, deleted.error().message));
+    if (!::RemoveDirectoryW(to_wide(folder).c_str()) && others.empty() && !first_failure) {
+      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
     }
   }
 

@@ -252,16 +252,16 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
   return failed(Error("someone else makes it again and again"));
 }
 
-Result<std::string> secure_service_folder() { return secure_service_folder(file_system_security_report()); }
+Result<ServiceFolder> secure_service_folder() { return secure_service_folder(file_system_security_report()); }
 
-Result<std::string> secure_service_folder(FolderSecurityReport& report) {
+Result<ServiceFolder> secure_service_folder(FolderSecurityReport& report) {
   const std::string folder = service_data_folder();
   const Result<SecureFolderOutcome> outcome = secure_folder(folder, SERVICE_FOLDER_SDDL, false, report);
   if (!outcome) return std::unexpected(outcome.error().context("securing the service's folder"));
   for (const std::string& aside : outcome->moved_aside) {
     write_log(qv::fill("the service's folder was not safe to keep; moved it aside to {}", aside));
   }
-  return join_path(folder, "Driver Update");
+  return ServiceFolder{join_path(folder, "Driver Update"), outcome->created};
 }
 
 }  // namespace qv

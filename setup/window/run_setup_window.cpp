@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "common/languages.h"
 #include "common/setup_log.h"
@@ -21,6 +22,7 @@
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/shortcuts.h"
 #include "setup/window/window_handlers.h"
@@ -28,6 +30,7 @@
 #include "system/desktop_user.h"
 #include "system/languages.h"
 #include "system/paths.h"
+#include "system/processes.h"
 #include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
@@ -123,10 +126,22 @@ WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
-  const Placement placed =
-      first_placement(work, frame.right - frame.left - 100, frame.bottom - frame.top - 100, scale, width,
-                      w.preferred_height.get_untracked());
+  const std::int32_t frame_width = frame.right - frame.left - 100,
+                     frame_height = frame.bottom - frame.top - 100;
+  // The pages exist before the first frame, so that the height the content asks for at this
+  // width is known: the window is centred for the height it is shown at, not for its first one.
+  {
+    toolkit::EvaluationScope untracked(nullptr);
+    (void)w.ensure_dynamic_children();
+  }
+  Placement placed =
+      first_placement(work, frame_width, frame_height, scale, width, w.preferred_height.get_untracked());
   adapter.set_client_size(placed.width, placed.height);
+  const float shown_height = std::max(w.preferred_height.get_untracked(), w.content_height.get_untracked());
+  if (shown_height > w.preferred_height.get_untracked()) {
+    placed = first_placement(work, frame_width, frame_height, scale, width, shown_height);
+    adapter.set_client_size(placed.width, placed.height);
+  }
   setup.x = placed.x;
   setup.y = placed.y;
   return setup;
@@ -182,6 +197,11 @@ void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
 }  // namespace
 
 std::uint32_t run_setup_window(const CommandLine& line) {
+  // The pre-check below inflates the payload before the window may show; it is inflated here
+  // beside the window's build instead, once, as the pre-check would (it then waits for the end).
+  std::jthread payload_ahead;
+  if (is_elevated()) payload_ahead = std::jthread([] { (void)payload_files(); });
+
   apply_text_scale();
 
   toolkit::EventLoop loop;

@@ -1,12 +1,12 @@
 #include "setup/window/window_rules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "common/fill.h"
 #include "common/languages.h"
+#include "common/number_text.h"
 #include "common/setup_constants.h"
 #include "setup/machine_state.h"
 
@@ -68,11 +68,7 @@ float text_scale_of(std::optional<std::uint32_t> setting) {
   return static_cast<float>(value < 101 ? 100 : value) / 100.0f;
 }
 
-std::string float_text(float value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
-}
+std::string float_text(float value) { return shortest_float_text(value); }
 
 std::optional<std::string> text_scale_variable(std::optional<std::uint32_t> setting, bool variable_set,
                                                std::uint32_t monitor_dpi) {
