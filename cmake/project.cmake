@@ -5,6 +5,15 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006
                           NOMINMAX WIN32_LEAN_AND_MEAN)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # The shipped program is sized, not tuned: every function and datum in a section of its own so
+  # the linker drops whatever nothing reaches, and -Os (the window's first frame and the payload
+  # measured no slower for it; zlib's inflate is not ours to compile). g++ 12 emits
+  # std::type_info::operator== out of line at -Os where it judges a call cold, which then
+  # clashes with libstdc++'s own copy at the link: an inline limit for size of 3 lets it inline
+  # the call, which grows the code by that much.
+  add_compile_options(-ffunction-sections -fdata-sections
+                      "$<$<CONFIG:Release,MinSizeRel>:-Os;--param=max-inline-insns-size=3>")
+  add_link_options(-Wl,--gc-sections)
 else()
   set(QV_WINDOWS OFF)
 endif()

@@ -20,7 +20,15 @@ enum class FolderProblem : std::uint8_t {
   NotLocalNtfs = 0,    // a network drive, a removable drive, a RAM disk, or no NTFS or ReFS
   NotEmpty = 1,        // other files are in it
   LeadsElsewhere = 2,  // a link or a volume mounted in a folder leads elsewhere
+  HoldsSemicolon = 3,  // a ";" in the path, which could never be one entry of the PATH
+  ServiceData = 4,     // it is, holds or lies inside the service's data folder
 };
+
+// How the app starts with Windows: not at all, with its window, or in the tray only.
+enum class StartupMode : std::uint8_t { Off = 0, Window = 1, Tray = 2 };
+
+// How the window and the app look; the app and the window's options take it by its value.
+enum class Appearance : std::uint8_t { System = 0, Light = 1, Dark = 2 };
 
 // The progress steps of an install or update, in the order they are reported.
 enum class InstallStep : std::uint8_t {

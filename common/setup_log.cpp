@@ -3,10 +3,11 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/utf.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
-#include "common/utf.h"
 #include "common/win32.h"
 #endif
 
@@ -22,7 +23,12 @@ std::string setup_log_line(const LogTime& t, std::string_view message) {
   std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   std::string line = stamp;
-  line += message;
+  // The log is UTF-8 whatever a message carries.
+  if (is_valid_utf8(message)) {
+    line += message;
+  } else {
+    line += escape_invalid_utf8(message);
+  }
   line += '\n';
   return line;
 }

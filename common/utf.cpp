@@ -117,6 +117,39 @@ std::u16string utf8_to_utf16_lossy(std::string_view text) {
   return out;
 }
 
+std::string escape_invalid_utf8(std::string_view text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (decode_one(text, i)) {
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    for (std::size_t k = start; k < i; ++k) {
+      const auto b = static_cast<std::uint8_t>(text[k]);
+      out += "\\x";
+      out += HEX[b >> 4];
+      out += HEX[b & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string shorten_utf8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  // Back to the lead byte of a sequence the limit falls into (at most three steps).
+  for (int steps = 0; steps < 3 && cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80; ++steps)
+    --cut;
+  std::string out(text.substr(0, cut));
+  out += "... (";
+  out += std::to_string(text.size() - cut);
+  out += " more bytes left out)";
+  return out;
+}
+
 std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
   std::string out;
   bool ok = true;

@@ -20,6 +20,12 @@ std::string utf16_to_utf8_lossy(std::u16string_view units);
 std::string utf16_to_wtf8(std::u16string_view units);
 // Lossy: every invalid byte sequence becomes U+FFFD.
 std::u16string utf8_to_utf16_lossy(std::string_view text);
+// Valid UTF-8 for a text made of outside bytes: each byte of an invalid sequence is written as
+// "\xFF", every valid sequence stays as it is.
+std::string escape_invalid_utf8(std::string_view text);
+// At most `limit` bytes of the text's start, cut between code points, then how much was left
+// out: "start... (1234 more bytes left out)". A text within the limit stays whole.
+std::string shorten_utf8(std::string_view text, std::size_t limit);
 
 // One code point at text[i], i moved past it; U+FFFD for a malformed sequence.
 char32_t next_code_point(std::string_view text, std::size_t& i);

@@ -19,7 +19,12 @@ std::string system_message(std::uint32_t code) {
   return text.substr(start);
 }
 
-std::string os_error_text(std::uint32_t code) { return fill("{} (os error {})", system_message(code), code); }
+std::string os_error_text(std::uint32_t code) {
+  const std::string message = system_message(code);
+  // A code the system has no message for is named alone.
+  if (message.empty()) return fill("(os error {})", code);
+  return fill("{} (os error {})", message, code);
+}
 
 Error os_error(std::uint32_t code) { return Error(os_error_text(code), code); }
 

@@ -96,9 +96,9 @@ Result<SrbReply> srb_control(ScsiAdapter& adapter, std::uint32_t control_code, s
   return SrbReply(return_code, length, std::move(*buffer));
 }
 
-std::uint8_t query_driver_disks() { return query_driver_disks(system_scsi_ports()); }
+DriverState query_driver_disks() { return query_driver_disks(system_scsi_ports()); }
 
-std::uint8_t query_driver_disks(ScsiPorts& ports) {
+DriverState query_driver_disks(ScsiPorts& ports) {
   for (unsigned number = 0; number < PORTS; ++number) {
     const std::unique_ptr<ScsiAdapter> adapter = ports.open_port(number);
     if (!adapter) continue;
@@ -108,18 +108,18 @@ std::uint8_t query_driver_disks(ScsiPorts& ports) {
       if (!reply || reply->return_code() < 0 || reply->data().size() < INTERFACE_REPLY_ROOM) continue;
       version = get_u32(reply->data(), 0);
     }
-    if (version < 4 || version > 6) return DRIVER_OTHER_INTERFACE;
+    if (version < 4 || version > 6) return DriverState::OtherInterface;
 
     const Result<SrbReply> list = srb_control(*adapter, CONTROL_DISK_LIST, DISK_LIST_ROOM);
-    if (!list) return DRIVER_LIST_UNREADABLE;
+    if (!list) return DriverState::ListUnreadable;
     if (list->return_code() < 0 && list->return_code() != STATUS_BUFFER_OVERFLOW_CODE)
-      return DRIVER_LIST_UNREADABLE;
+      return DriverState::ListUnreadable;
     const std::size_t length = list->data().size();
     if (length < DISK_LIST_HEADER || (length - DISK_LIST_HEADER) % DISK_LIST_ENTRY != 0)
-      return DRIVER_LIST_UNREADABLE;
-    return length > DISK_LIST_HEADER ? DRIVER_HAS_DISKS : DRIVER_NO_DISKS;
+      return DriverState::ListUnreadable;
+    return length > DISK_LIST_HEADER ? DriverState::HasDisks : DriverState::NoDisks;
   }
-  return DRIVER_NOT_FOUND;
+  return DriverState::NotFound;
 }
 
 }  // namespace qv

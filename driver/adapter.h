@@ -19,12 +19,20 @@ inline constexpr std::uint32_t DISK_LIST_HEADER = 8;
 inline constexpr std::uint32_t DISK_LIST_ENTRY = 56;
 inline constexpr std::uint32_t DISK_LIST_ROOM = DISK_LIST_HEADER + 64 * DISK_LIST_ENTRY;
 
-// The driver state.
-inline constexpr std::uint8_t DRIVER_NO_DISKS = 0;
-inline constexpr std::uint8_t DRIVER_HAS_DISKS = 1;
-inline constexpr std::uint8_t DRIVER_LIST_UNREADABLE = 2;
-inline constexpr std::uint8_t DRIVER_NOT_FOUND = 3;
-inline constexpr std::uint8_t DRIVER_OTHER_INTERFACE = 5;
+// What the product's driver answers.
+enum class DriverState : std::uint8_t {
+  NoDisks = 0,
+  HasDisks = 1,
+  ListUnreadable = 2,  // a driver of this interface, whose disk list cannot be read
+  NotFound = 3,        // no driver of the product answers
+  OtherInterface = 5,  // a driver of the product answers, of another interface
+};
+
+// A driver of this product's interface runs: it keeps its disks until the next restart.
+constexpr bool is_own_interface(DriverState state) {
+  return state == DriverState::NoDisks || state == DriverState::HasDisks ||
+         state == DriverState::ListUnreadable;
+}
 
 // One open SCSI adapter: sends one miniport request, the buffer going and coming back in
 // place. The one part of talking to the driver that a test cannot have for real.
@@ -62,7 +70,7 @@ class SrbReply {
 Result<SrbReply> srb_control(ScsiAdapter& adapter, std::uint32_t control_code, std::uint32_t room);
 
 // Ports 0 to 63 in order; see the driver state constants.
-std::uint8_t query_driver_disks();
-std::uint8_t query_driver_disks(ScsiPorts& ports);
+DriverState query_driver_disks();
+DriverState query_driver_disks(ScsiPorts& ports);
 
 }  // namespace qv

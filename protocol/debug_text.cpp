@@ -100,6 +100,15 @@ void append_debug_character(std::string& out, char32_t c) {
   out += '\'';
 }
 
+std::string shown_outside_text(std::string_view text) {
+  constexpr std::size_t LIMIT = 64;
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size() && i < LIMIT) append_escaped(out, next_code_point(text, i), '`');
+  if (i < text.size()) out += "... (" + std::to_string(text.size() - i) + " more bytes left out)";
+  return out;
+}
+
 std::string debug_response(const Response& response) {
   std::string out;
   detail::print_alternative(out, response.kind);

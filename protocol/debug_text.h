@@ -20,4 +20,8 @@ bool needs_unicode_escape(char32_t c);
 void append_debug_string(std::string& out, std::string_view text);
 void append_debug_character(std::string& out, char32_t c);
 
+// A name from outside (a reply, a settings file) inside an account of a fault ("unknown variant `...`"):
+// escaped as in a debug string, and only its start when it is long.
+std::string shown_outside_text(std::string_view text);
+
 }  // namespace qv::protocol

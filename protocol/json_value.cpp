@@ -4,11 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "common/fill.h"
+#include "common/utf.h"
 
 namespace qv::protocol {
 namespace {
 
 using json = nlohmann::json;
+
+constexpr std::size_t MAX_ACCOUNT_BYTES = 256;
 
 // Builds JsonValue trees from nlohmann's tokens; it never lets the tokenizer build its own.
 class Builder {
@@ -71,7 +74,8 @@ class Builder {
     if (what.starts_with("[json.exception.")) {
       if (auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
     }
-    error_ = std::string(what);
+    // The tokenizer repeats the bytes it last read, raw and up to a whole string token long.
+    error_ = shorten_utf8(escape_invalid_utf8(what), MAX_ACCOUNT_BYTES);
     return false;
   }
 
@@ -142,7 +146,7 @@ Result<JsonValue> parse_json(std::string_view text) {
   } catch (const std::bad_alloc&) {
     return fail("out of memory while reading the JSON");
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(shorten_utf8(escape_invalid_utf8(e.what()), MAX_ACCOUNT_BYTES));
   }
   return root;
 }

@@ -322,7 +322,7 @@ struct Codec<ByteCountMap> {
     for (const JsonMember& m : v.members) {
       ByteCount n;
       if (auto r = Codec<ByteCount>::read(m.value, n); !r)
-        return std::unexpected(at_key(std::move(r.error()), m.key));
+        return std::unexpected(at_key(std::move(r.error()), shown_outside_text(m.key)));
       out.insert_or_assign(m.key, n);
     }
     return {};
@@ -370,7 +370,7 @@ struct Codec<E> {
       out = static_cast<E>(i);
       return {};
     }
-    return read_error("unknown variant `" + tag + "`, expected " + one_of(tags));
+    return read_error("unknown variant `" + shown_outside_text(tag) + "`, expected " + one_of(tags));
   }
   static void print(std::string& out, E e) { out += EnumTraits<E>::names[static_cast<std::size_t>(e)]; }
 };

@@ -68,7 +68,7 @@ struct Codec<Mount> {
       }
       return {};
     }
-    return read_error("unknown variant `" + tag + "`, expected " + one_of(tags));
+    return read_error("unknown variant `" + shown_outside_text(tag) + "`, expected " + one_of(tags));
   }
   static void print(std::string& out, const Mount& m) {
     if (auto* letter = std::get_if<Mount::Letter>(&m.kind)) {

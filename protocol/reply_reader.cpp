@@ -52,7 +52,7 @@ std::expected<std::size_t, ReadError> read_kind_tag(const JsonValue& v,
     for (std::size_t i = 0; i < tags.size(); ++i) {
       if (tags[i] == v.text) return i;
     }
-    return read_error("unknown variant `" + v.text + "`, expected " + one_of(tags));
+    return read_error("unknown variant `" + shown_outside_text(v.text) + "`, expected " + one_of(tags));
   }
   if (v.kind == JsonValue::Kind::Unsigned && v.number < tags.size())
     return static_cast<std::size_t>(v.number);

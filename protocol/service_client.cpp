@@ -13,13 +13,6 @@
 namespace qv::protocol {
 namespace {
 
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type h) noexcept { ::CloseServiceHandle(h); }
-};
-using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
-
 constexpr DWORD PIPE_ACCESS = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;  // 0x12018B
 static_assert(PIPE_ACCESS == 0x12018B);
 
@@ -113,9 +106,9 @@ DeclineWait what_to_wait_for(const Result<Response>& reply) {
 
 Result<UniqueFile> connect(const std::wstring& pipe) {
   for (;;) {
-    // Identification only: the service may learn who calls but never act as this elevated user.
-    HANDLE h = ::CreateFileW(pipe.c_str(), PIPE_ACCESS, 0, nullptr, OPEN_EXISTING,
-                             SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    // A plain synchronous handle. The service may act as its caller; what guards the caller is
+    // that nothing is sent before the server is known to be the service's own process.
+    HANDLE h = ::CreateFileW(pipe.c_str(), PIPE_ACCESS, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) return UniqueFile(h);
     DWORD error = ::GetLastError();
     if (error != ERROR_PIPE_BUSY) return fail(service_not_running(error), error);

@@ -1,5 +1,6 @@
 #include "protocol/unexpected_answer.h"
 
+#include "common/utf.h"
 #include "protocol/debug_text.h"
 #include "protocol/validation_message.h"
 
@@ -16,7 +17,8 @@ std::string unexpected_answer(const Result<Response>& result) {
     }
     return text;
   }
-  return "unexpected answer from the service: " + debug_response(*result);
+  // A reply may be 4 MiB; its start tells what it was.
+  return "unexpected answer from the service: " + shorten_utf8(debug_response(*result), MAX_DEBUG_TEXT_BYTES);
 }
 
 }  // namespace qv::protocol

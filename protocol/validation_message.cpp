@@ -1,9 +1,7 @@
 #include "protocol/validation_message.h"
 
-#include <charconv>
-#include <system_error>
-
 #include "common/fill.h"
+#include "common/number_text.h"
 #include "common/utf.h"
 namespace qv::protocol {
 namespace {
@@ -37,10 +35,7 @@ std::string format_byte_count(ByteCount count) {
   }
   const double v = static_cast<double>(n) / static_cast<double>(unit->divisor);
   const int decimals = v >= 100.0 ? 0 : v >= 10.0 ? 1 : 2;
-  // to_chars rounds the double's exact value to nearest, ties to even, alike on every runtime.
-  char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-  std::string number = ec == std::errc{} ? std::string(text, end) : std::to_string(n / unit->divisor);
+  std::string number = fixed_text(v, decimals);
   if (number.find('.') != std::string::npos) {
     while (number.back() == '0') number.pop_back();
     if (number.back() == '.') number.pop_back();

@@ -23,12 +23,14 @@
 
 namespace qv {
 
-std::vector<std::string> settings_items(const InstallOptions& options, std::uint8_t startup) {
+std::vector<std::string> settings_items(const InstallOptions& options, std::optional<StartupMode> startup) {
   std::vector<std::string> items;
   if (options.language) items.push_back("language=" + *options.language);
-  if (options.appearance) items.push_back(fill("appearance={}", std::to_string(*options.appearance)));
+  if (options.appearance) {
+    items.push_back(fill("appearance={}", std::to_string(static_cast<unsigned>(*options.appearance))));
+  }
   static constexpr const char* STARTUP_NAMES[] = {"off", "window", "tray"};
-  if (startup < 3) items.push_back(std::string("startup=") + STARTUP_NAMES[startup]);
+  if (startup) items.push_back(std::string("startup=") + STARTUP_NAMES[static_cast<std::size_t>(*startup)]);
   return items;
 }
 
@@ -131,7 +133,8 @@ std::optional<UniqueHandle> create_session_event(std::string_view name) {
   return event;
 }
 
-void pass_settings_to_app(std::string_view app, const InstallOptions& options, std::uint8_t startup) {
+void pass_settings_to_app(std::string_view app, const InstallOptions& options,
+                          std::optional<StartupMode> startup) {
   const std::vector<std::string> items = settings_items(options, startup);
   if (items.empty()) return;
   std::string listed, arguments = "--settings";

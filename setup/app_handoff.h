@@ -29,14 +29,15 @@ struct ClosedApps {
 };
 
 // "language=de", "appearance=2", "startup=tray", each only when set.
-std::vector<std::string> settings_items(const InstallOptions& options, std::uint8_t startup);
+std::vector<std::string> settings_items(const InstallOptions& options, std::optional<StartupMode> startup);
 
 #ifdef _WIN32
 ClosedApps signal_running_app(AppSignal signal);
 void wait_for_app_exit();
 // None also when someone else made the event first: it may be set already, by anyone.
 std::optional<UniqueHandle> create_session_event(std::string_view name);
-void pass_settings_to_app(std::string_view app, const InstallOptions& options, std::uint8_t startup);
+void pass_settings_to_app(std::string_view app, const InstallOptions& options,
+                          std::optional<StartupMode> startup);
 Status restart_app_via_service(std::vector<std::uint32_t> sessions);
 std::string app_exe_path();
 // The app's program in the install folder: only such processes are the product's app.

@@ -73,7 +73,7 @@ struct Codec<KnownTarget> {
         return {};
       }
     }
-    return read_error("unknown variant `" + tag + "`, expected " + one_of(KNOWN_TAGS));
+    return read_error("unknown variant `" + shown_outside_text(tag) + "`, expected " + one_of(KNOWN_TAGS));
   }
   static void print(std::string& out, KnownTarget t) { out += KNOWN_NAMES[static_cast<std::size_t>(t)]; }
 };

@@ -151,7 +151,7 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         if (!text) return std::unexpected(std::string("--startup needs off, window or tray"));
         const auto index = word_index(STARTUP_WORDS, *text);
         if (!index) return std::unexpected(fill("unknown startup {}: off, window or tray", *text));
-        line.startup = static_cast<std::uint8_t>(*index);
+        line.startup = static_cast<StartupMode>(*index);
         break;
       }
       case Option::Appearance: {
@@ -160,7 +160,7 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         if (!text) return std::unexpected(std::string("--appearance needs system, light or dark"));
         const auto index = word_index(APPEARANCE_WORDS, *text);
         if (!index) return std::unexpected(fill("unknown appearance {}: system, light or dark", *text));
-        line.appearance = static_cast<std::uint32_t>(*index);
+        line.appearance = static_cast<Appearance>(*index);
         break;
       }
     }

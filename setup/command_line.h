@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/setup_constants.h"
+
 namespace qv {
 
 struct CommandLine {
   std::vector<std::string> install_only_args;  // raw arguments of the install-only options
   std::optional<std::string> language;         // a code of LANGUAGES
   std::optional<std::string> folder;           // with "\" between folders
-  std::optional<std::uint32_t> appearance;     // 0 system, 1 light, 2 dark
+  std::optional<Appearance> appearance;
   bool quiet = false;
   bool update = false;
   bool uninstall = false;
@@ -23,7 +25,7 @@ struct CommandLine {
   bool desktop_shortcut = true;
   bool shortcuts_for_me = false;
   bool add_to_path = true;
-  std::uint8_t startup = 255;  // 0 off, 1 window, 2 tray, 255 not chosen
+  std::optional<StartupMode> startup;
 
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

@@ -5,11 +5,9 @@
 
 #ifdef _WIN32
 #include <newdev.h>
+#include <shlobj.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "common/file_bytes.h"
 #include "common/setup_log.h"
 #include "common/system_library.h"
 #include "system/paths.h"
@@ -54,8 +52,8 @@ std::string optional_debug(const std::optional<std::string>& value) {
 }
 
 bool driver_must_go_in(const std::optional<std::string>& carried, const std::optional<std::string>& installed,
-                       std::uint8_t driver_state) {
-  return !(carried && installed && *carried == *installed && driver_state != 3);
+                       DriverState driver_state) {
+  return !(carried && installed && *carried == *installed && driver_state != DriverState::NotFound);
 }
 
 bool is_driver_oem_inf(std::string_view file_name, std::string_view text) {
@@ -73,14 +71,6 @@ namespace {
 // {4D36E97B-E325-11CE-BFC1-08002BE10318}
 constexpr GUID SCSI_ADAPTER_CLASS = {
     0x4d36e97b, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
-
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 bool running_on_wine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -145,9 +135,10 @@ Status extract_driver_files(std::span<const PayloadFile> payload, std::string_vi
   const auto failed = [&](DWORD code) {
     return fail(fill("writing the driver to {}: {}", folder, os_error_text(code)), code);
   };
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(to_wide(folder)), error);
-  if (error) return failed(static_cast<DWORD>(error.value()));
+  // A file in the way shows when the first body cannot be written under it.
+  const int made = ::SHCreateDirectoryExW(nullptr, to_wide(folder).c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
+    return failed(static_cast<DWORD>(made));
   for (const PayloadFile& file : payload) {
     std::string_view name = file.name;
     if (!name.starts_with("Driver/")) continue;
@@ -167,7 +158,7 @@ Status extract_driver_files(std::span<const PayloadFile> payload, std::string_vi
   return {};
 }
 
-bool read_inf_driver_ver(std::uint8_t driver_state) {
+bool read_inf_driver_ver(DriverState driver_state) {
   std::optional<std::string> carried;
   if (auto payload = payload_files()) {
     for (const PayloadFile& file : *payload) {
@@ -179,7 +170,7 @@ bool read_inf_driver_ver(std::uint8_t driver_state) {
   }
   const auto installed = installed_driver_version();
   write_log(fill("driver carried {}, installed {}, runs {}", optional_debug(carried),
-                 optional_debug(installed), driver_state != 3 ? "true" : "false"));
+                 optional_debug(installed), driver_state != DriverState::NotFound ? "true" : "false"));
   return driver_must_go_in(carried, installed, driver_state);
 }
 
@@ -301,7 +292,7 @@ std::optional<std::string> find_driver_oem_inf(std::string_view inf_folder,
     const FolderEntry& entry = listing[position++];
     const std::string lower = ascii_lower(entry.name);
     if (!lower.starts_with("oem") || lower.size() <= 3 || !lower.ends_with(".inf")) continue;
-    const auto bytes = read_file(join_path(inf_folder, entry.name));
+    const auto bytes = read_file_bytes(join_path(inf_folder, entry.name));
     if (!bytes) continue;
     if (is_driver_oem_inf(entry.name, decode_inf_text(*bytes))) return entry.name;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "driver/adapter.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -35,23 +36,19 @@ std::optional<std::string> inf_driver_ver(std::string_view text);
 std::string optional_debug(const std::optional<std::string>& value);
 // False only when both versions are known and equal and a driver runs (state other than 3).
 bool driver_must_go_in(const std::optional<std::string>& carried, const std::optional<std::string>& installed,
-                       std::uint8_t driver_state);
+                       DriverState driver_state);
 // True when the listed name looks like a package copy ("oem*.inf") and its text names the
 // hardware id and the driver file.
 bool is_driver_oem_inf(std::string_view file_name, std::string_view text);
 
 #ifdef _WIN32
-struct DeviceInfoListTraits {
-  using Type = HDEVINFO;
-  static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Type h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-};
-using UniqueDeviceInfoList = UniqueResource<DeviceInfoListTraits>;
+// HDEVINFO is a HANDLE; setupapi.h is the device installer's alone.
+using UniqueDeviceInfoList = UniqueResource<InvalidIsNothing<&::SetupDiDestroyDeviceInfoList>>;
 
 std::vector<std::string> device_hardware_ids(HDEVINFO list, SP_DEVINFO_DATA& device);
 bool is_product_device(HDEVINFO list, SP_DEVINFO_DATA& device);
 Status extract_driver_files(std::span<const PayloadFile> payload, std::string_view folder);
-bool read_inf_driver_ver(std::uint8_t driver_state);
+bool read_inf_driver_ver(DriverState driver_state);
 std::optional<std::string> installed_driver_version();
 // Whether Windows must restart; "installing the driver: {}".
 Result<bool> install_driver_package(std::string_view inf_path, bool interactive);

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -12,6 +10,7 @@
 #include "setup/driver_package.h"
 #include "setup/install_files.h"
 #include "setup/install_folder.h"
+#include "setup/machine_state.h"
 #include "setup/payload.h"
 #include "setup/pending_renames.h"
 #include "setup/registrations.h"
@@ -29,8 +28,6 @@ namespace {
 
 constexpr char SESSION_MANAGER_KEY[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr char PENDING_RENAMES[] = "PendingFileRenameOperations";
-
-enum class DriverPlan { Same, AtRestart, Now };
 
 std::string unicode_lower(std::string_view text) {
   std::wstring wide = to_wide(text);
@@ -51,15 +48,6 @@ void prune_pending_file_renames(const std::string& folder) {
   if (!written) {
     write_log(fill("could not keep the files to delete when Windows restarts: {}", written.error().message));
   }
-}
-
-std::optional<std::string> parent_folder(const std::string& path) {
-  const auto slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return std::nullopt;
-  std::string parent = path.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
-  if (parent == path) return std::nullopt;
-  return parent;
 }
 
 // Notes who else may change the folders above the install folder; nothing here stops the job.
@@ -90,8 +78,6 @@ bool folder_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-using Failure = std::unexpected<std::string>;
-
 class InstallJob {
  public:
   InstallJob(const ProgressCallback& progress, bool interactive, const InstallOptions& options)
@@ -101,8 +87,8 @@ class InstallJob {
     write_log(fill("installing {}", THIS_VERSION));
     auto done = steps();
     if (!done) {
-      write_log(fill("failed: {}; undoing", done.error()));
-      return std::unexpected(undo_journal(journal_, done.error()));
+      write_log(fill("failed: {}; undoing", done.error().message));
+      return std::unexpected(undo_journal(journal_, done.error().message));
     }
     finish_journal(journal_);
     write_log("installed");
@@ -114,28 +100,26 @@ class InstallJob {
   }
 
  private:
-  std::expected<void, std::string> steps() {
+  Status steps() {
     auto payload = payload_files();
-    if (!payload) return Failure(payload.error());
+    if (!payload) return fail(payload.error());
     payload_ = *payload;
 
-    wchar_t own[32768];
-    const DWORD length = ::GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
-    if (length == 0 || length >= std::size(own)) return Failure(os_error_text(::GetLastError()));
-    setup_path_ = from_wide(std::wstring_view(own, length));
-    setup_file_.reset(::CreateFileW(own, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!setup_file_) return Failure(fill("reading the installer: {}", os_error_text(::GetLastError())));
+    auto own = own_program_path();
+    if (!own) return std::unexpected(own.error());
+    setup_path_ = *std::move(own);
+    setup_file_.reset(::CreateFileW(to_wide(setup_path_).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (!setup_file_) return std::unexpected(last_os_error().context("reading the installer"));
 
     update_ = read_uninstall_value("DisplayVersion").has_value();
     if (update_) {
       folder_ = install_location();
     } else {
       folder_ = options_.folder;
-      const std::uint8_t problem = check_install_folder(folder_, install_folder_file_names());
-      if (problem != NO_FOLDER_PROBLEM) {
-        return Failure(fill("RamDisk cannot go in {}: {}", folder_,
-                            folder_problem_reason(static_cast<FolderProblem>(problem))));
+      if (const auto problem = check_install_folder(folder_, install_folder_file_names())) {
+        return fail(fill("RamDisk cannot go in {}: {}", folder_, folder_problem_reason(*problem)));
       }
       note_folders_above(folder_);
     }
@@ -148,24 +132,24 @@ class InstallJob {
     return add_to_windows();
   }
 
-  std::expected<void, std::string> close_app() {
+  Status close_app() {
     progress_(0);
     const ClosedApps closed = signal_running_app(AppSignal::Quit);
     if (!closed.sessions.empty()) journal_.push_back(undo::AppClosed{closed.sessions});
     closed_sessions_ = closed.sessions;
 
-    const std::uint8_t state = query_driver_disks();
+    const DriverState state = query_driver_disks();
     if (!read_inf_driver_ver(state)) {
-      plan_ = DriverPlan::Same;
+      plan_ = DriverChange::Stays;
     } else {
       auto disks = query_service_disks(true, state);
-      if (!disks) return Failure(disks.error().message);
-      if (!disks->empty() && state <= 2) {
-        plan_ = DriverPlan::AtRestart;
+      if (!disks) return std::unexpected(disks.error());
+      if (!disks->empty() && is_own_interface(state)) {
+        plan_ = DriverChange::AtRestart;
         outcome_.driver_pending_restart = true;
       } else {
-        if (auto ejected = eject_disks_via_service(*disks); !ejected) return Failure(ejected.error().message);
-        plan_ = DriverPlan::Now;
+        if (auto ejected = eject_disks_via_service(*disks); !ejected) return std::unexpected(ejected.error());
+        plan_ = DriverChange::Now;
       }
     }
 
@@ -175,70 +159,73 @@ class InstallJob {
         journal_.push_back(undo::ServiceWasRunning{});
       }
       write_log("stopping the service");
-      if (auto stopped = stop_service(); !stopped) return Failure(stopped.error().message);
+      if (auto stopped = stop_service(); !stopped) return std::unexpected(stopped.error());
     }
 
-    if (plan_ == DriverPlan::Now) {
+    if (plan_ == DriverChange::Now) {
       // A list that cannot be read may hide disks as well: replacing the driver would lose them.
-      const std::uint8_t again = query_driver_disks();
-      if (again == DRIVER_HAS_DISKS || again == DRIVER_LIST_UNREADABLE) {
-        return Failure("a RAM disk was made while installing; eject it and try again");
+      const DriverState again = query_driver_disks();
+      if (again == DriverState::HasDisks)
+        return fail("a RAM disk was made while installing; eject it and try again");
+      if (again == DriverState::ListUnreadable) {
+        return fail(
+            "the running driver's list of RAM disks cannot be read; replacing the driver now could lose "
+            "them");
       }
     }
     return {};
   }
 
-  std::expected<void, std::string> copy_files() {
+  Status copy_files() {
     progress_(1);
     if (auto secured = secure_install_folder(folder_, journal_); !secured)
-      return Failure(secured.error().message);
+      return std::unexpected(secured.error());
     auto written = fill_install_folder(payload_, folder_, setup_file_.get(), setup_path_, journal_);
-    if (!written) return Failure(written.error().message);
+    if (!written) return std::unexpected(written.error());
     bytes_written_ = *written;
     return {};
   }
 
-  std::expected<void, std::string> install_driver() {
+  Status install_driver() {
     progress_(2);
-    auto update_folder = secure_service_folder();
-    if (!update_folder) return Failure(update_folder.error().message);
-    const std::string driver_update = *update_folder;
+    auto service_folder = secure_service_folder();
+    if (!service_folder) return std::unexpected(service_folder.error());
+    // Made by this install: the undo takes it away again once nothing is left in it.
+    if (service_folder->created) journal_.push_back(undo::FolderCreated{service_data_folder(), true});
+    const std::string driver_update = service_folder->driver_update;
     if (folder_exists(driver_update)) {
       const std::string aside = driver_update + ".old";
       remove_folder_tree(aside);
       if (!::MoveFileExW(to_wide(driver_update).c_str(), to_wide(aside).c_str(), 0)) {
-        return Failure(fill("moving the driver left for later aside: {}", os_error_text(::GetLastError())));
+        return std::unexpected(last_os_error().context("moving the driver left for later aside"));
       }
       journal_.push_back(undo::FolderMovedAside{driver_update, aside, false});
     }
     switch (plan_) {
-      case DriverPlan::Same:
+      case DriverChange::Stays:
         write_log("the driver is the same; left as it is");
         return {};
-      case DriverPlan::AtRestart:
+      case DriverChange::AtRestart:
         journal_.push_back(undo::FolderCreated{driver_update});
         if (auto extracted = extract_driver_files(payload_, driver_update); !extracted) {
-          return Failure(extracted.error().message);
+          return std::unexpected(extracted.error());
         }
         write_log(
             "this installer's driver is installed when Windows restarts; the RAM disks stay until then");
         return {};
-      case DriverPlan::Now:
+      case DriverChange::Now:
         break;
     }
     const bool had_driver = installed_driver_version().has_value();
     const std::string driver_install = join_path(service_data_folder(), "Driver Install");
-    remove_folder_tree(driver_install);
-    if (::GetFileAttributesW(to_wide(driver_install).c_str()) != INVALID_FILE_ATTRIBUTES) {
-      return Failure(fill("clearing {}: {}", driver_install, os_error_text(ERROR_SHARING_VIOLATION)));
-    }
+    if (auto cleared = clear_folder(driver_install); !cleared) return cleared;
     if (auto extracted = extract_driver_files(payload_, driver_install); !extracted) {
-      return Failure(extracted.error().message);
+      return std::unexpected(extracted.error());
     }
     write_log("installing the driver");
     auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
     remove_folder_tree(driver_install);
-    if (!installed) return Failure(installed.error().message);
+    if (!installed) return std::unexpected(installed.error());
     outcome_.restart_needed = *installed;
     if (had_driver) {
       journal_.push_back(undo::DriverReplaced{});
@@ -248,7 +235,7 @@ class InstallJob {
     return {};
   }
 
-  std::expected<void, std::string> start_service_step() {
+  Status start_service_step() {
     progress_(3);
     write_log("registering and starting the service");
     if (service_existed_) {
@@ -256,24 +243,24 @@ class InstallJob {
     } else {
       journal_.push_back(undo::ServiceRegistered{});
     }
-    if (auto registered = register_service(folder_); !registered) return Failure(registered.error().message);
+    if (auto registered = register_service(folder_); !registered) return std::unexpected(registered.error());
     return {};
   }
 
-  std::expected<void, std::string> add_to_windows() {
+  Status add_to_windows() {
     progress_(4);
     const std::string app = join_path(folder_, APP_PROGRAM);
     if (!update_) journal_.push_back(undo::Registered{folder_});
-    if (auto done = register_app_id(); !done) return Failure(done.error().message);
-    if (auto done = register_url_protocol(app); !done) return Failure(done.error().message);
+    if (auto done = register_app_id(); !done) return std::unexpected(done.error());
+    if (auto done = register_url_protocol(app); !done) return std::unexpected(done.error());
     std::vector<std::string> shortcuts;
     if (!update_) {
       if (options_.add_to_path) {
-        if (auto done = add_to_machine_path(folder_, journal_); !done) return Failure(done.error().message);
+        if (auto done = add_to_machine_path(folder_, journal_); !done) return std::unexpected(done.error());
       }
       auto made = create_shortcuts_as_user(options_.start_menu_shortcut, options_.desktop_shortcut,
                                            options_.shortcuts_for_me, app, journal_);
-      if (!made) return Failure(made.error().message);
+      if (!made) return std::unexpected(made.error());
       shortcuts = std::move(*made);
     } else {
       shortcuts = update_shortcuts_list();
@@ -286,8 +273,10 @@ class InstallJob {
                          shortcuts,
                          options_.language,
                          static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024)};
-    if (auto done = write_uninstall_entry(entry); !done) return Failure(done.error().message);
-    const std::uint8_t startup = options_.startup != 255 ? options_.startup : (update_ ? 255 : 2);
+    if (auto done = write_uninstall_entry(entry); !done) return std::unexpected(done.error());
+    // A fresh install that was not told starts the app in the tray; an update keeps the app's own.
+    const std::optional<StartupMode> startup =
+        options_.startup ? options_.startup : (update_ ? std::nullopt : std::optional(StartupMode::Tray));
     pass_settings_to_app(app, options_, startup);
     return {};
   }
@@ -302,7 +291,7 @@ class InstallJob {
   std::string folder_;
   UndoJournal journal_;
   std::vector<std::uint32_t> closed_sessions_;
-  DriverPlan plan_ = DriverPlan::Now;
+  DriverChange plan_ = DriverChange::Now;
   bool service_existed_ = false;
   std::uint64_t bytes_written_ = 0;
   JobOutcome outcome_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/setup_constants.h"
+
 namespace qv {
 
 inline constexpr std::string_view THIS_VERSION = "1.3.1";
@@ -15,12 +17,12 @@ inline constexpr std::string_view THIS_VERSION = "1.3.1";
 struct InstallOptions {
   std::string folder;  // for a fresh install; an update stays where the product is
   std::optional<std::string> language;
-  std::optional<std::uint32_t> appearance;  // 0 system, 1 light, 2 dark
+  std::optional<Appearance> appearance;
   bool start_menu_shortcut = true;
   bool desktop_shortcut = true;
   bool shortcuts_for_me = false;
   bool add_to_path = true;
-  std::uint8_t startup = 255;  // 0 off, 1 window, 2 tray, 255 not chosen
+  std::optional<StartupMode> startup;
 };
 
 struct JobOutcome {

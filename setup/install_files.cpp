@@ -91,22 +91,29 @@ bool free_aside_name(const std::string& candidate) {
   return ::DeleteFileW(wide.c_str()) != 0;
 }
 
-Status write_new_file(const std::wstring& path, std::span<const std::uint8_t> bytes) {
-  // CREATE_NEW with the reparse flag: a link that appeared at the path is never followed.
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file) return std::unexpected(last_os_error());
+Status write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
     DWORD written = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) {
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) {
       return std::unexpected(last_os_error());
     }
     if (written == 0) return std::unexpected(os_error(ERROR_WRITE_FAULT));
     done += written;
   }
   return {};
+}
+
+// The file's bytes come from `fill`, which writes them through the handle it is given.
+using FileFiller = std::function<Status(HANDLE)>;
+
+Status write_new_file(const std::wstring& path, const FileFiller& fill) {
+  // CREATE_NEW with the reparse flag: a link that appeared at the path is never followed.
+  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return std::unexpected(last_os_error());
+  return fill(file.get());
 }
 
 std::optional<std::string> final_path(HANDLE handle) {
@@ -129,23 +136,42 @@ std::optional<std::string> final_path(std::string_view path) {
   return final_path(handle.get());
 }
 
-Result<std::vector<std::uint8_t>> read_whole(HANDLE file) {
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file, &size)) return std::unexpected(last_os_error());
-  LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return std::unexpected(last_os_error());
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+// The running setup program, read a piece at a time, so that its copy of itself never sits in
+// memory whole.
+class PieceReader {
+ public:
+  explicit PieceReader(HANDLE file) : file_(file), piece_(1u << 20) {}
+
+  // The next piece, empty at the end.
+  Result<std::span<const std::uint8_t>> next() {
+    if (!sized_) {
+      LARGE_INTEGER size{};
+      if (!::GetFileSizeEx(file_, &size)) return std::unexpected(last_os_error());
+      total_ = static_cast<std::uint64_t>(size.QuadPart);
+      sized_ = true;
+    }
+    if (done_ == total_) return std::span<const std::uint8_t>{};
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done_);
+    at.OffsetHigh = static_cast<DWORD>(done_ >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(total_ - done_, piece_.size()));
     DWORD got = 0;
-    if (!::ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) return std::unexpected(last_os_error());
+    if (!::ReadFile(file_, piece_.data(), want, &got, &at)) return std::unexpected(last_os_error());
     // The file shrank while it was read: what was read is not the program.
     if (got == 0) return std::unexpected(os_error(ERROR_HANDLE_EOF));
-    done += got;
+    done_ += got;
+    return std::span<const std::uint8_t>(piece_.data(), got);
   }
-  return bytes;
-}
+
+ private:
+  HANDLE file_;
+  std::vector<std::uint8_t> piece_;
+  std::uint64_t total_ = 0;
+  std::uint64_t done_ = 0;
+  bool sized_ = false;
+};
+
+Status write_file_from(std::string_view path, const FileFiller& fill, UndoJournal& journal);
 
 }  // namespace
 
@@ -164,6 +190,13 @@ Status secure_install_folder(std::string_view folder, UndoJournal& journal) {
 }
 
 Status write_payload_file(std::string_view path, std::span<const std::uint8_t> bytes, UndoJournal& journal) {
+  return write_file_from(
+      path, [bytes](HANDLE file) { return write_all(file, bytes); }, journal);
+}
+
+namespace {
+
+Status write_file_from(std::string_view path, const FileFiller& fill, UndoJournal& journal) {
   if (const std::optional<std::string> parent = parent_of(path)) {
     Status made = create_folders(*parent);
     if (!made) return made;
@@ -186,11 +219,13 @@ Status write_payload_file(std::string_view path, std::span<const std::uint8_t> b
       break;
     }
   }
-  Status written = write_new_file(wide, bytes);
+  Status written = write_new_file(wide, fill);
   if (!written)
     return fail(qv::fill("writing {}: {}", path, written.error().message), written.error().os_code);
   return {};
 }
+
+}  // namespace
 
 Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, std::string_view folder,
                                           HANDLE setup_program, std::string_view setup_path,
@@ -208,9 +243,24 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   const std::optional<std::string> copy_final = final_path(copy);
   if (running && copy_final && paths_equal(*running, *copy_final)) return byte_count;
 
-  Result<std::vector<std::uint8_t>> own = read_whole(setup_program);
-  if (!own) return std::unexpected(own.error().context("reading the installer"));
-  Status copied = write_payload_file(copy, *own, journal);
+  // The first piece is read before the copy is made: an installer that cannot be read at all
+  // leaves nothing behind.
+  PieceReader own(setup_program);
+  Result<std::span<const std::uint8_t>> piece = own.next();
+  if (!piece) return std::unexpected(piece.error().context("reading the installer"));
+  std::optional<Error> read_failure;
+  Status copied = write_file_from(
+      copy,
+      [&](HANDLE file) -> Status {
+        while (!piece->empty()) {
+          if (Status written = write_all(file, *piece); !written) return written;
+          piece = own.next();
+          if (!piece) return std::unexpected(read_failure.emplace(piece.error()));
+        }
+        return {};
+      },
+      journal);
+  if (read_failure) return std::unexpected(read_failure->context("reading the installer"));
   if (!copied) return std::unexpected(copied.error());
 
   const auto app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));

@@ -7,9 +7,9 @@
 
 #include <cwchar>
 
+#include "common/win32.h"
 #include "setup/registrations.h"
 #include "system/files_in_use.h"
-#include "system/owners.h"
 #include "system/paths.h"
 #include "system/volumes.h"
 #endif
@@ -30,6 +30,10 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "other files are in it";
     case FolderProblem::LeadsElsewhere:
       return "its place leads elsewhere, through a link or a volume mounted in a folder";
+    case FolderProblem::HoldsSemicolon:
+      return "its path holds \";\", which separates the folders in the PATH";
+    case FolderProblem::ServiceData:
+      return "it is, holds or lies inside the service's data folder";
   }
   return "";
 }
@@ -54,17 +58,11 @@ std::string append_product_folder(std::string_view folder) {
 
 namespace {
 
-constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(FolderProblem::NotLocalNtfs);
-constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(FolderProblem::NotEmpty);
-constexpr auto LEADS_ELSEWHERE = static_cast<std::uint8_t>(FolderProblem::LeadsElsewhere);
+constexpr auto NOT_LOCAL = FolderProblem::NotLocalNtfs;
+constexpr auto NOT_EMPTY = FolderProblem::NotEmpty;
+constexpr auto LEADS_ELSEWHERE = FolderProblem::LeadsElsewhere;
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
-// A name surrogate (junction, symbolic link); Wine reports its links with tag 0, which is no
-// valid tag, so that counts too.
-bool is_link(std::uint32_t attributes, std::uint32_t tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
-}
 
 // "C:\..." or "\\server\share\..." (and the "\\?\" forms).
 bool is_absolute(std::string_view path) {
@@ -85,24 +83,6 @@ bool has_dot_component(std::string_view path) {
     start = end + 1;
   }
   return false;
-}
-
-// The folder above, or none for the root of a drive or share.
-std::optional<std::string> parent_folder(std::string_view path) {
-  std::string_view trimmed = path;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
-  const std::size_t slash = trimmed.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::nullopt;
-  std::string_view parent = trimmed.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') return std::string(trimmed.substr(0, slash + 1));
-  if (parent.size() == 6 && parent.starts_with("\\\\?\\") && parent[5] == ':') {
-    return std::string(trimmed.substr(0, slash + 1));
-  }
-  // "\\server" alone is no folder.
-  if (parent.starts_with("\\\\") && parent.find_first_of("\\/", 2) == std::string_view::npos)
-    return std::nullopt;
-  if (parent.empty()) return std::nullopt;
-  return std::string(parent);
 }
 
 // The parent exists through links, is a folder, and what it leads to is no link itself.
@@ -128,6 +108,31 @@ bool on_local_acl_volume(std::string_view parent) {
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
+// The path with the short (8.3) names of what exists on its way spelt out in full.
+std::string long_form(std::string_view path) {
+  const std::wstring wide = to_wide(path);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetLongPathNameW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) break;
+    if (length < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
+    buffer.resize(length);
+  }
+  const std::optional<std::string> parent = parent_folder(path);
+  if (!parent) return std::string(path);
+  std::string_view trimmed = path;
+  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
+  return join_path(long_form(*parent), trimmed.substr(trimmed.find_last_of("\\/") + 1));
+}
+
+// The service keeps programs that run as SYSTEM in its data folder: the install folder may be
+// neither that folder, nor inside it, nor around it.
+bool meets_service_data(std::string_view folder) {
+  const std::string mine = long_form(normalise_path(folder));
+  const std::string data = long_form(service_data_folder());
+  return path_is_within(mine, data, paths_equal) || path_is_within(data, mine, paths_equal);
+}
+
 bool is_expected(std::string_view full_name, const std::vector<std::string>& expected) {
   for (const std::string& name : expected) {
     if (equals_ignoring_ascii_case(full_name, name)) return true;
@@ -143,6 +148,36 @@ bool on_the_way(std::string_view prefix, const std::vector<std::string>& expecte
     }
   }
   return false;
+}
+
+// Adds the entries of the listing to `contents`; false once it stopped at something else.
+bool sort_into(FolderContents& contents, std::string_view folder, const std::vector<FolderEntry>& listing,
+               std::string_view prefix, const std::vector<std::string>& expected, bool stop_at_other) {
+  for (const FolderEntry& entry : listing) {
+    const std::string path = join_path(folder, entry.name);
+    bool product = false;
+    if (is_link(entry.attributes, entry.reparse_tag)) {
+      // Never followed, and never the product's.
+    } else if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      const std::optional<std::string> before = name_before_aside(entry.name);
+      product = is_expected(std::string(prefix) + (before ? *before : entry.name), expected);
+      if (product) contents.product_files.push_back(path);
+    } else {
+      const std::string sub_prefix = std::string(prefix) + entry.name + "/";
+      const std::optional<std::vector<FolderEntry>> sub_listing =
+          on_the_way(sub_prefix, expected) ? list_folder(path) : std::nullopt;
+      if (sub_listing) {
+        if (!sort_into(contents, path, *sub_listing, sub_prefix, expected, stop_at_other)) return false;
+        contents.product_folders.push_back(path);
+        product = true;
+      }
+    }
+    if (!product) {
+      contents.others.push_back(path);
+      if (stop_at_other) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -162,32 +197,28 @@ std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder) {
   return entries;
 }
 
-bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
-                          std::string_view prefix, const std::vector<std::string>& expected) {
-  for (const FolderEntry& entry : listing) {
-    if (is_link(entry.attributes, entry.reparse_tag)) return false;
-    if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      const std::optional<std::string> before = name_before_aside(entry.name);
-      const std::string full = std::string(prefix) + (before ? *before : entry.name);
-      if (!is_expected(full, expected)) return false;
-      continue;
-    }
-    const std::string sub_prefix = std::string(prefix) + entry.name + "/";
-    if (!on_the_way(sub_prefix, expected)) return false;
-    const std::string sub_folder = join_path(folder, entry.name);
-    const std::optional<std::vector<FolderEntry>> sub_listing = list_folder(sub_folder);
-    if (!sub_listing || !walk_folder_contents(sub_folder, *sub_listing, sub_prefix, expected)) return false;
-  }
-  return true;
+FolderContents sort_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
+                                    std::string_view prefix, const std::vector<std::string>& expected,
+                                    bool stop_at_other) {
+  FolderContents contents;
+  sort_into(contents, folder, listing, prefix, expected, stop_at_other);
+  return contents;
 }
 
-std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected) {
+bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
+                          std::string_view prefix, const std::vector<std::string>& expected) {
+  return sort_folder_contents(folder, listing, prefix, expected, true).others.empty();
+}
+
+std::optional<FolderProblem> check_install_folder(std::string_view folder,
+                                                  const std::vector<std::string>& expected) {
   if (!is_absolute(folder)) return NOT_LOCAL;
   if (has_dot_component(folder)) return NOT_LOCAL;
   // PATH entries are separated by ";": such a folder could never be one entry.
-  if (folder.find(';') != std::string_view::npos) return NOT_LOCAL;
+  if (folder.find(';') != std::string_view::npos) return FolderProblem::HoldsSemicolon;
   const std::optional<std::string> parent = parent_folder(folder);
   if (!parent) return NOT_LOCAL;
+  if (meets_service_data(folder)) return FolderProblem::ServiceData;
   if (!is_plain_parent(*parent)) return NOT_LOCAL;
   if (!on_local_acl_volume(*parent)) return NOT_LOCAL;
   if (is_ram_disk_path(*parent)) return NOT_LOCAL;
@@ -196,7 +227,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring wide = to_wide(folder);
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    return not_there(::GetLastError()) ? NO_FOLDER_PROBLEM : NOT_LOCAL;
+    if (not_there(::GetLastError())) return std::nullopt;
+    return NOT_LOCAL;
   }
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -204,7 +236,8 @@ std::uint8_t check_install_folder(std::string_view folder, const std::vector<std
   }
   const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
   if (!listing) return NOT_LOCAL;
-  return walk_folder_contents(folder, *listing, "", expected) ? NO_FOLDER_PROBLEM : NOT_EMPTY;
+  if (walk_folder_contents(folder, *listing, "", expected)) return std::nullopt;
+  return NOT_EMPTY;
 }
 
 std::string default_install_folder(const std::optional<std::string>& folder) {

@@ -13,8 +13,6 @@
 namespace qv {
 
 inline constexpr std::string_view PRODUCT_FOLDER_NAME = "Quolix RamDisk";
-// `check_install_folder` gives this when nothing is in the way.
-inline constexpr std::uint8_t NO_FOLDER_PROBLEM = 255;
 
 std::string_view folder_problem_reason(FolderProblem problem);
 
@@ -34,13 +32,31 @@ struct FolderEntry {
 // None when the folder cannot be listed.
 std::optional<std::vector<FolderEntry>> list_folder(std::string_view folder);
 
+// What is in an install folder, judged by the names of the files it is to hold: each of them
+// (by its name under the folder, or as an aside copy of one), the folders on the way to them
+// (each listed after what is in it), and everything else (a link, any other file, a folder on
+// no such file's way or one that cannot be listed), which is never walked into. All full paths,
+// in the order met.
+struct FolderContents {
+  std::vector<std::string> product_files;
+  std::vector<std::string> product_folders;
+  std::vector<std::string> others;
+};
+
+// The listing of `folder` sorted as above, the names taken under `prefix`; with
+// `stop_at_other` the walk ends at the first thing that is not the product's.
+FolderContents sort_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
+                                    std::string_view prefix, const std::vector<std::string>& expected,
+                                    bool stop_at_other);
+
 // True when everything in the listing of `folder` is one of the expected files (by its name
 // under `prefix`, or as an aside copy of one) or a folder on the way to them.
 bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
                           std::string_view prefix, const std::vector<std::string>& expected);
 
-// A `FolderProblem` value, or `NO_FOLDER_PROBLEM`.
-std::uint8_t check_install_folder(std::string_view folder, const std::vector<std::string>& expected);
+// What is in the way; none when nothing is.
+std::optional<FolderProblem> check_install_folder(std::string_view folder,
+                                                  const std::vector<std::string>& expected);
 
 // The folder a fresh install proposes: the product folder inside the given one, or under
 // Program Files.

@@ -11,17 +11,17 @@
 
 namespace qv {
 
-std::uint8_t driver_disks_for(bool must_install, bool has_disks, std::uint8_t driver_state) {
-  if (!must_install) return 0;
-  if (!has_disks) return 2;
-  return driver_state <= 2 ? 1 : 2;
+DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState driver_state) {
+  if (!must_install) return DriverChange::Stays;
+  if (!has_disks) return DriverChange::Now;
+  return is_own_interface(driver_state) ? DriverChange::AtRestart : DriverChange::Now;
 }
 
 #ifdef _WIN32
 MachineState probe_machine_state() {
   MachineState state;
   state.installed_version = read_uninstall_value("DisplayVersion");
-  const auto problem = [&](StartupProblem p) { state.problem = static_cast<std::uint8_t>(p); };
+  const auto problem = [&](StartupProblem p) { state.problem = p; };
   if (!is_elevated()) {
     problem(StartupProblem::NotAdministrator);
   } else if (windows_build_number() < MIN_WINDOWS_BUILD) {
@@ -31,16 +31,16 @@ MachineState probe_machine_state() {
   } else if (!payload_files()) {
     problem(StartupProblem::NoPayload);
   }
-  if (state.problem != 255) return state;
+  if (state.problem) return state;
 
-  const std::uint8_t driver_state = query_driver_disks();
+  const DriverState driver_state = query_driver_disks();
   const bool must_install = read_inf_driver_ver(driver_state);
   const auto disks = query_service_disks(must_install, driver_state);
   if (disks) {
     for (const ServiceDisk& disk : *disks) state.service_disks.push_back(disk.name);
   }
   state.driver_disks = driver_disks_for(must_install, !state.service_disks.empty(), driver_state);
-  state.other_driver = driver_state == DRIVER_OTHER_INTERFACE;
+  state.other_driver = driver_state == DriverState::OtherInterface;
   return state;
 }
 #endif

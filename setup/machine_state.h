@@ -6,19 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "common/setup_constants.h"
+#include "driver/adapter.h"
+
 namespace qv {
+
+// What installing this driver means for the one there. The window shows it by its value.
+enum class DriverChange : std::uint8_t {
+  Stays = 0,      // the same driver stays as it is
+  AtRestart = 1,  // disks exist and a driver of this interface keeps them until the restart
+  Now = 2,        // it goes in now
+};
 
 struct MachineState {
   std::vector<std::string> service_disks;
   std::optional<std::string> installed_version;
   bool other_driver = false;
-  std::uint8_t driver_disks = 0;  // 0 driver stays, 1 waits for the restart, 2 goes in now
-  std::uint8_t problem = 255;     // a StartupProblem, 255 for none
+  DriverChange driver_disks = DriverChange::Stays;
+  std::optional<StartupProblem> problem;
 };
 
-// What installing this driver now means: 0 it stays, 1 it waits for the restart (disks exist
-// and a driver of this interface keeps them), 2 it goes in now.
-std::uint8_t driver_disks_for(bool must_install, bool has_disks, std::uint8_t driver_state);
+DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState driver_state);
 
 // Never fails: every failure shows as a problem or a neutral field.
 MachineState probe_machine_state();

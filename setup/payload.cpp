@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -14,6 +16,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/win32.h"
 #endif
 
 namespace qv {
@@ -25,13 +29,23 @@ std::uint64_t read_le(const std::uint8_t* p, int bytes) {
   return value;
 }
 
-// Inflates the content piece by piece, straight to where each piece belongs, and never lets it
-// grow past the length the header stores.
+// A span of memory handed over whole.
+class SpanInput final : public ArchiveInput {
+ public:
+  explicit SpanInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::optional<std::span<const std::uint8_t>> next() override { return std::exchange(bytes_, {}); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Inflates the content piece by piece, straight to where each piece belongs, checksums each
+// piece while it is still in the cache, and never lets it grow past the length the header
+// stores.
 class ContentStream {
  public:
-  ContentStream(std::span<const std::uint8_t> stream, std::uint64_t limit)
-      : in_left_(stream.size()), limit_(limit) {
-    z_.next_in = const_cast<Bytef*>(stream.data());
+  ContentStream(ArchiveInput& input, std::uint64_t stream_size, std::uint64_t limit)
+      : input_(input), in_left_(stream_size), limit_(limit) {
     ok_ = inflateInit2(&z_, -15) == Z_OK;
   }
   ~ContentStream() {
@@ -46,12 +60,13 @@ class ContentStream {
     if (n == 0) return ok_;
     if (!ok_ || ended_ || n > limit_ - produced_) return false;
     while (n > 0) {
-      const uInt room = static_cast<uInt>(std::min<std::size_t>(n, kChunk));
+      const uInt room = static_cast<uInt>(std::min<std::size_t>(n, kOutChunk));
       z_.next_out = out;
       z_.avail_out = room;
       if (!step()) return false;
       const std::size_t got = room - z_.avail_out;
       produced_ += got;
+      checksum(out, got);
       out += got;
       n -= got;
       if (n > 0 && ended_) return false;
@@ -68,44 +83,87 @@ class ContentStream {
     return true;
   }
 
-  // The rest of the content is not used, but it must end within the limit.
-  bool drain() {
+  // The rest of the content is not used, but it must end within the limit, and the checksum
+  // after the stream must be the content's.
+  bool finish() {
     while (!ended_) {
       if (produced_ == limit_) {
         // Full: the stream must end without giving one byte more.
         std::uint8_t extra = 0;
         z_.next_out = &extra;
         z_.avail_out = 1;
-        if (!step()) return false;
-        return z_.avail_out == 1 && ended_;
+        if (!step() || z_.avail_out != 1 || !ended_) return false;
+        break;
       }
       const std::size_t part =
           static_cast<std::size_t>(std::min<std::uint64_t>(limit_ - produced_, sizeof scratch_));
       z_.next_out = scratch_;
       z_.avail_out = static_cast<uInt>(part);
       if (!step()) return false;
-      produced_ += part - z_.avail_out;
+      const std::size_t got = part - z_.avail_out;
+      produced_ += got;
+      checksum(scratch_, got);
     }
-    return true;
+    // Exactly four bytes follow the stream: the CRC-32 of the content, little-endian.
+    std::uint8_t trailer[4];
+    std::size_t have = 0;
+    const auto take = [&](std::span<const std::uint8_t> bytes) {
+      if (bytes.size() > sizeof trailer - have) return false;
+      if (!bytes.empty()) std::memcpy(trailer + have, bytes.data(), bytes.size());
+      have += bytes.size();
+      return true;
+    };
+    if (!take({z_.next_in, z_.avail_in}) || !take(piece_)) return false;
+    while (in_left_ > 0) {
+      const auto piece = input_.next();
+      if (!piece || piece->empty() || piece->size() > in_left_ || !take(*piece)) return false;
+      in_left_ -= piece->size();
+    }
+    return have == sizeof trailer && read_le(trailer, 4) == crc_;
   }
 
   // How much more content the stream can still give: no more than the header allows, nor
   // more than deflate can make of the compressed bytes left.
   [[nodiscard]] std::uint64_t most_left() const {
-    const std::uint64_t compressed_left = z_.avail_in + in_left_;
+    const std::uint64_t compressed_left = z_.avail_in + piece_.size() + in_left_;
     const std::uint64_t by_ratio =
         compressed_left > (~std::uint64_t{0} >> 11) ? ~std::uint64_t{0} : compressed_left * 1032 + 258;
     return ended_ ? 0 : std::min(limit_ - produced_, by_ratio);
   }
 
  private:
-  static constexpr std::size_t kChunk = 1u << 30;
+  // Pieces this size stay in the cache between inflating and checksumming.
+  static constexpr std::size_t kOutChunk = 1u << 18;
+
+  void checksum(const std::uint8_t* bytes, std::size_t n) {
+    if (n > 0) crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes, static_cast<uInt>(n)));
+  }
+
+  // The next piece of compressed input; false when it cannot be read or is not there.
+  bool refill() {
+    const auto piece = input_.next();
+    if (!piece || piece->empty() || piece->size() > in_left_) return false;
+    in_left_ -= piece->size();
+    piece_ = *piece;
+    return feed();
+  }
+
+  bool feed() {
+    const std::size_t part = std::min<std::size_t>(piece_.size(), std::numeric_limits<uInt>::max());
+    z_.next_in = const_cast<Bytef*>(piece_.data());
+    z_.avail_in = static_cast<uInt>(part);
+    piece_ = piece_.subspan(part);
+    return true;
+  }
 
   // One inflate call with the output set up by the caller.
   bool step() {
-    if (z_.avail_in == 0 && in_left_ > 0) {
-      z_.avail_in = static_cast<uInt>(std::min(in_left_, kChunk));
-      in_left_ -= z_.avail_in;
+    if (z_.avail_in == 0) {
+      if (!piece_.empty()) {
+        feed();
+      } else if (in_left_ > 0 && !refill()) {
+        return false;
+      }
     }
     const uInt before_out = z_.avail_out;
     const uInt before_in = z_.avail_in;
@@ -116,15 +174,19 @@ class ContentStream {
     }
     if (rc == Z_OK) return true;
     // No progress with all input given: the stream ends early.
-    if (rc == Z_BUF_ERROR && (z_.avail_out != before_out || z_.avail_in != before_in || in_left_ > 0))
+    if (rc == Z_BUF_ERROR &&
+        (z_.avail_out != before_out || z_.avail_in != before_in || in_left_ > 0 || !piece_.empty()))
       return true;
     return false;
   }
 
   z_stream z_{};
-  std::size_t in_left_;
+  ArchiveInput& input_;
+  std::span<const std::uint8_t> piece_;
+  std::uint64_t in_left_;
   std::uint64_t limit_;
   std::uint64_t produced_ = 0;
+  std::uint32_t crc_ = 0;
   bool ok_ = false;
   bool ended_ = false;
   std::uint8_t scratch_[1 << 16];
@@ -152,9 +214,17 @@ std::uint8_t* allocate_storage(std::size_t size) {
 
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> archive,
                                                          std::string_view architecture) {
+  if (archive.size() < 16) return std::unexpected(std::string(PAYLOAD_DAMAGED));
+  SpanInput input(archive.subspan(16));
+  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture);
+}
+
+std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> header,
+                                                         ArchiveInput& input, std::uint64_t stream_size,
+                                                         std::string_view architecture) {
   const auto damaged = [] { return std::unexpected(std::string(PAYLOAD_DAMAGED)); };
-  if (archive.size() < 16 || std::memcmp(archive.data(), PAYLOAD_MAGIC.data(), 8) != 0) return damaged();
-  auto stream = std::make_unique<ContentStream>(archive.subspan(16), read_le(archive.data() + 8, 8));
+  if (header.size() != 16 || std::memcmp(header.data(), PAYLOAD_MAGIC.data(), 8) != 0) return damaged();
+  auto stream = std::make_unique<ContentStream>(input, stream_size, read_le(header.data() + 8, 8));
 
   std::uint8_t field[8];
   if (!stream->read(field, 4)) return damaged();
@@ -199,7 +269,7 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
       return damaged();
     }
   }
-  if (!stream->drain()) return damaged();
+  if (!stream->finish()) return damaged();
   if (payload.files_.empty())
     return std::unexpected(fill("the installer carries nothing for {}", architecture));
   return payload;
@@ -237,6 +307,56 @@ std::string processor_architecture() {
   return {};
 }
 
+namespace {
+
+// Reads the archive from the program's own file, a piece at a time, so that neither the
+// compressed bytes nor the pages of the image that hold them stay in memory.
+class FileInput final : public ArchiveInput {
+ public:
+  FileInput(HANDLE file, std::uint64_t offset, std::uint64_t size)
+      : file_(file), offset_(offset), left_(size), buffer_(kPiece) {}
+  std::optional<std::span<const std::uint8_t>> next() override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset_);
+    at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+    const auto want = static_cast<DWORD>(std::min<std::uint64_t>(left_, buffer_.size()));
+    DWORD got = 0;
+    if (want > 0 && !::ReadFile(file_, buffer_.data(), want, &got, &at)) {
+      if (::GetLastError() != ERROR_HANDLE_EOF) return std::nullopt;
+      got = 0;
+    }
+    offset_ += got;
+    left_ -= got;
+    return std::span<const std::uint8_t>(buffer_.data(), got);
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1u << 20;
+  HANDLE file_;
+  std::uint64_t offset_;
+  std::uint64_t left_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+// Where the bytes at `address` inside this program's image lie in its file, when a section
+// holds all `size` of them.
+std::optional<std::uint64_t> file_offset_of(HMODULE self, const void* address, std::size_t size) {
+  const auto* base = reinterpret_cast<const std::uint8_t*>(self);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const auto rva = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(address) - base);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    const std::uint64_t start = section->VirtualAddress;
+    if (rva >= start && rva + size <= start + section->SizeOfRawData) {
+      return section->PointerToRawData + (rva - start);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<Payload, std::string> load_payload() {
   const std::string architecture = processor_architecture();
   if (architecture.empty())
@@ -247,7 +367,20 @@ std::expected<Payload, std::string> load_payload() {
   const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
   if (!bytes) return std::unexpected(std::string(PAYLOAD_DAMAGED));
   const std::span archive(static_cast<const std::uint8_t*>(bytes), ::SizeofResource(self, resource));
-  return read_payload_archive(archive, architecture);
+  if (archive.size() < 16) return std::unexpected(std::string(PAYLOAD_DAMAGED));
+
+  wchar_t own[32768];
+  const DWORD length = ::GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
+  const auto offset = file_offset_of(self, bytes, archive.size());
+  UniqueFile file;
+  if (length > 0 && length < std::size(own) && offset) {
+    file.reset(::CreateFileW(own, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  }
+  if (!file) return read_payload_archive(archive, architecture);
+  // The header comes from the image, the rest from the file; the checksum tells if they differ.
+  FileInput input(file.get(), *offset + 16, archive.size() - 16);
+  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture);
 }
 
 std::expected<std::span<const PayloadFile>, std::string> payload_files() {

@@ -1,6 +1,7 @@
 #pragma once
-// The payload archive that the setup carries: "RDSETUP1", the inflated length, then one raw
-// deflate stream of an index and the bodies. Only the entries of the native processor are kept.
+// The payload archive that the setup carries: "RDSETUP1", the inflated length, one raw deflate
+// stream of an index and the bodies, then the CRC-32 of the inflated content. Only the entries
+// of the native processor are kept.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,14 @@ struct PayloadFile {
   std::span<const std::uint8_t> contents;  // a view into the payload's own storage
 };
 
+// The compressed bytes after the archive's 16-byte header, handed over piece by piece.
+class ArchiveInput {
+ public:
+  virtual ~ArchiveInput() = default;
+  // The next piece (valid until the next call), empty at the end, none when it cannot be read.
+  virtual std::optional<std::span<const std::uint8_t>> next() = 0;
+};
+
 // The kept files and the one buffer that holds their bodies back to back.
 class Payload {
  public:
@@ -35,6 +45,7 @@ class Payload {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   friend std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t>,
+                                                                  ArchiveInput&, std::uint64_t,
                                                                   std::string_view);
   std::unique_ptr<std::uint8_t, Free> storage_;
   std::vector<PayloadFile> files_;
@@ -42,6 +53,10 @@ class Payload {
 
 // Inflates the archive and keeps the entries under "<architecture>/".
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> archive,
+                                                         std::string_view architecture);
+// The same with the header apart and the `stream_size` bytes after it read from `input`.
+std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> header,
+                                                         ArchiveInput& input, std::uint64_t stream_size,
                                                          std::string_view architecture);
 
 // Loads once, on the first call, and hands every caller the same result.

@@ -245,6 +245,22 @@ Status add_to_machine_path(std::string_view folder, UndoJournal& journal) {
   return {};
 }
 
+bool path_holds_folder(std::string_view path, std::string_view folder) {
+  while (true) {
+    const auto semicolon = path.find(';');
+    if (paths_equal(path.substr(0, semicolon), folder)) return true;
+    if (semicolon == std::string_view::npos) return false;
+    path.remove_prefix(semicolon + 1);
+  }
+}
+
+bool machine_path_holds(const std::string& folder) {
+  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  if (!key) return false;
+  const auto path = read_registry_string(key->get(), "Path");
+  return path && path_holds_folder(*path, folder);
+}
+
 void delete_machine_key_tree(std::string_view key) {
   const LSTATUS status = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, to_wide(key).c_str());
   if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return;

@@ -64,6 +64,11 @@ Status register_url_protocol(std::string_view app);
 // fails the step and nothing is written.
 Status add_to_machine_path(std::string_view folder, UndoJournal& journal);
 
+// Whether a PATH text holds the folder as one of its ";"-separated entries (as Windows compares
+// paths), and whether the machine PATH does (false when it cannot be read).
+bool path_holds_folder(std::string_view path, std::string_view folder);
+bool machine_path_holds(const std::string& folder);
+
 // RegDeleteTreeW under HKEY_LOCAL_MACHINE; a missing key is no failure, any other is logged.
 void delete_machine_key_tree(std::string_view key);
 

@@ -1,5 +1,6 @@
 #include "setup/service_control.h"
 
+#include <memory>
 #include <thread>
 
 #include "common/fill.h"
@@ -23,7 +24,12 @@ class SteadyClock final : public MonotonicClock {
   milliseconds now() override {
     return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   }
+#ifdef _WIN32
+  // Alertable: a service-state notification queued to this thread ends the sleep early.
+  void sleep(milliseconds span) override { ::SleepEx(static_cast<DWORD>(span.count()), TRUE); }
+#else
   void sleep(milliseconds span) override { std::this_thread::sleep_for(span); }
+#endif
 };
 
 constexpr milliseconds RUN_LIMIT{60000};
@@ -126,6 +132,58 @@ std::optional<std::uint32_t> state_of(SC_HANDLE service) {
   return status.dwCurrentState;
 }
 
+constexpr DWORD EVERY_STATE = SERVICE_NOTIFY_STOPPED | SERVICE_NOTIFY_START_PENDING |
+                              SERVICE_NOTIFY_STOP_PENDING | SERVICE_NOTIFY_RUNNING |
+                              SERVICE_NOTIFY_CONTINUE_PENDING | SERVICE_NOTIFY_PAUSE_PENDING |
+                              SERVICE_NOTIFY_PAUSED;
+
+// Reads the service's state and asks to be told when it leaves that state: the notification
+// arrives as an APC that ends the waits' alertable sleep, so a wait wakes when the state
+// changes instead of at the next poll. Where notifications cannot be had, the poll remains.
+class WatchedState {
+ public:
+  WatchedState() : request_(std::make_unique<Request>()) {
+    if (auto service = open_service(SERVICE_QUERY_STATUS)) service_ = std::move(*service);
+    request_->notify.dwVersion = SERVICE_NOTIFY_STATUS_CHANGE;
+    request_->notify.pfnNotifyCallback = &WatchedState::changed;
+    request_->notify.pContext = request_.get();
+  }
+  ~WatchedState() {
+    // Closing the handle cancels the request; a notification already queued runs now. One that
+    // might still come later finds its record: it is left to the process then.
+    service_.reset();
+    if (request_->armed) ::SleepEx(0, TRUE);
+    if (request_->armed) static_cast<void>(request_.release());
+  }
+  WatchedState(const WatchedState&) = delete;
+  WatchedState& operator=(const WatchedState&) = delete;
+
+  std::optional<std::uint32_t> operator()(SC_HANDLE service) {
+    const auto state = state_of(service);
+    // A request still armed for another state has fired or is about to: the next sleep ends
+    // at once and the next read arms again.
+    if (state && service_ && !request_->armed) {
+      request_->armed = ::NotifyServiceStatusChangeW(service_.get(), EVERY_STATE & ~(1u << (*state - 1)),
+                                                     &request_->notify) == ERROR_SUCCESS;
+    }
+    return state;
+  }
+
+ private:
+  struct Request {
+    SERVICE_NOTIFYW notify{};
+    bool armed = false;
+  };
+
+  static void CALLBACK changed(void* parameter) {
+    auto* notify = static_cast<SERVICE_NOTIFYW*>(parameter);
+    static_cast<Request*>(notify->pContext)->armed = false;
+  }
+
+  UniqueServiceHandle service_;
+  std::unique_ptr<Request> request_;
+};
+
 }  // namespace
 
 std::optional<UniqueServiceHandle> open_service(std::uint32_t access) {
@@ -147,13 +205,15 @@ std::optional<std::uint32_t> service_state() {
 Status check_service_runs(MonotonicClock& clock) {
   auto service = open_service(SERVICE_QUERY_STATUS);
   if (!service) return fail("there is no RamDisk service");
-  return wait_until_service_runs([&] { return state_of(service->get()); }, clock);
+  WatchedState watched;
+  return wait_until_service_runs([&] { return watched(service->get()); }, clock);
 }
 
 Status stop_service(MonotonicClock& clock) {
   auto service = open_service(SERVICE_STOP | SERVICE_QUERY_STATUS);
   if (!service) return {};
-  const auto query = [&] { return state_of(service->get()); };
+  WatchedState watched;
+  const auto query = [&] { return watched(service->get()); };
   wait_while_start_pending(query, clock);
   if (query() == SERVICE_STATE_STOPPED) return {};
   if (query() != SERVICE_STATE_STOP_PENDING) {
@@ -266,9 +326,10 @@ Status register_service(const std::string& install_folder) {
   return check_service_runs();
 }
 
-Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, std::uint8_t driver_state) {
+Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState driver_state) {
   if (service_state() != SERVICE_STATE_RUNNING) {
-    if (driver_state == 0 || driver_state == 3) return std::vector<ServiceDisk>{};
+    if (driver_state == DriverState::NoDisks || driver_state == DriverState::NotFound)
+      return std::vector<ServiceDisk>{};
     if (!may_start || !service_exists()) {
       return fail("the driver has RAM disks, and the RamDisk service does not run to save them");
     }

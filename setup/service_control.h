@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "driver/adapter.h"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -66,13 +67,6 @@ Status eject_each_disk(const std::vector<ServiceDisk>& disks,
 
 #ifdef _WIN32
 
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type h) noexcept { ::CloseServiceHandle(h); }
-};
-using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
-
 std::optional<UniqueServiceHandle> open_service(std::uint32_t access);
 bool service_exists();
 // The current state; none when the service cannot be opened or asked.
@@ -83,7 +77,7 @@ Status stop_service(MonotonicClock& clock = steady_clock());
 Status start_service(MonotonicClock& clock = steady_clock());
 Status delete_service(MonotonicClock& clock = steady_clock());
 Status register_service(const std::string& install_folder);
-Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, std::uint8_t driver_state);
+Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState driver_state);
 Status eject_disks_via_service(const std::vector<ServiceDisk>& disks);
 #endif
 

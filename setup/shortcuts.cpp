@@ -95,18 +95,6 @@ Status create_folders(const std::string& folder) {
   return std::unexpected(os_error(static_cast<std::uint32_t>(result)));
 }
 
-class UniquePropVariant {
- public:
-  UniquePropVariant() noexcept { ::PropVariantInit(&value_); }
-  UniquePropVariant(const UniquePropVariant&) = delete;
-  UniquePropVariant& operator=(const UniquePropVariant&) = delete;
-  ~UniquePropVariant() { ::PropVariantClear(&value_); }
-  PROPVARIANT* get() noexcept { return &value_; }
-
- private:
-  PROPVARIANT value_;
-};
-
 // Nothing at the path, as the calling thread's account sees it. Any other answer, also one it
 // may not read, counts as a shortcut that is there.
 bool nothing_at(std::string_view path) {
@@ -219,7 +207,8 @@ Status create_shell_link(std::string_view app, std::string_view link) {
     Status made = create_folders(*folder);
     if (!made) return fail(qv::fill("making {}: {}", *folder, made.error().message), made.error().os_code);
   }
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Whatever the apartment gives (also another one already there), the link is tried.
+  const ComApartment apartment;
   Status made = make_link(app, link);
   if (!made)
     return fail(qv::fill("making the shortcut {}: {}", link, made.error().message), made.error().os_code);

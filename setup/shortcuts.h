@@ -12,7 +12,7 @@
 #include "setup/undo_journal.h"
 
 #ifdef _WIN32
-#include "system/owners.h"
+#include "common/win32.h"
 #endif
 
 namespace qv {

@@ -16,6 +16,7 @@
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/uninstall.h"
 #include "setup/window/run_setup_window.h"
@@ -32,8 +33,8 @@ std::string_view old_windows_message(std::string_view code) {
   return OLD_WINDOWS_ENGLISH;
 }
 
-std::string_view startup_problem_name(std::uint8_t problem) {
-  switch (static_cast<StartupProblem>(problem)) {
+std::string_view startup_problem_name(StartupProblem problem) {
+  switch (problem) {
     case StartupProblem::NotAdministrator:
       return "NotAdministrator";
     case StartupProblem::OldWindows:
@@ -55,9 +56,12 @@ UniqueHandle g_setup_mutex;
 
 std::uint32_t quiet_road(const CommandLine& line) {
   const MachineState state = probe_machine_state();
-  if (state.problem != 255) {
-    write_log(fill("cannot go on: {}", startup_problem_name(state.problem)));
-    return state.problem == static_cast<std::uint8_t>(StartupProblem::NoPayload) ? 1603 : 1633;
+  if (state.problem) {
+    write_log(fill("cannot go on: {}", startup_problem_name(*state.problem)));
+    if (*state.problem != StartupProblem::NoPayload) return 1633;
+    // Say what is wrong with the payload, so that a damaged download is told apart.
+    if (const auto payload = payload_files(); !payload) write_log(payload.error());
+    return 1603;
   }
   const ProgressCallback no_progress = [](std::uint64_t) {};
   JobResult result;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/setup_constants.h"
 #include "system/windows_version.h"
 
 #ifdef _WIN32
@@ -56,7 +57,7 @@ inline constexpr std::array<OldWindowsMessage, 15> OLD_WINDOWS_MESSAGES{{
 std::string_view old_windows_message(std::string_view code);
 
 // The name of a StartupProblem as "cannot go on: {}" prints it.
-std::string_view startup_problem_name(std::uint8_t problem);
+std::string_view startup_problem_name(StartupProblem problem);
 
 #ifdef _WIN32
 void attach_parent_console();

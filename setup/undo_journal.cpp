@@ -34,10 +34,9 @@ Status remove_folder_now(const std::string& folder) {
     if (is_not_found(code)) return {};
     return fail(fill("removing {}: {}", folder, os_error_text(code)), code);
   }
-  remove_folder_tree(folder);
-  if (attributes_of(folder) != INVALID_FILE_ATTRIBUTES) {
-    return fail(fill("removing {}: {}", folder, os_error_text(ERROR_SHARING_VIOLATION)),
-                ERROR_SHARING_VIOLATION);
+  if (const std::vector<TreeLeftover> left = remove_folder_tree(folder); !left.empty()) {
+    return fail(fill("removing {}: {}", folder, leftover_text(folder, left.front())),
+                left.front().cause.os_code);
   }
   return {};
 }
@@ -57,7 +56,14 @@ struct Undo {
     return check_service_runs();
   }
   Status operator()(const undo::ServiceStarted&) const { return stop_service(); }
-  Status operator()(const undo::FolderCreated& e) const { return remove_folder_now(e.folder); }
+  Status operator()(const undo::FolderCreated& e) const {
+    if (!e.only_when_empty) return remove_folder_now(e.folder);
+    if (::RemoveDirectoryW(to_wide(e.folder).c_str())) return {};
+    // What someone else put there in the meantime keeps it.
+    const DWORD code = ::GetLastError();
+    if (is_not_found(code) || code == ERROR_DIR_NOT_EMPTY) return {};
+    return fail(fill("removing {}: {}", e.folder, os_error_text(code)), code);
+  }
   Status operator()(const undo::FileWritten& e) const {
     auto removed = remove_or_schedule(e.path);
     if (!removed) return std::unexpected(removed.error());

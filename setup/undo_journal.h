@@ -20,9 +20,11 @@ struct AppClosed {
 struct ServiceWasRunning {};
 // Step 3: the service existed and is started again.
 struct ServiceStarted {};
-// The install folder was made, or "Driver Update" for a driver that waits for the restart.
+// The install folder was made, or "Driver Update" for a driver that waits for the restart, or
+// the service's data folder, which the undo removes only when nothing is left in it.
 struct FolderCreated {
   std::string folder;
+  bool only_when_empty = false;
 };
 // A payload file or the setup's copy is written where no file was.
 struct FileWritten {

@@ -18,11 +18,11 @@
 #include "setup/app_settings.h"
 #include "setup/driver_package.h"
 #include "setup/install_folder.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
 #include "system/desktop_user.h"
 #include "system/files_in_use.h"
-#include "system/owners.h"
 #include "system/paths.h"
 #include "system/processes.h"
 #include "system/profiles.h"
@@ -36,88 +36,6 @@ namespace {
 
 constexpr char VOLUME_ENTRY_PREFIX[] = "DMIO:ID:";
 constexpr char VOLUME_MARKER[] = "QvRamD";
-
-// A path taken apart: its root ("C:" or "\\server\share", empty for a relative path) and the
-// names below it.
-struct PathParts {
-  std::string root;
-  bool absolute = false;
-  std::vector<std::string> names;
-};
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-PathParts split_path(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  std::string path(text);
-  std::replace(path.begin(), path.end(), '/', '\\');
-  if (path.starts_with("\\\\?\\UNC\\")) {
-    path = "\\\\" + path.substr(8);
-  } else if (path.starts_with("\\\\?\\")) {
-    path = path.substr(4);
-  }
-  PathParts parts;
-  std::string_view rest = path;
-  std::size_t share_names = 0;
-  if (rest.starts_with("\\\\")) {
-    rest.remove_prefix(2);
-    parts.root = "\\\\";
-    share_names = 2;
-  } else if (rest.size() >= 2 && is_drive_letter(rest[0]) && rest[1] == ':') {
-    parts.root = std::string(rest.substr(0, 2));
-    rest.remove_prefix(2);
-    parts.absolute = rest.starts_with('\\');
-  }
-  std::vector<std::string> names;
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('\\');
-    const std::string_view name = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (name.empty() || name == ".") continue;
-    if (name == ".." && names.size() > share_names) {
-      names.pop_back();
-      continue;
-    }
-    if (name == ".." && share_names == 0 && parts.absolute) continue;  // no higher than the root
-    names.push_back(std::string(name));
-  }
-  if (share_names) {
-    // "\\server\share" is the root of a network path.
-    if (names.size() < 2 || names[0] == ".." || names[1] == "..") {
-      parts.names = std::move(names);
-      parts.root.clear();
-      return parts;
-    }
-    parts.root += names[0] + "\\" + names[1];
-    parts.absolute = true;
-    names.erase(names.begin(), names.begin() + 2);
-  }
-  parts.names = std::move(names);
-  return parts;
-}
-
-std::string join_parts(const PathParts& parts) {
-  std::string out = parts.root;
-  if (parts.absolute && !parts.root.starts_with("\\\\")) out += '\\';
-  for (std::size_t i = 0; i < parts.names.size(); ++i) {
-    if (i > 0 || (parts.absolute && parts.root.starts_with("\\\\"))) out += '\\';
-    out += parts.names[i];
-  }
-  if (parts.absolute && !parts.root.starts_with("\\\\") && parts.names.empty()) return parts.root + "\\";
-  return out;
-}
-
-// True when `a` is `b` or a folder above it.
-bool leads_to(const PathParts& a, const PathParts& b, const SameName& same) {
-  if (a.absolute != b.absolute || !same(a.root, b.root) || a.names.size() > b.names.size()) return false;
-  for (std::size_t i = 0; i < a.names.size(); ++i) {
-    if (!same(a.names[i], b.names[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -133,29 +51,6 @@ bool should_forget_volume_entry(std::span<const std::uint8_t> data, std::span<co
   });
 }
 
-std::string normalise_path(std::string_view path) { return join_parts(split_path(path)); }
-
-bool path_is_within(std::string_view folder, std::string_view path, const SameName& same) {
-  const PathParts above = split_path(folder);
-  return above.absolute && leads_to(above, split_path(path), same);
-}
-
-std::optional<std::string> refuse_install_folder(std::string_view folder,
-                                                 const std::vector<std::string>& kept, const SameName& same) {
-  const PathParts parts = split_path(folder);
-  if (!parts.absolute) return "it is not a full path";
-  if (parts.names.empty()) return "it is the root of a drive";
-  for (const std::string& other : kept) {
-    const PathParts kept_parts = split_path(other);
-    if (!kept_parts.absolute) continue;
-    if (leads_to(parts, kept_parts, same)) {
-      return fill(parts.names.size() == kept_parts.names.size() ? "it is {}" : "it holds {}",
-                  join_parts(kept_parts));
-    }
-  }
-  return std::nullopt;
-}
-
 std::string join_problems(const std::vector<std::string>& problems) { return join(problems, "\n"); }
 
 #ifdef _WIN32
@@ -164,8 +59,6 @@ namespace {
 
 constexpr char RUN_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char RUN_VALUE[] = "Quolix RamDisk";
-
-using Failure = std::unexpected<std::string>;
 
 bool same_name(std::string_view a, std::string_view b) {
   const std::wstring wa = to_wide(a), wb = to_wide(b);
@@ -188,63 +81,23 @@ std::optional<DWORD> own_attributes(const std::string& path) {
   return attributes;
 }
 
-bool is_link_entry(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
-}
-
-// Deletes the folder and everything in it, now; a link is removed itself and never followed.
-// Goes on past a failure; the first one is the error.
-Status delete_tree(const std::string& path) {
-  const std::wstring wide = to_wide(path);
-  WIN32_FIND_DATAW self{};
-  {
-    UniqueFind find(
-        ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
-    if (!find) {
-      const DWORD code = ::GetLastError();
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
-      self.dwFileAttributes = ::GetFileAttributesW(wide.c_str());
-      if (self.dwFileAttributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(os_error(code));
-    }
-  }
-  if (is_link_entry(self.dwFileAttributes, self.dwReserved0)) {
-    if (::RemoveDirectoryW(wide.c_str()) || ::DeleteFileW(wide.c_str())) return {};
-    return std::unexpected(last_os_error());
-  }
-  Status first;
-  const auto note = [&](Status status) {
-    if (first && !status) first = std::move(status);
-  };
-  if (const auto listing = list_folder(path)) {
-    for (const FolderEntry& entry : *listing) {
-      const std::string child = join_path(path, entry.name);
-      if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-          is_link_entry(entry.attributes, entry.reparse_tag)) {
-        note(delete_tree(child));
-        continue;
-      }
-      const std::wstring wide_child = to_wide(child);
-      if (entry.attributes & FILE_ATTRIBUTE_READONLY) {
-        ::SetFileAttributesW(wide_child.c_str(), entry.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-      }
-      if (!::DeleteFileW(wide_child.c_str())) note(std::unexpected(last_os_error()));
-    }
-  }
-  if (!::RemoveDirectoryW(wide.c_str())) note(std::unexpected(last_os_error()));
-  return first;
+// The first of what a tree removal left, as its cause alone; nothing when the tree went.
+Status tree_removed(std::string_view folder) {
+  const std::vector<TreeLeftover> left = remove_folder_tree(folder, Leftovers::Stay);
+  if (left.empty()) return {};
+  return std::unexpected(left.front().cause);
 }
 
 std::vector<VolumeGuid> present_volume_guids() {
   std::vector<VolumeGuid> guids;
   wchar_t name[64] = {};
-  HANDLE find = ::FindFirstVolumeW(name, 64);
-  if (find == INVALID_HANDLE_VALUE) return guids;
+  const UniqueFindVolume find(::FindFirstVolumeW(name, 64));
+  if (!find) return guids;
   do {
     if (const auto guid = find_braced_guid(from_wide(std::wstring_view(name, ::wcsnlen(name, 64))))) {
       guids.push_back(*guid);
     }
-  } while (::FindNextVolumeW(find, name, 64));
-  ::FindVolumeClose(find);
+  } while (::FindNextVolumeW(find.get(), name, 64));
   return guids;
 }
 
@@ -305,6 +158,26 @@ void remove_startup_entries() {
   }
 }
 
+// The reparse tag of the entry itself; 0 when it has none or cannot be read.
+std::uint32_t link_tag(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  UniqueFind find(
+      ::FindFirstFileExW(to_wide(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  return find ? found.dwReserved0 : 0;
+}
+
+// The paths below `folder`, at most ten of them, then how many more.
+std::string named_briefly(const std::string& folder, const std::vector<std::string>& paths) {
+  constexpr std::size_t SHOWN = 10;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) {
+    names.push_back(paths[i].size() > folder.size() + 1 ? paths[i].substr(folder.size() + 1) : paths[i]);
+  }
+  std::string text = join(names, ", ");
+  if (paths.size() > SHOWN) text += fill(", and {} more", paths.size() - SHOWN);
+  return text;
+}
+
 // The folders no install folder may be, or hold.
 std::vector<std::string> kept_folders() {
   std::vector<std::string> kept = {windows_folder(), program_files_folder()};
@@ -319,13 +192,6 @@ std::vector<std::string> kept_folders() {
   return kept;
 }
 
-std::optional<std::string> own_program_path() {
-  std::vector<wchar_t> buffer(32768);
-  const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (length == 0 || length >= buffer.size()) return std::nullopt;
-  return from_wide(std::wstring_view(buffer.data(), length));
-}
-
 class UninstallJob {
  public:
   UninstallJob(bool remove_data, const ProgressCallback& progress)
@@ -334,15 +200,15 @@ class UninstallJob {
   JobResult run() {
     auto done = steps();
     if (!done) {
-      write_log(fill("failed: {}", done.error()));
-      return std::unexpected(done.error());
+      write_log(fill("failed: {}", done.error().message));
+      return std::unexpected(done.error().message);
     }
     write_log("uninstalled");
     return outcome_;
   }
 
  private:
-  std::expected<void, std::string> steps() {
+  Status steps() {
     write_log(fill("uninstalling {}", read_uninstall_value("DisplayVersion").value_or("")));
     folder_ = install_location();
     if (auto step = put_back_folders(); !step) return step;
@@ -361,14 +227,14 @@ class UninstallJob {
     remove_startup_entries();
     remove_service_data();
     remove_install_folder();
-    if (!problems_.empty()) return Failure(join_problems(problems_));
+    if (!problems_.empty()) return fail(join_problems(problems_));
     return {};
   }
 
-  std::expected<void, std::string> put_back_folders() {
+  Status put_back_folders() {
     progress_(0);
     const ClosedApps closed = signal_running_app(AppSignal::Uninstall);
-    if (!closed.clean) return Failure(std::string(PUT_BACK_ERROR));
+    if (!closed.clean) return fail(std::string(PUT_BACK_ERROR));
     const std::uint32_t session = active_session_id();
     if (std::find(closed.sessions.begin(), closed.sessions.end(), session) == closed.sessions.end()) {
       const std::string app = join_path(folder_, APP_PROGRAM);
@@ -381,7 +247,7 @@ class UninstallJob {
         } else if (!event || ::WaitForSingleObject(event->get(), 30000) != WAIT_OBJECT_0) {
           write_log("the app did not say it put the user's folders back");
           (void)signal_running_app(AppSignal::Quit);
-          return Failure(std::string(PUT_BACK_ERROR));
+          return fail(std::string(PUT_BACK_ERROR));
         }
       }
     }
@@ -392,25 +258,25 @@ class UninstallJob {
     return {};
   }
 
-  std::expected<void, std::string> eject_and_stop() {
+  Status eject_and_stop() {
     progress_(1);
     const bool existed = service_exists();
-    const std::uint8_t driver_state = query_driver_disks();
+    const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
     if (!disks) {
-      if (existed) return Failure(disks.error().message);
+      if (existed) return std::unexpected(disks.error());
       write_log(disks.error().message);
     } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
-      return Failure(ejected.error().message);
+      return std::unexpected(ejected.error());
     }
     progress_(2);
     if (auto stopped = stop_service(); !stopped) {
       (void)start_service();
-      return Failure(stopped.error().message);
+      return std::unexpected(stopped.error());
     }
-    if (existed && disks && query_driver_disks() == DRIVER_HAS_DISKS) {
+    if (existed && disks && query_driver_disks() == DriverState::HasDisks) {
       if (auto started = start_service(); !started) write_log(started.error().message);
-      return Failure(std::string(DISK_MADE_ERROR));
+      return fail(std::string(DISK_MADE_ERROR));
     }
     return {};
   }
@@ -423,13 +289,13 @@ class UninstallJob {
         problems_.push_back(update.error().message);
       } else {
         secured = true;
-        remove_folder_tree(*update);
+        remove_folder_tree(update->driver_update);
       }
     }
     if (!remove_data_) return;
     // Only a folder that is now the administrators' own is deleted with what is in it.
     if (secured) {
-      if (auto deleted = delete_tree(data); !deleted) {
+      if (auto deleted = tree_removed(data); !deleted) {
         problems_.push_back(fill("deleting {}: {}", data, deleted.error().message));
       }
     }
@@ -449,19 +315,58 @@ class UninstallJob {
     }
     // As the entry names it, but without a trailing "\" that the find functions refuse.
     const std::string folder = normalise_path(folder_);
-    const std::optional<std::string> program = own_program_path();
-    if (program && path_is_within(folder, *program, same_name)) {
-      if (const auto listing = list_folder(folder)) {
-        for (const FolderEntry& entry : *listing) {
-          const std::string path = join_path(folder, entry.name);
-          if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-              is_link_entry(entry.attributes, entry.reparse_tag)) {
-            remove_folder_tree(path);
-          } else if (!is_same_path(path, *program)) {
-            (void)remove_or_schedule(path);
-          }
+    const Result<std::string> program = own_program_path();
+    const bool runs_from_it = program && path_is_within(folder, *program, same_name);
+    const std::optional<DWORD> attributes = own_attributes(folder);
+    if (!attributes) return;
+    if (is_link(*attributes, link_tag(folder))) {
+      problems_.push_back(fill("not deleting {}: it leads elsewhere", folder_));
+      return;
+    }
+    const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
+    if (!listing) {
+      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
+      return;
+    }
+    // Only what the install puts there goes; whatever else is in it stays where it is.
+    const FolderContents contents =
+        sort_folder_contents(folder, *listing, "", install_folder_file_names(), false);
+    const auto is_program = [&](const std::string& path) {
+      return runs_from_it && is_same_path(path, *program);
+    };
+    // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
+    // use by this very removal and go at the next restart.
+    std::optional<std::string> first_failure;
+    for (const std::string& file : contents.product_files) {
+      if (is_program(file)) continue;
+      if (runs_from_it) {
+        if (auto removed = remove_or_schedule(file); !removed && !first_failure) {
+          first_failure = fill("{}: {}", file, removed.error().message);
         }
+      } else if (!::DeleteFileW(to_wide(file).c_str())) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && !first_failure)
+          first_failure = fill("{}: {}", file, os_error_text(code));
       }
+    }
+    if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
+    std::vector<std::string> others;
+    for (const std::string& other : contents.others) {
+      if (!is_program(other)) others.push_back(other);
+    }
+    const auto holds_other = [&](const std::string& path) {
+      return std::any_of(others.begin(), others.end(),
+                         [&](const std::string& other) { return path_is_within(path, other, same_name); });
+    };
+    for (const std::string& sub : contents.product_folders) {
+      if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
+        delete_at_restart(sub);
+    }
+    if (!others.empty())
+      problems_.push_back(fill("not deleting what is not Quolix RamDisk's in {}: {}", folder_,
+                               named_briefly(folder, others)));
+
+    if (runs_from_it) {
       const std::string aside =
           join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
       if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
@@ -471,9 +376,8 @@ class UninstallJob {
       }
       return;
     }
-    if (!own_attributes(folder)) return;
-    if (auto deleted = delete_tree(folder); !deleted) {
-      problems_.push_back(fill("deleting {}: {}", folder_, deleted.error().message));
+    if (!::RemoveDirectoryW(to_wide(folder).c_str()) && others.empty() && !first_failure) {
+      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
     }
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/install.h"
+#include "system/paths.h"
 
 namespace qv {
 
@@ -27,22 +28,6 @@ bool is_ram_disk_volume_entry(std::span<const std::uint8_t> data);
 
 // Such an entry whose volume is not among those present now.
 bool should_forget_volume_entry(std::span<const std::uint8_t> data, std::span<const VolumeGuid> present);
-
-// Two names (path components) that Windows takes for the same.
-using SameName = std::function<bool(std::string_view, std::string_view)>;
-
-// The path with "/" as "\", without a "\\?\" prefix, white space around it, repeated or trailing
-// separators and "." components, and with ".." taken back; a drive root keeps its "\" ("C:\").
-std::string normalise_path(std::string_view path);
-
-// True when `folder`'s components are a leading run of `path`'s (both normalised first).
-bool path_is_within(std::string_view folder, std::string_view path, const SameName& same);
-
-// Why the install folder must not be deleted: it is not a full path, or it is a drive root, or
-// one of `kept` (the Windows, Program Files and ProgramData folders and the user profiles), or a
-// folder holding one of them. None when it may go.
-std::optional<std::string> refuse_install_folder(std::string_view folder,
-                                                 const std::vector<std::string>& kept, const SameName& same);
 
 // The error of the problems, in the order met.
 std::string join_problems(const std::vector<std::string>& problems);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/utf.h"
+#include "system/com.h"
 
 namespace qv {
 
@@ -113,67 +114,45 @@ class AutoplayCanceller final : public IQueryCancelAutoPlay {
   DeclinerHelpers helpers_;
 };
 
-template <class T>
-struct ComReleaser {
-  T* p = nullptr;
-  ComReleaser() = default;
-  ComReleaser(const ComReleaser&) = delete;
-  ComReleaser& operator=(const ComReleaser&) = delete;
-  ~ComReleaser() { reset(); }
-  void reset() {
-    if (p) p->Release();
-    p = nullptr;
-  }
-};
-
 }  // namespace
 
 void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction,
                        DeclinerHelpers helpers) {
-  if (FAILED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+  const ComApartment apartment(COINIT_MULTITHREADED);
+  if (!apartment.ready()) {
+    ready.set_value(false);
+    return;
+  }
+  auto state = make_decliner_state();
+  ComPtr<IRunningObjectTable> table;
+  ComPtr<IMoniker> moniker;
+  if (FAILED(::GetRunningObjectTable(0, table.put())) || !table ||
+      FAILED(::CreateClassMoniker(QUERY_CANCEL_AUTOPLAY_CLSID, moniker.put())) || !moniker) {
     ready.set_value(false);
     return;
   }
   DWORD cookie = 0;
-  ComReleaser<IRunningObjectTable> table;
   {
-    auto state = make_decliner_state();
-    ComReleaser<IMoniker> moniker;
-    if (FAILED(::GetRunningObjectTable(0, &table.p)) || !table.p ||
-        FAILED(::CreateClassMoniker(QUERY_CANCEL_AUTOPLAY_CLSID, &moniker.p)) || !moniker.p) {
-      moniker.reset();
-      table.reset();
+    ComPtr<AutoplayCanceller> object;
+    *object.put() = new AutoplayCanceller(state, helpers);
+    const DWORD flags = ROTFLAGS_REGISTRATIONKEEPSALIVE | (helpers.elevated ? ROTFLAGS_ALLOWANYCLIENT : 0);
+    if (FAILED(table->Register(flags, object.get(), moniker.get(), &cookie))) {
       ready.set_value(false);
-      ::CoUninitialize();
       return;
     }
-    ComReleaser<AutoplayCanceller> object;
-    object.p = new AutoplayCanceller(state, helpers);
-    DWORD flags = ROTFLAGS_REGISTRATIONKEEPSALIVE | (helpers.elevated ? ROTFLAGS_ALLOWANYCLIENT : 0);
-    if (FAILED(table.p->Register(flags, object.p, moniker.p, &cookie))) {
-      object.reset();
-      moniker.reset();
-      table.reset();
-      ready.set_value(false);
-      ::CoUninitialize();
-      return;
-    }
-    // The table holds its own references now.
-    object.reset();
-    moniker.reset();
-    ready.set_value(true);
-
-    DeclineWait wait;
-    try {
-      wait = instruction.get();
-    } catch (const std::future_error&) {
-      wait = DeclineWait{};  // the client went away without telling
-    }
-    state->wait(wait, std::chrono::steady_clock::now() + std::chrono::seconds(3));
   }
-  table.p->Revoke(cookie);
-  table.reset();
-  ::CoUninitialize();
+  // The table holds its own references now.
+  moniker.reset();
+  ready.set_value(true);
+
+  DeclineWait wait;
+  try {
+    wait = instruction.get();
+  } catch (const std::future_error&) {
+    wait = DeclineWait{};  // the client went away without telling
+  }
+  state->wait(wait, std::chrono::steady_clock::now() + std::chrono::seconds(3));
+  table->Revoke(cookie);
 }
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/utf.h"
-#include "system/owners.h"
+#include "common/win32.h"
 
 namespace qv {
 

@@ -1,17 +1,37 @@
 #pragma once
-// Owners of COM interfaces and VARIANTs, and the text of a COM error.
+// Owners of a thread's COM apartment, COM interfaces and VARIANTs, and the text of a COM error.
 
 #include <windows.h>
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <propidl.h>
 
 #include <utility>
 
 #include "common/error.h"
 #include "common/unique_resource.h"
+#include "common/win32.h"
 
 namespace qv {
+
+// The calling thread's COM apartment for the owner's lifetime. A thread already in another
+// apartment keeps it (and `ready()` is false); only a successful start is ended again.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED) noexcept
+      : result_(::CoInitializeEx(nullptr, model)) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  bool ready() const noexcept { return SUCCEEDED(result_); }
+  HRESULT result() const noexcept { return result_; }
+
+ private:
+  HRESULT result_;
+};
 
 // One COM interface pointer, released once.
 template <class T>
@@ -46,27 +66,31 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// A VARIANT that is cleared when it goes.
-class UniqueVariant {
+// A VARIANT or PROPVARIANT that is cleared when it goes.
+template <class Value, void (*init)(Value*), HRESULT (*clear)(Value*)>
+class UniqueValue {
  public:
-  UniqueVariant() noexcept { ::VariantInit(&v_); }
-  UniqueVariant(const UniqueVariant&) = delete;
-  UniqueVariant& operator=(const UniqueVariant&) = delete;
-  ~UniqueVariant() { ::VariantClear(&v_); }
-  VARIANT* get() noexcept { return &v_; }
-  VARIANT& operator*() noexcept { return v_; }
-  VARIANT* operator->() noexcept { return &v_; }
+  UniqueValue() noexcept { init(&v_); }
+  UniqueValue(const UniqueValue&) = delete;
+  UniqueValue& operator=(const UniqueValue&) = delete;
+  ~UniqueValue() { clear(&v_); }
+  Value* get() noexcept { return &v_; }
+  Value& operator*() noexcept { return v_; }
+  Value* operator->() noexcept { return &v_; }
 
  private:
-  VARIANT v_;
+  Value v_;
 };
 
-struct BstrTraits {
-  using Type = BSTR;
-  static Type invalid() noexcept { return nullptr; }
-  static void close(Type b) noexcept { ::SysFreeString(b); }
-};
-using UniqueBstr = UniqueResource<BstrTraits>;
+inline void init_variant(VARIANT* value) { ::VariantInit(value); }
+inline HRESULT clear_variant(VARIANT* value) { return ::VariantClear(value); }
+inline void init_prop_variant(PROPVARIANT* value) { ::PropVariantInit(value); }
+inline HRESULT clear_prop_variant(PROPVARIANT* value) { return ::PropVariantClear(value); }
+
+using UniqueVariant = UniqueValue<VARIANT, &init_variant, &clear_variant>;
+using UniquePropVariant = UniqueValue<PROPVARIANT, &init_prop_variant, &clear_prop_variant>;
+
+using UniqueBstr = UniqueResource<NullIsNothing<BSTR, &::SysFreeString>>;
 
 // "{system message} (0x{HRESULT})", with the HRESULT as eight hexadecimal digits.
 Error com_error(HRESULT result);

@@ -97,11 +97,7 @@ class ExplorerDesktopShell final : public DesktopShell {
 };
 
 std::wstring parent_folder_of(std::string_view program) {
-  const std::size_t slash = program.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::wstring();
-  std::string_view parent = program.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') parent = program.substr(0, slash + 1);
-  return to_wide(parent);
+  return to_wide(parent_folder(program).value_or(""));
 }
 
 }  // namespace
@@ -148,8 +144,8 @@ Status run_as_desktop_user(std::string_view program, std::string_view arguments,
 
 Status run_as_desktop_user(std::string_view program, std::string_view arguments, int show,
                            DesktopShell& shell) {
-  // Whatever this gives (also "already initialised", or another apartment), the start goes on.
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Whatever this gives (also another apartment already there), the start goes on.
+  const ComApartment apartment;
   const HRESULT result =
       shell.shell_execute(to_wide(program), to_wide(arguments), parent_folder_of(program), L"open", show);
   if (FAILED(result)) return std::unexpected(com_error(result).context("starting the app"));

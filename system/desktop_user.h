@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "common/error.h"
-#include "system/owners.h"
+#include "common/win32.h"
 #include "system/processes.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 
 #include "common/fill.h"
 #include "common/utf.h"
-#include "system/owners.h"
+#include "common/win32.h"
 #include "system/paths.h"
 
 namespace qv {
@@ -22,46 +22,70 @@ bool all_digits(std::string_view text) {
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// A reparse point that may lead elsewhere: a name surrogate (junction, symbolic link), or one
-// whose tag the file system does not tell (tag 0 is no valid tag).
-bool is_link(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
-}
+class TreeRemoval {
+ public:
+  explicit TreeRemoval(Leftovers leftovers) : leftovers_(leftovers) {}
 
-// The parent folder of a path, or none when it has no folder part.
-std::optional<std::string> parent_folder(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash == std::string_view::npos) return std::nullopt;
-  std::string_view parent = path.substr(0, slash);
-  // "C:\x" has the parent "C:\", not the drive-relative "C:".
-  if (parent.size() == 2 && parent[1] == ':') return std::string(path.substr(0, slash + 1));
-  if (parent.empty()) return std::nullopt;
-  return std::string(parent);
-}
-
-void remove_link(const std::wstring& link, std::string_view path) {
-  if (::RemoveDirectoryW(link.c_str()) || ::DeleteFileW(link.c_str())) return;
-  delete_at_restart(path);
-}
-
-void remove_tree_entries(std::string_view folder) {
-  const std::wstring pattern = to_wide(join_path(folder, "*"));
-  WIN32_FIND_DATAW entry{};
-  UniqueFind find(
-      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    const std::wstring_view name(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
-    if (name == L"." || name == L"..") continue;
-    const std::string child = join_path(folder, from_wide(name));
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        is_link(entry.dwFileAttributes, entry.dwReserved0)) {
-      remove_folder_tree(child);
-    } else {
-      (void)remove_or_schedule(child);
+  void remove(const std::string& folder) {
+    const std::wstring wide = to_wide(folder);
+    WIN32_FIND_DATAW self{};
+    {
+      UniqueFind find(
+          ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
+      if (!find) {
+        const DWORD code = ::GetLastError();
+        if (not_there(code)) return;
+        // A drive's root, or a folder whose parent may not be listed: its attributes tell.
+        self.dwFileAttributes = ::GetFileAttributesW(wide.c_str());
+        if (self.dwFileAttributes == INVALID_FILE_ATTRIBUTES) {
+          left(folder, code);
+          return;
+        }
+      }
     }
-  } while (::FindNextFileW(find.get(), &entry));
-}
+    if (is_link(self.dwFileAttributes, self.dwReserved0)) {
+      if (!::RemoveDirectoryW(wide.c_str()) && !::DeleteFileW(wide.c_str())) left(folder, ::GetLastError());
+      return;
+    }
+    remove_entries(folder);
+    if (!::RemoveDirectoryW(wide.c_str())) left(folder, ::GetLastError());
+  }
+
+  std::vector<TreeLeftover> take() { return std::move(left_); }
+
+ private:
+  void remove_entries(const std::string& folder) {
+    const std::wstring pattern = to_wide(join_path(folder, "*"));
+    WIN32_FIND_DATAW entry{};
+    UniqueFind find(
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return;  // the folder's own removal says why
+    do {
+      const std::wstring_view name(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
+      if (name == L"." || name == L"..") continue;
+      const std::string child = join_path(folder, from_wide(name));
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+          is_link(entry.dwFileAttributes, entry.dwReserved0)) {
+        remove(child);
+        continue;
+      }
+      const std::wstring wide_child = to_wide(child);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        ::SetFileAttributesW(wide_child.c_str(), entry.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      }
+      if (!::DeleteFileW(wide_child.c_str())) left(child, ::GetLastError());
+    } while (::FindNextFileW(find.get(), &entry));
+  }
+
+  void left(const std::string& path, DWORD code) {
+    if (not_there(code)) return;
+    left_.push_back({path, os_error(code)});
+    if (leftovers_ == Leftovers::GoAtRestart) delete_at_restart(path);
+  }
+
+  Leftovers leftovers_;
+  std::vector<TreeLeftover> left_;
+};
 
 }  // namespace
 
@@ -92,29 +116,22 @@ void delete_at_restart(std::string_view path) {
   ::MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-void remove_folder_tree(std::string_view folder) {
-  const std::wstring wide = to_wide(folder);
-  WIN32_FIND_DATAW self{};
-  {
-    UniqueFind find(
-        ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
-    if (!find) {
-      const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (not_there(::GetLastError())) return;
-      } else {
-        self.dwFileAttributes = attributes;
-      }
-    }
-  }
-  if (is_link(self.dwFileAttributes, self.dwReserved0)) {
-    remove_link(wide, folder);
-    return;
-  }
-  // Everything that can go now goes now; the rest, children before their folder, waits for the
-  // restart in that order.
-  remove_tree_entries(folder);
-  if (!::RemoveDirectoryW(wide.c_str())) delete_at_restart(folder);
+std::vector<TreeLeftover> remove_folder_tree(std::string_view folder, Leftovers leftovers) {
+  TreeRemoval removal(leftovers);
+  removal.remove(std::string(folder));
+  return removal.take();
+}
+
+std::string leftover_text(std::string_view folder, const TreeLeftover& left) {
+  if (left.path == folder) return left.cause.message;
+  return qv::fill("{}: {}", left.path, left.cause.message);
+}
+
+Status clear_folder(std::string_view folder) {
+  const std::vector<TreeLeftover> left = remove_folder_tree(folder);
+  if (left.empty()) return {};
+  return fail(qv::fill("clearing {}: {}", folder, leftover_text(folder, left.front())),
+              left.front().cause.os_code);
 }
 
 std::optional<std::string> name_before_aside(std::string_view name) {

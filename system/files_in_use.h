@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -18,9 +19,29 @@ Result<bool> remove_or_schedule(std::string_view path);
 // Asks Windows to delete the path at the next restart; the outcome is not looked at.
 void delete_at_restart(std::string_view path);
 
-// Removes the folder and everything in it, now where possible, at the next restart otherwise.
-// Links and junctions are removed themselves, never followed.
-void remove_folder_tree(std::string_view folder);
+// What a tree removal could not remove now, and why.
+struct TreeLeftover {
+  std::string path;
+  Error cause;
+};
+
+// What a tree removal does with what it cannot remove now.
+enum class Leftovers { Stay, GoAtRestart };
+
+// Removes the folder and everything in it now. Links and junctions are removed themselves, never
+// followed. Goes on past a failure: what could not go is listed in the order met, children
+// before their folder, and with `GoAtRestart` it is also deleted at the next restart in that
+// order. Nothing listed: nothing is left (also when nothing was there).
+std::vector<TreeLeftover> remove_folder_tree(std::string_view folder,
+                                             Leftovers leftovers = Leftovers::GoAtRestart);
+
+// Why the tree at `folder` stayed: the cause alone when the folder itself is what was left,
+// "{path}: {cause}" for something in it.
+std::string leftover_text(std::string_view folder, const TreeLeftover& left);
+
+// Removes the folder's tree so that it can be filled afresh; what stays goes at the next
+// restart. "clearing {folder}: {what stayed first and why}", with that OS code.
+Status clear_folder(std::string_view folder);
 
 // "x.exe.old", "x.exe.old12", "x.exe.4242.removing", "x.exe.removing" -> "x.exe".
 std::optional<std::string> name_before_aside(std::string_view name);

@@ -108,9 +108,9 @@ std::optional<std::uint32_t> read_hkcu_dword(std::string_view key_path, std::str
   return read_registry_dword(key->get(), value_name);
 }
 
-bool is_dark_appearance(std::uint32_t appearance) {
-  if (appearance == 1) return false;
-  if (appearance == 2) return true;
+bool is_dark_appearance(Appearance appearance) {
+  if (appearance == Appearance::Light) return false;
+  if (appearance == Appearance::Dark) return true;
   const auto light = read_hkcu_dword("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                                      "AppsUseLightTheme");
   return light && *light == 0;

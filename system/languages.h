@@ -11,6 +11,7 @@
 
 #include "common/languages.h"
 #include "common/scale_factor.h"
+#include "common/setup_constants.h"
 
 namespace qv {
 
@@ -31,7 +32,7 @@ std::string_view preferred_language();
 FontFamilies font_for_language(std::string_view code);
 bool font_file_exists(std::string_view file_name);
 std::optional<std::uint32_t> read_hkcu_dword(std::string_view key_path, std::string_view value_name);
-bool is_dark_appearance(std::uint32_t appearance);
+bool is_dark_appearance(Appearance appearance);
 std::optional<float> fixed_scale_factor();
 #endif
 

@@ -1,15 +1,140 @@
 #include "system/paths.h"
 
+#include <algorithm>
+
+#include "common/fill.h"
+
+#ifdef _WIN32
 #include <knownfolders.h>
 
 #include <cwchar>
-#include <vector>
 
-#include "common/fill.h"
 #include "common/utf.h"
-#include "system/owners.h"
+#endif
 
 namespace qv {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string join_parts(const PathParts& parts) {
+  std::string out = parts.root;
+  if (parts.absolute && !parts.root.starts_with("\\\\")) out += '\\';
+  for (std::size_t i = 0; i < parts.names.size(); ++i) {
+    if (i > 0 || (parts.absolute && parts.root.starts_with("\\\\"))) out += '\\';
+    out += parts.names[i];
+  }
+  if (parts.absolute && !parts.root.starts_with("\\\\") && parts.names.empty()) return parts.root + "\\";
+  return out;
+}
+
+// True when `a` is `b` or a folder above it.
+bool leads_to(const PathParts& a, const PathParts& b, const SameName& same) {
+  if (a.absolute != b.absolute || !same(a.root, b.root) || a.names.size() > b.names.size()) return false;
+  for (std::size_t i = 0; i < a.names.size(); ++i) {
+    if (!same(a.names[i], b.names[i])) return false;
+  }
+  return true;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+PathParts split_path(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  std::string path(text);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (path.starts_with("\\\\?\\UNC\\")) {
+    path = "\\\\" + path.substr(8);
+  } else if (path.starts_with("\\\\?\\")) {
+    path = path.substr(4);
+  }
+  PathParts parts;
+  std::string_view rest = path;
+  std::size_t share_names = 0;
+  if (rest.starts_with("\\\\")) {
+    rest.remove_prefix(2);
+    parts.root = "\\\\";
+    share_names = 2;
+  } else if (rest.size() >= 2 && is_drive_letter(rest[0]) && rest[1] == ':') {
+    parts.root = std::string(rest.substr(0, 2));
+    rest.remove_prefix(2);
+    parts.absolute = rest.starts_with('\\');
+  }
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('\\');
+    const std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == ".." && names.size() > share_names) {
+      names.pop_back();
+      continue;
+    }
+    if (name == ".." && share_names == 0 && parts.absolute) continue;  // no higher than the root
+    names.push_back(std::string(name));
+  }
+  if (share_names) {
+    // "\\server\share" is the root of a network path.
+    if (names.size() < 2 || names[0] == ".." || names[1] == "..") {
+      parts.names = std::move(names);
+      parts.root.clear();
+      return parts;
+    }
+    parts.root += names[0] + "\\" + names[1];
+    parts.absolute = true;
+    names.erase(names.begin(), names.begin() + 2);
+  }
+  parts.names = std::move(names);
+  return parts;
+}
+
+std::string normalise_path(std::string_view path) { return join_parts(split_path(path)); }
+
+bool path_is_within(std::string_view folder, std::string_view path, const SameName& same) {
+  const PathParts above = split_path(folder);
+  return above.absolute && leads_to(above, split_path(path), same);
+}
+
+std::optional<std::string> refuse_install_folder(std::string_view folder,
+                                                 const std::vector<std::string>& kept, const SameName& same) {
+  const PathParts parts = split_path(folder);
+  if (!parts.absolute) return "it is not a full path";
+  if (parts.names.empty()) return "it is the root of a drive";
+  for (const std::string& other : kept) {
+    const PathParts kept_parts = split_path(other);
+    if (!kept_parts.absolute) continue;
+    if (leads_to(parts, kept_parts, same)) {
+      return fill(parts.names.size() == kept_parts.names.size() ? "it is {}" : "it holds {}",
+                  join_parts(kept_parts));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parent_folder(std::string_view path) {
+  std::string_view trimmed = path;
+  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.find_last_of("\\/");
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view parent = trimmed.substr(0, slash);
+  if (parent.size() == 2 && parent[1] == ':') return std::string(trimmed.substr(0, slash + 1));
+  if (parent.size() == 6 && parent.starts_with("\\\\?\\") && parent[5] == ':') {
+    return std::string(trimmed.substr(0, slash + 1));
+  }
+  // "\\server" alone is no folder.
+  if (parent.starts_with("\\\\") && parent.find_first_of("\\/", 2) == std::string_view::npos)
+    return std::nullopt;
+  if (parent.empty()) return std::nullopt;
+  return std::string(parent);
+}
+
+#ifdef _WIN32
 
 namespace {
 
@@ -22,7 +147,7 @@ std::string decode(const wchar_t* units, std::size_t room) {
   return from_wide(std::wstring_view(units, ::wcsnlen(units, room)));
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view without_trailing_backslashes(std::string_view text) {
   while (!text.empty() && text.back() == '\\') text.remove_suffix(1);
@@ -85,8 +210,8 @@ std::string strip_verbatim_prefix(std::string_view text) {
 }
 
 bool paths_equal(std::string_view text, std::string_view path) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
   const std::wstring a = to_wide(without_trailing_backslashes(text));
   const std::wstring b = to_wide(without_trailing_backslashes(path));
   return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
@@ -161,10 +286,28 @@ std::optional<std::array<std::uint8_t, 16>> find_braced_guid(std::string_view te
   return bytes;
 }
 
+bool is_link(std::uint32_t attributes, std::uint32_t tag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (IsReparseTagNameSurrogate(tag) || tag == 0);
+}
+
+Result<std::string> own_program_path() {
+  // The name is cut short, without an error on older systems, when it does not fit.
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::unexpected(last_os_error());
+    if (length < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
+    if (buffer.size() >= 65536) return std::unexpected(os_error(ERROR_INSUFFICIENT_BUFFER));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 void broadcast_environment_change() {
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
                         SMTO_ABORTIFHUNG, 5000, &ignored);
 }
+
+#endif
 
 }  // namespace qv

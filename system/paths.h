@@ -1,22 +1,61 @@
 #pragma once
-// The Windows folders the setup works in, path comparison as Windows compares names, handles
-// of a file itself rather than of what a link points to, and the test that a path leads where
-// it says.
+// Paths taken apart and compared by their names; on Windows also the folders the setup works
+// in, the program's own path, path comparison as Windows compares names, handles of a file
+// itself rather than of what a link points to, and the test that a path leads where it says.
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+
+#ifdef _WIN32
 #include <windows.h>
 
 #include <shlobj.h>
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "common/error.h"
 #include "common/win32.h"
+#endif
 
 namespace qv {
+
+// A path taken apart: its root ("C:" or "\\server\share", empty for a relative path) and the
+// names below it.
+struct PathParts {
+  std::string root;
+  bool absolute = false;
+  std::vector<std::string> names;
+};
+
+// Without white space around it, with "/" as "\", without a "\\?\" prefix, repeated separators
+// and "." components, and with ".." taken back (never above a root).
+PathParts split_path(std::string_view text);
+
+// Two names (path components) that Windows takes for the same.
+using SameName = std::function<bool(std::string_view, std::string_view)>;
+
+// The path with "/" as "\", without a "\\?\" prefix, white space around it, repeated or trailing
+// separators and "." components, and with ".." taken back; a drive root keeps its "\" ("C:\").
+std::string normalise_path(std::string_view path);
+
+// True when `folder`'s components are a leading run of `path`'s (both normalised first).
+bool path_is_within(std::string_view folder, std::string_view path, const SameName& same);
+
+// Why the install folder must not be deleted: it is not a full path, or it is a drive root, or
+// one of `kept` (the Windows, Program Files and ProgramData folders and the user profiles), or a
+// folder holding one of them. None when it may go.
+std::optional<std::string> refuse_install_folder(std::string_view folder,
+                                                 const std::vector<std::string>& kept, const SameName& same);
+
+// The folder above (trailing separators aside), or none for the root of a drive or share and
+// for a name without a folder part; "C:\x" has the parent "C:\", not the drive-relative "C:".
+std::optional<std::string> parent_folder(std::string_view path);
+
+#ifdef _WIN32
 
 // The known folder (of `token`'s user when given), or none when Windows cannot say.
 std::optional<std::string> known_folder_path(const KNOWNFOLDERID& id, HANDLE token = nullptr);
@@ -53,5 +92,15 @@ void broadcast_environment_change();
 
 // "{folder}\{name}".
 std::string join_path(std::string_view folder, std::string_view name);
+
+// A reparse point that may lead elsewhere: a name surrogate (junction, symbolic link), or one
+// whose tag the file system does not tell (Wine reports its links with tag 0, which is no valid
+// tag).
+bool is_link(std::uint32_t attributes, std::uint32_t tag);
+
+// The full path of this process's program, however long.
+Result<std::string> own_program_path();
+
+#endif
 
 }  // namespace qv

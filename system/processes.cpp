@@ -9,7 +9,7 @@
 
 #include "common/fill.h"
 #include "common/utf.h"
-#include "system/owners.h"
+#include "common/win32.h"
 
 namespace qv {
 

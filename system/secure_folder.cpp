@@ -63,12 +63,22 @@ std::uint64_t seconds_since_1970() {
   return ticks < EPOCH ? 0 : (ticks - EPOCH) / 10000000ULL;
 }
 
+// "{last} (set aside, {seconds})". A name that an earlier setting aside within the same second
+// took (a removal and an install one after the other) makes the number count on to a free one.
 std::string aside_path(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(folder) + qv::fill("{} (set aside, {})", last, seconds_since_1970());
+  const auto name = [&](std::uint64_t number) {
+    return std::string(folder) + qv::fill("{} (set aside, {})", last, number);
+  };
+  const std::uint64_t now = seconds_since_1970();
+  for (std::uint64_t number = now; number < now + 100; ++number) {
+    std::string candidate = name(number);
+    if (::GetFileAttributesW(to_wide(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return candidate;
+  }
+  return name(now);
 }
 
 Status apply_descriptor(HANDLE folder, std::string_view sddl) {
@@ -244,16 +254,16 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
   return failed(Error("someone else makes it again and again"));
 }
 
-Result<std::string> secure_service_folder() { return secure_service_folder(file_system_security_report()); }
+Result<ServiceFolder> secure_service_folder() { return secure_service_folder(file_system_security_report()); }
 
-Result<std::string> secure_service_folder(FolderSecurityReport& report) {
+Result<ServiceFolder> secure_service_folder(FolderSecurityReport& report) {
   const std::string folder = service_data_folder();
   const Result<SecureFolderOutcome> outcome = secure_folder(folder, SERVICE_FOLDER_SDDL, false, report);
   if (!outcome) return std::unexpected(outcome.error().context("securing the service's folder"));
   for (const std::string& aside : outcome->moved_aside) {
     write_log(qv::fill("the service's folder was not safe to keep; moved it aside to {}", aside));
   }
-  return join_path(folder, "Driver Update");
+  return ServiceFolder{join_path(folder, "Driver Update"), outcome->created};
 }
 
 }  // namespace qv

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "system/owners.h"
+#include "common/win32.h"
 
 namespace qv {
 
@@ -48,9 +48,14 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check,
                                           FolderSecurityReport& report);
 
-// The service's data folder, secured (each object set aside is logged); gives its "Driver
-// Update" folder, or "securing the service's folder: {}".
-Result<std::string> secure_service_folder();
-Result<std::string> secure_service_folder(FolderSecurityReport& report);
+struct ServiceFolder {
+  std::string driver_update;  // its "Driver Update" folder
+  bool created = false;       // this call made the data folder
+};
+
+// The service's data folder, secured (each object set aside is logged), or "securing the
+// service's folder: {}".
+Result<ServiceFolder> secure_service_folder();
+Result<ServiceFolder> secure_service_folder(FolderSecurityReport& report);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/error.h"
-#include "system/owners.h"
+#include "common/win32.h"
 
 namespace qv {
 

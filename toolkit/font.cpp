@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "common/file_bytes.h"
 #include "common/fill.h"
 
 namespace qv::toolkit {
@@ -22,10 +20,9 @@ struct FontFace::Info {
 FontFace::~FontFace() = default;
 
 Result<std::shared_ptr<FontFace>> FontFace::load(const std::string& path, int index) {
-  std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
-  if (!file) return fail(fill("cannot open the font file {}", path));
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return from_bytes(std::move(bytes), index, path);
+  std::optional<std::vector<unsigned char>> bytes = read_file_bytes(path);
+  if (!bytes) return fail(fill("cannot open the font file {}", path));
+  return from_bytes(std::move(*bytes), index, path);
 }
 
 Result<std::shared_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char> bytes, int index,
@@ -100,10 +97,7 @@ void FontCollection::add_face(const std::string& family, int weight, std::shared
 }
 
 bool FontCollection::add_fallback(const std::string& path, int index, int weight) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
-                                        error))
-    return false;
+  if (!is_regular_file(path)) return false;
   fallbacks_.push_back({weight, path, index, nullptr, false});
   choice_cache_.clear();
   return true;

@@ -250,6 +250,7 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
     command.clip = walk.clips.back();
     walk.list->push_back(std::move(command));
   };
+  float layer_opacity = 1;
 
   {
     EvaluationScope scope(&entry.paint);
@@ -324,6 +325,10 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
         record({DrawCommand::Primitive::Path, {}, 0, width, fill, stroke, 1, {}, commands.str()});
         break;
       }
+      case ItemKind::OpacityLayer:
+        // Read here so that a change of opacity alone damages the layer.
+        layer_opacity = std::clamp(item.as<OpacityLayerItem>().opacity.get(), 0.0f, 1.0f);
+        break;
       default:
         break;
     }
@@ -356,7 +361,7 @@ void Renderer::draw(Walk& walk, Component& component, std::uint32_t node, ItemRe
       return;
     }
     case ItemKind::OpacityLayer: {
-      float opacity = std::clamp(item.as<OpacityLayerItem>().opacity.get(), 0.0f, 1.0f);
+      const float opacity = layer_opacity;
       DrawCommand layer{DrawCommand::Primitive::Layer};
       layer.opacity = opacity;
       record(layer);

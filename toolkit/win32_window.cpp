@@ -36,6 +36,7 @@ HRESULT set_window_theme(HWND hwnd, const wchar_t* app_name, const wchar_t* id_l
 
 constexpr wchar_t CLASS_NAME[] = L"QvToolkitWindow";
 constexpr UINT WM_QV_RENDER = WM_APP + 0x51;
+constexpr UINT WM_QV_FIRST_SHOWN = WM_APP + 0x53;
 
 Status register_class() {
   static bool registered = false;
@@ -90,6 +91,7 @@ std::string text_of_key(WPARAM vk) {
 
 Win32EventLoopBackend::Win32EventLoopBackend(EventLoop& loop)
     : loop_(loop), event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  if (!event_) ready_ = std::unexpected(last_os_error().context("making the event loop's wake-up event"));
   loop_.set_backend(this);
 }
 
@@ -332,6 +334,14 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_QV_RENDER:
       render_now();
       return 0;
+    case WM_QV_FIRST_SHOWN:
+      first_shown.call();
+      return 0;
+    case WM_SHOWWINDOW:
+      // Posted: the handler runs after ShowWindow has returned to whoever showed the window.
+      if (wparam && !first_shown_posted_)
+        first_shown_posted_ = PostMessageW(hwnd, WM_QV_FIRST_SHOWN, 0, 0) != 0;
+      break;
     case WM_PAINT: {
       if (window_.needs_redraw() || !dib_) render_now();
       PAINTSTRUCT ps;

@@ -22,37 +22,22 @@
 
 namespace qv::toolkit {
 
-struct WindowHandleTraits {
-  using Type = HWND;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DestroyWindow(h); }
-};
-struct GdiObjectTraits {
-  using Type = HGDIOBJ;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DeleteObject(h); }
-};
-struct MemoryDcTraits {
-  using Type = HDC;
-  static Type invalid() { return nullptr; }
-  static void close(Type h) { DeleteDC(h); }
-};
-using UniqueWindow = UniqueResource<WindowHandleTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
-
 // Waits in MsgWaitForMultipleObjectsEx and dispatches the thread's messages; WM_QUIT ends the
 // loop.
 class Win32EventLoopBackend final : public EventLoopBackend {
  public:
   explicit Win32EventLoopBackend(EventLoop& loop);
   ~Win32EventLoopBackend() override;
+  // Without its wake-up event, posts from other threads would never wake the loop: no window
+  // may be made over a backend that is not ready.
+  const Status& ready() const { return ready_; }
   void wait(std::optional<Duration> timeout) override;
   void wake() override;
 
  private:
   EventLoop& loop_;
   UniqueHandle event_;
+  Status ready_;
 };
 
 struct Win32WindowOptions {
@@ -117,6 +102,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> message_filter;
   // After the window was destroyed (a close that was not refused, or DestroyWindow).
   Callback<void()> destroyed;
+  // Once, from the message loop, after the native window was first shown (off screen or not).
+  Callback<void()> first_shown;
   // Frames painted so far (tests).
   int frames() const { return frames_; }
   // The window's UI Automation provider.
@@ -143,6 +130,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   void* dib_bits_ = nullptr;
   int dib_width_ = 0, dib_height_ = 0;
   bool render_posted_ = false;
+  bool first_shown_posted_ = false;
   bool tracking_leave_ = false;
   bool from_environment_ = false;
   bool popup_ = false;

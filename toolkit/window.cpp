@@ -327,6 +327,8 @@ bool Window::dispatch_key(const KeyEvent& event) {
     } else if (event.text == key::Tab) {
       focus_next();
       taken = true;
+    } else {
+      taken = key_not_taken.call(event) == EventResult::Accept;
     }
   }
   flush_change_handlers();

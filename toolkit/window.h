@@ -51,6 +51,9 @@ class Window {
   void dispatch_pointer(const PointerEvent& event);
   // Answers whether an item took the key (Tab navigation counts as taken).
   bool dispatch_key(const KeyEvent& event);
+  // A key press that no focused item took and that is not Tab navigation: the window's own
+  // keys (a dialog's Escape).
+  Callback<EventResult(const KeyEvent&)> key_not_taken;
 
   void set_focus(const ItemWeak& item, FocusReason reason = FocusReason::Programmatic);
   void clear_focus(FocusReason reason = FocusReason::Programmatic);

@@ -79,15 +79,17 @@ constexpr auto body_items = [] {
 }();
 
 constexpr auto license_nodes = [] {
-  std::array<TreeNode, 31> n{};
-  n[0] = TreeNode::item(false, 3, 1, 0, 0);   // focus area
-  n[1] = TreeNode::item(false, 1, 4, 0, 1);   // viewport
-  n[2] = TreeNode::item(false, 1, 7, 0, 2);   // vertical bar
-  n[3] = TreeNode::item(false, 1, 19, 0, 3);  // horizontal bar
-  n[4] = TreeNode::item(false, 1, 5, 1, 4);   // content
-  n[5] = TreeNode::item(false, 1, 6, 4, 5);   // text block
-  n[6] = TreeNode::item(true, 0, 7, 5, 6);    // text
-  put_bars<LicensePage>(n, 7, 19, 7);
+  std::array<TreeNode, 33> n{};
+  n[0] = TreeNode::item(false, 4, 1, 0, 0);   // focus area
+  n[1] = TreeNode::item(false, 1, 5, 0, 1);   // viewport
+  n[2] = TreeNode::item(false, 1, 9, 0, 2);   // vertical bar
+  n[3] = TreeNode::item(false, 1, 21, 0, 3);  // horizontal bar
+  n[4] = TreeNode::item(false, 1, 8, 0, 4);   // focus ring's clip
+  n[5] = TreeNode::item(false, 1, 6, 1, 5);   // content
+  n[6] = TreeNode::item(false, 1, 7, 5, 6);   // text block
+  n[7] = TreeNode::item(true, 0, 8, 6, 7);    // text
+  n[8] = TreeNode::item(false, 0, 9, 4, 8);   // focus ring
+  put_bars<LicensePage>(n, 9, 21, 9);
   return n;
 }();
 template <std::uint32_t K>
@@ -97,23 +99,27 @@ Item& license_item(Component& c) {
   if constexpr (K == 1) return l.scroll.viewport;
   if constexpr (K == 2) return l.scroll.vertical_root;
   if constexpr (K == 3) return l.scroll.horizontal_root;
-  if constexpr (K == 4) return l.content;
-  if constexpr (K == 5) return l.text.block;
-  if constexpr (K == 6) return l.text.text;
+  if constexpr (K == 4) return l.ring_clip;
+  if constexpr (K == 5) return l.content;
+  if constexpr (K == 6) return l.text.block;
+  if constexpr (K == 7) return l.text.text;
+  if constexpr (K == 8) return l.ring;
 }
 constexpr auto license_items = [] {
-  std::array<TreeItemEntry, 31> t{};
+  std::array<TreeItemEntry, 33> t{};
   t[0] = {ItemKind::KeyFocusArea, &license_item<0>};
   t[1] = {ItemKind::ScrollViewport, &license_item<1>};
   t[2] = {ItemKind::ClipArea, &license_item<2>};
   t[3] = {ItemKind::ClipArea, &license_item<3>};
-  t[4] = {ItemKind::EmptyItem, &license_item<4>};
+  t[4] = {ItemKind::ClipArea, &license_item<4>};
   t[5] = {ItemKind::EmptyItem, &license_item<5>};
-  t[6] = {ItemKind::Text, &license_item<6>};
+  t[6] = {ItemKind::EmptyItem, &license_item<6>};
+  t[7] = {ItemKind::Text, &license_item<7>};
+  t[8] = {ItemKind::BorderedRectangle, &license_item<8>};
   const auto v = scroll_bar_items<LicensePage, &LicensePage::scroll, true>();
   const auto h = scroll_bar_items<LicensePage, &LicensePage::scroll, false>();
-  std::copy(v.begin(), v.end(), t.begin() + 7);
-  std::copy(h.begin(), h.end(), t.begin() + 19);
+  std::copy(v.begin(), v.end(), t.begin() + 9);
+  std::copy(h.begin(), h.end(), t.begin() + 21);
   return t;
 }();
 
@@ -296,6 +302,15 @@ void LicensePage::init(const std::shared_ptr<SetupWindow>& root) {
   focus.focus_on_click.set(true);
   focus.focus_on_tab_navigation.set(true);
   focus.key_pressed.set_handler([this](const KeyEvent& event) { return key(event); });
+  // The ring shows where the keys go while the page has the focus.
+  ring_clip.clip.set_binding([this] { return !focus.has_focus.get(); });
+  ring.border_width.set(2);
+  ring.border_radius.set(8);
+  ring.background.set(colors::transparent);
+  ring.border_color.set_binding([weak = std::weak_ptr<Theme>(theme)] {
+    auto t = weak.lock();
+    return t ? t->accent.get() : colors::transparent;
+  });
 }
 
 EventResult LicensePage::key(const KeyEvent& event) {
@@ -330,25 +345,37 @@ std::span<const TreeItemEntry> LicensePage::item_array() const { return license_
 LayoutConstraints LicensePage::layout_constraints(Orientation) { return LayoutConstraints::stretchable(); }
 ItemRect LicensePage::item_geometry(std::uint32_t index) {
   if (index == 0) return placed();
-  if (auto r = scroll_geometry(scroll, index, 1, 7)) return *r;
+  if (auto r = scroll_geometry(scroll, index, 1, 9)) return *r;
   const LayoutConstraints v = text.vertical.get();
   const float height = std::clamp(scroll.content_height.get() - BOTTOM, v.min, std::max(v.min, v.max));
   switch (index) {
     case 4:
-      return {0, 0, scroll.content_width.get(), scroll.content_height.get()};
+      return {};
     case 5:
-      return {INSET, 0, block_width.get(), height};
+      return {0, 0, scroll.content_width.get(), scroll.content_height.get()};
     case 6:
+      return {INSET, 0, block_width.get(), height};
+    case 7:
       return {0, 0, block_width.get(), height};
+    case 8:
+      return ring_rect();
     default:
       return {};
   }
 }
+ItemRect LicensePage::ring_rect() {
+  // Around the visible part of the text, clear of the scroll bar and the bar below the page;
+  // the top edge sits above the first line, in the header's margin.
+  const ItemRect view = scroll.viewport_rect();
+  const float x = INSET - RING_GAP;
+  const float width = std::min(block_width.get() + 2 * RING_GAP, view.width - x - 2);
+  return {x, -RING_GAP, std::max(width, 0.0f), std::max(view.height + RING_GAP - 4, 0.0f)};
+}
 AccessibleRole LicensePage::accessible_role(std::uint32_t index) const {
-  return index == 6 ? AccessibleRole::Text : AccessibleRole::None;
+  return index == 7 ? AccessibleRole::Text : AccessibleRole::None;
 }
 bool LicensePage::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
-  if (index != 6 || kind != AccessibleTextKind::Label) return false;
+  if (index != 7 || kind != AccessibleTextKind::Label) return false;
   result = text.text.text.get().str();
   return true;
 }

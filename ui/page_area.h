@@ -90,10 +90,12 @@ class LicensePage final : public PlacedComponent {
   toolkit::ScrollView scroll;
   toolkit::EmptyItem content;
   TextBlock text;
+  toolkit::ClipAreaItem ring_clip;
+  toolkit::BorderedRectangleItem ring;
   toolkit::Property<float> block_width{0.0f};
   toolkit::Property<toolkit::LayoutConstraints> content_h, content_v;
 
-  static constexpr float INSET = 28, BOTTOM = 14, LINE = 40, FONT_SIZE = 12;
+  static constexpr float INSET = 28, BOTTOM = 14, LINE = 40, FONT_SIZE = 12, RING_GAP = 8;
 
   void init(const std::shared_ptr<SetupWindow>& root);
   // The key handler's work: scrolls for Up, Down, Page Up, Page Down, Home and End.
@@ -107,6 +109,7 @@ class LicensePage final : public PlacedComponent {
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
 
  private:
+  toolkit::ItemRect ring_rect();
   bool focused_once_ = false;
 };
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "common/fill.h"
+#include "toolkit/input_event.h"
 #include "toolkit/translation.h"
+#include "toolkit/window.h"
 #include "ui/icons.h"
 #include "ui/text_table.h"
 
@@ -217,6 +219,10 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_not_local_ntfs));
       case 2:
         return SharedString(tr1(texts::folder_problem_not_empty, folder.get().view()));
+      case 4:
+        return SharedString(tr(texts::folder_problem_semicolon));
+      case 5:
+        return SharedString(tr(texts::folder_problem_service_data));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }
@@ -638,6 +644,36 @@ std::uint32_t SetupWindow::supported_accessibility_actions(std::uint32_t index) 
   return index == 13 || index == 15 ? action_bit(AccessibilityAction::Default) : 0;
 }
 
+bool SetupWindow::ensure_dynamic_children() {
+  const bool changed = Component::ensure_dynamic_children();
+  const int shown = page.get_untracked();
+  auto adapter = window_adapter();
+  // Before the root is in its window the page has not appeared yet.
+  if (shown == focused_page_ || !adapter) return changed;
+  focused_page_ = shown;
+  // As a dialog's default button: Enter works on a page at once. The licence page takes the
+  // focus itself; the progress page has nothing to press.
+  const std::shared_ptr<ActionButton>* target = nullptr;
+  if (page_is(shown, PageState::Start) || page_is(shown, PageState::Options))
+    target = &button(BarButton::Primary);
+  if (page_is(shown, PageState::Done) || page_is(shown, PageState::Failed))
+    target = &button(BarButton::Close);
+  if (target && *target && (*target)->enabled.get_untracked())
+    adapter->window().set_focus(ItemWeak{*target, 2});
+  return changed;
+}
+
+EventResult SetupWindow::key_not_taken(const KeyEvent& event) {
+  if (event.text != key::Escape) return EventResult::Reject;
+  for (BarButton which : {BarButton::LeadingCancel, BarButton::TrailingCancel, BarButton::Close}) {
+    const auto& b = button(which);
+    if (!b) continue;
+    if (b->enabled.get_untracked()) b->activate();
+    return EventResult::Accept;
+  }
+  return EventResult::Reject;
+}
+
 Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_adapter) {
   auto globals = std::make_shared<WindowGlobals>();
   auto root = make_component<SetupWindow>(globals, [](SetupWindow& w) {
@@ -650,6 +686,11 @@ Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_a
   if (!adapter) return std::unexpected(adapter.error());
   if (!*adapter) return fail("the window could not be made");
   globals->set_adapter(*adapter);
+  std::weak_ptr<SetupWindow> weak = root;
+  (*adapter)->window().key_not_taken.set_handler([weak](const KeyEvent& event) {
+    auto w = weak.lock();
+    return w ? w->key_not_taken(event) : EventResult::Reject;
+  });
   root->finish_construction((*adapter)->window().scale_factor());
   return root;
 }

@@ -180,6 +180,12 @@ class SetupWindow final : public toolkit::Component {
   bool accessible_text(std::uint32_t index, toolkit::AccessibleTextKind kind, std::string& result) override;
   void accessibility_action(std::uint32_t index, toolkit::AccessibilityAction action) override;
   std::uint32_t supported_accessibility_actions(std::uint32_t index) const override;
+  // Also gives the keyboard focus to the default button of a page that has just appeared.
+  bool ensure_dynamic_children() override;
+
+  // A key that no control took: Escape does what the page's Cancel or Close button does, and
+  // nothing while that button is disabled (the job runs).
+  toolkit::EventResult key_not_taken(const toolkit::KeyEvent& event);
 
  private:
   friend Result<std::shared_ptr<SetupWindow>> new_setup_window(
@@ -193,6 +199,7 @@ class SetupWindow final : public toolkit::Component {
 
   toolkit::ChangeHandler<bool> dark_watch_;
   toolkit::ChangeHandler<float> width_watch_, height_watch_;
+  int focused_page_ = -1;  // the page whose default button was last given the focus
 };
 
 // Makes the window's root, its globals and its window (through `make_adapter`, which gets the

@@ -500,6 +500,97 @@ constexpr TranslatedText folder_problem_leads_elsewhere = translated({
      "\u200B它指向的位置\u200B或其他位置。"},
 });
 
+constexpr TranslatedText folder_problem_semicolon = translated({
+    {"en",
+     "The folder’s path holds “;”, which separates the folders in the PATH: choose a folder without it."},
+    {"be", "Шлях да папкі змяшчае «;», які раздзяляе папкі ў PATH: выберыце папку без гэтага знака."},
+    {"de",
+     "Der Pfad des Ordners enthält „;“, das die Ordner im PATH trennt: Wählen Sie einen Ordner ohne dieses "
+     "Zeichen."},
+    {"es",
+     "La ruta de la carpeta contiene «;», que separa las carpetas del PATH: elija una carpeta sin ese "
+     "carácter."},
+    {"fr",
+     "Le chemin du dossier contient «\u00A0;\u00A0», qui sépare les dossiers du PATH\u00A0: choisissez un "
+     "dossier sans ce caractère."},
+    {"it",
+     "Il percorso della cartella contiene «;», che separa le cartelle nel PATH: scegli una cartella senza "
+     "questo carattere."},
+    {"ja",
+     "フォルダーの\u200Bパスに\u200B「;」が\u200B含まれています。\u200B「;」は\u200BPATHの\u200B区切り文字"
+     "なので、\u200B含まない\u200Bフォルダーを\u200B選んでください。"},
+    {"ko", "폴더 경로에 PATH의 폴더 구분 문자인 “;”가 있습니다. “;”가 없는 폴더를 선택하세요."},
+    {"nl", "Het pad van de map bevat ‘;’, dat de mappen in het PATH scheidt: kies een map zonder dit teken."},
+    {"pl",
+     "Ścieżka folderu zawiera „;”, który oddziela foldery w zmiennej PATH: wybierz folder bez tego znaku."},
+    {"pt_BR",
+     "O caminho da pasta contém “;”, que separa as pastas do PATH: escolha uma pasta sem esse caractere."},
+    {"ru", "Путь к папке содержит «;», который разделяет папки в PATH: выберите папку без этого знака."},
+    {"tr",
+     "Klasörün yolunda PATH içindeki klasörleri ayıran “;” karakteri var: bu karakteri içermeyen bir klasör "
+     "seçin."},
+    {"uk", "Шлях до папки містить «;», який розділяє папки в PATH: виберіть папку без цього знака."},
+    {"zh_CN",
+     "文件夹路径中\u200B含有“;”，\u200B而“;”用于\u200B分隔 PATH 中的\u200B文件夹：\u200B请选择\u200B不含“;”"
+     "的\u200B文件夹。"},
+    {"zh_TW",
+     "資料夾路徑中\u200B含有「;」，\u200B而「;」用於\u200B分隔 PATH 中的\u200B資料夾：\u200B請選擇\u200B不含"
+     "「;」的\u200B資料夾。"},
+});
+
+constexpr TranslatedText folder_problem_service_data = translated({
+    {"en",
+     "The Quolix RamDisk service keeps its data here: choose a folder neither inside its data folder nor "
+     "around it."},
+    {"be",
+     "Тут служба Quolix RamDisk захоўвае свае даныя: выберыце папку не ўнутры яе папкі даных і не вакол "
+     "яе."},
+    {"de",
+     "Hier speichert der Dienst von Quolix RamDisk seine Daten: Wählen Sie einen Ordner, der weder in seinem "
+     "Datenordner liegt noch ihn enthält."},
+    {"es",
+     "Aquí guarda sus datos el servicio de Quolix RamDisk: elija una carpeta que no esté dentro de su "
+     "carpeta "
+     "de datos ni la contenga."},
+    {"fr",
+     "Le service de Quolix RamDisk garde ses données ici\u00A0: choisissez un dossier qui ne se trouve pas "
+     "dans son dossier de données et ne le contient pas."},
+    {"it",
+     "Qui il servizio di Quolix RamDisk conserva i suoi dati: scegli una cartella che non sia dentro la sua "
+     "cartella dei dati né la contenga."},
+    {"ja",
+     "ここには\u200BQuolix RamDiskの\u200Bサービスが\u200Bデータを\u200B保存しています。\u200Bサービスの"
+     "\u200Bデータフォルダーの\u200B中でも、\u200Bそれを\u200B含む場所でもない\u200Bフォルダーを\u200B"
+     "選んでください。"},
+    {"ko",
+     "Quolix RamDisk 서비스가 이곳에 데이터를 보관합니다. 서비스의 데이터 폴더 안도 아니고 그 폴더를 "
+     "포함하지도 않는 폴더를 선택하세요."},
+    {"nl",
+     "Hier bewaart de service van Quolix RamDisk zijn gegevens: kies een map die niet in zijn gegevensmap "
+     "ligt en die map ook niet bevat."},
+    {"pl",
+     "Tutaj usługa Quolix RamDisk przechowuje swoje dane: wybierz folder, który nie leży w jej folderze "
+     "danych ani go nie zawiera."},
+    {"pt_BR",
+     "Aqui o serviço do Quolix RamDisk guarda seus dados: escolha uma pasta que não esteja dentro da pasta "
+     "de dados dele nem a contenha."},
+    {"ru",
+     "Здесь служба Quolix RamDisk хранит свои данные: выберите папку не внутри её папки данных и не "
+     "содержащую её."},
+    {"tr",
+     "Quolix RamDisk hizmeti verilerini burada tutar: hizmetin veri klasörünün içinde olmayan ve onu "
+     "içermeyen bir klasör seçin."},
+    {"uk",
+     "Тут служба Quolix RamDisk зберігає свої дані: виберіть папку не всередині її папки даних і не таку, "
+     "що її містить."},
+    {"zh_CN",
+     "Quolix RamDisk 服务\u200B在此处\u200B保存数据：\u200B请选择\u200B既不在\u200B其数据文件夹内、\u200B"
+     "也不包含\u200B该文件夹的\u200B文件夹。"},
+    {"zh_TW",
+     "Quolix RamDisk 服務\u200B在此處\u200B儲存資料：\u200B請選擇\u200B既不在\u200B服務的\u200B資料夾內、"
+     "\u200B也不包含\u200B該資料夾的\u200B資料夾。"},
+});
+
 // ---- Progress steps ----
 
 constexpr TranslatedText step_closing_app = translated({
@@ -2144,6 +2235,8 @@ constexpr NamedText ALL_TEXTS[] = {
     {"folder_problem_not_local_ntfs", &folder_problem_not_local_ntfs},
     {"folder_problem_not_empty", &folder_problem_not_empty},
     {"folder_problem_leads_elsewhere", &folder_problem_leads_elsewhere},
+    {"folder_problem_semicolon", &folder_problem_semicolon},
+    {"folder_problem_service_data", &folder_problem_service_data},
     {"step_closing_app", &step_closing_app},
     {"step_copying_files", &step_copying_files},
     {"step_installing_driver", &step_installing_driver},
@@ -2206,7 +2299,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
 };
-static_assert(std::size(ALL_TEXTS) == 83);
+static_assert(std::size(ALL_TEXTS) == 85);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

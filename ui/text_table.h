@@ -37,6 +37,8 @@ extern const TranslatedText folder_dialog_title;
 extern const TranslatedText folder_problem_not_local_ntfs;
 extern const TranslatedText folder_problem_not_empty;  // "{}": the folder
 extern const TranslatedText folder_problem_leads_elsewhere;
+extern const TranslatedText folder_problem_semicolon;
+extern const TranslatedText folder_problem_service_data;
 
 // Progress steps; the first is shared by both lists
 extern const TranslatedText step_closing_app;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "common/languages.h"
 #include "common/setup_log.h"
@@ -21,6 +22,7 @@
 #include "setup/install.h"
 #include "setup/install_folder.h"
 #include "setup/machine_state.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/shortcuts.h"
 #include "setup/window/window_handlers.h"
@@ -28,6 +30,7 @@
 #include "system/desktop_user.h"
 #include "system/languages.h"
 #include "system/paths.h"
+#include "system/processes.h"
 #include "system/registry.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/win32_window.h"
@@ -43,7 +46,6 @@ using toolkit::Win32WindowAdapter;
 using ui::SetupWindow;
 
 constexpr int PROGRAM_ICON = 1;
-constexpr int NATIVE_WINDOW_TRIES = 100;
 
 bool environment_has(std::string_view name) {
   return ::GetEnvironmentVariableW(to_wide(name).c_str(), nullptr, 0) != 0;
@@ -124,10 +126,22 @@ WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
-  const Placement placed =
-      first_placement(work, frame.right - frame.left - 100, frame.bottom - frame.top - 100, scale, width,
-                      w.preferred_height.get_untracked());
+  const std::int32_t frame_width = frame.right - frame.left - 100,
+                     frame_height = frame.bottom - frame.top - 100;
+  // The pages exist before the first frame, so that the height the content asks for at this
+  // width is known: the window is centred for the height it is shown at, not for its first one.
+  {
+    toolkit::EvaluationScope untracked(nullptr);
+    (void)w.ensure_dynamic_children();
+  }
+  Placement placed =
+      first_placement(work, frame_width, frame_height, scale, width, w.preferred_height.get_untracked());
   adapter.set_client_size(placed.width, placed.height);
+  const float shown_height = std::max(w.preferred_height.get_untracked(), w.content_height.get_untracked());
+  if (shown_height > w.preferred_height.get_untracked()) {
+    placed = first_placement(work, frame_width, frame_height, scale, width, shown_height);
+    adapter.set_client_size(placed.width, placed.height);
+  }
   setup.x = placed.x;
   setup.y = placed.y;
   return setup;
@@ -180,27 +194,22 @@ void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
                      [weak, auto_start = setup.auto_start] { after_first_show(weak, auto_start); });
 }
 
-// Runs `work` once the window has its native handle, or after the tries ran out.
-void retry_until_native_window(const WindowWeak& weak, std::function<void(SetupWindow&)> work, int tries) {
-  Timer::single_shot(Duration{50}, [weak, work = std::move(work), tries]() mutable {
-    auto w = weak.upgrade();
-    if (!w) return;
-    auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w->window_adapter());
-    if (tries != 0 && !(adapter && adapter->alive())) {
-      retry_until_native_window(weak, std::move(work), tries - 1);
-      return;
-    }
-    work(*w);
-  });
-}
-
 }  // namespace
 
 std::uint32_t run_setup_window(const CommandLine& line) {
+  // The pre-check below inflates the payload before the window may show; it is inflated here
+  // beside the window's build instead, once, as the pre-check would (it then waits for the end).
+  std::jthread payload_ahead;
+  if (is_elevated()) payload_ahead = std::jthread([] { (void)payload_files(); });
+
   apply_text_scale();
 
   toolkit::EventLoop loop;
   toolkit::Win32EventLoopBackend backend(loop);
+  if (!backend.ready()) {
+    write_log("the window cannot open: " + backend.ready().error().message);
+    return 1603;
+  }
   std::shared_ptr<Win32WindowAdapter> adapter;
   auto made = ui::new_setup_window(
       [&](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
@@ -215,7 +224,8 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   }
   const std::shared_ptr<SetupWindow> w = *made;
   const WindowWeak weak = w->as_weak();
-  const WindowServices services = real_window_services();
+  const auto job_thread = std::make_shared<JobThread>();
+  const WindowServices services = real_window_services(job_thread);
   WindowChoices choices;
   *choices.language = line.language;
   *choices.appearance = line.appearance;
@@ -233,7 +243,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     if (auto window = weak.upgrade()) choose_language(*window, *choice, index);
   });
 
-  const std::uint32_t appearance =
+  const Appearance appearance =
       choose_appearance_value(line.appearance, settings ? settings->appearance : std::nullopt);
   w->dark.set(is_dark_appearance(appearance));
   w->appearance.set(static_cast<int>(appearance));
@@ -265,12 +275,12 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   w->installed_is_newer.set(installed_is_newer(state.installed_version, THIS_VERSION));
   w->disk_count.set(static_cast<int>(state.service_disks.size()));
   w->driver_replaced_at_restart.set(state.other_driver);
-  w->installed_driver_kind.set(state.driver_disks);
+  w->installed_driver_kind.set(static_cast<int>(state.driver_disks));
   fill_options(*w, line, state, choices, services);
   w->browse_folder.set_handler([weak, services] {
     if (auto window = weak.upgrade()) choose_install_folder(*window, services);
   });
-  w->startup_problem.set(static_cast<std::uint8_t>(state.problem + 1));
+  w->startup_problem.set(ui::startup_problem_value(state.problem));
 
   register_job_handlers(w, choices, services, [&loop] { loop.quit(); });
   adapter->destroyed.set_handler([&loop] { loop.quit(); });
@@ -283,10 +293,11 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   setup.auto_start = auto_start_update(
       line.update, state.problem, w->can_start.get_untracked(), w->installed_driver_kind.get_untracked(),
       w->disk_count.get_untracked(), w->driver_replaced_at_restart.get_untracked());
-  retry_until_native_window(
-      weak, [setup](SetupWindow& window) { set_up_native_window(setup, window); }, NATIVE_WINDOW_TRIES);
+  adapter->first_shown.set_handler([weak, setup] {
+    if (auto window = weak.upgrade()) set_up_native_window(setup, *window);
+  });
 
-  loop.run();
+  run_until_closed(loop, *job_thread);
 
   if (auto any = w->window_adapter()) (void)any->hide();
   const std::uint32_t code_at_end = *choices.exit_code;

@@ -1,7 +1,5 @@
 #include "setup/window/window_handlers.h"
 
-#include <shobjidl.h>
-
 #include <system_error>
 #include <thread>
 
@@ -15,6 +13,7 @@
 #include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/uninstall.h"
+#include "setup/window/folder_picker.h"
 #include "setup/window/window_rules.h"
 #include "system/com.h"
 #include "system/languages.h"
@@ -29,61 +28,11 @@ using ui::SetupWindow;
 
 namespace {
 
-Status start_detached_thread(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return {};
-  } catch (const std::system_error& error) {
-    return fail(error.what(), static_cast<std::uint32_t>(error.code().value()));
-  }
-}
-
 JobResult run_job_for_real(const SetupJob& job, const ProgressCallback& progress) {
   if (!job.uninstall) return install(progress, true, job.options);
   JobResult result = uninstall(job.remove_data, progress);
   if (result) result->driver_pending_restart = false;
   return result;
-}
-
-std::optional<std::string> pick_folder_for_real(SetupWindow& window, const std::string& start,
-                                                const std::string& title) {
-  thread_local bool com_ready = false;
-  if (!com_ready) com_ready = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  ComPtr<IFileOpenDialog> dialog;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                dialog.put_void())) ||
-      !dialog)
-    return std::nullopt;
-  FILEOPENDIALOGOPTIONS options = 0;
-  if (FAILED(dialog->GetOptions(&options))) return std::nullopt;
-  if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST)))
-    return std::nullopt;
-  ComPtr<IShellItem> folder;
-  if (SUCCEEDED(::SHCreateItemFromParsingName(to_wide(start).c_str(), nullptr, IID_IShellItem,
-                                              folder.put_void())) &&
-      folder)
-    (void)dialog->SetFolder(folder.get());
-  (void)dialog->SetTitle(to_wide(title).c_str());
-  HWND owner = nullptr;
-  if (auto adapter = std::dynamic_pointer_cast<toolkit::Win32WindowAdapter>(window.window_adapter()))
-    owner = adapter->hwnd();
-  if (FAILED(dialog->Show(owner))) return std::nullopt;
-  ComPtr<IShellItem> picked;
-  if (FAILED(dialog->GetResult(picked.put())) || !picked) return std::nullopt;
-  PWSTR path = nullptr;
-  if (FAILED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::nullopt;
-  std::string text = from_wide(path);
-  ::CoTaskMemFree(path);
-  return text;
-}
-
-// The parent folder of a path, or the path itself when it has none.
-std::string start_folder_of(const std::string& path) {
-  const auto slash = path.find_last_of("\\/");
-  if (slash == std::string::npos || slash == 0) return path;
-  std::string parent = path.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
-  return parent;
 }
 
 std::shared_ptr<toolkit::Win32WindowAdapter> native_adapter(SetupWindow& window) {
@@ -98,38 +47,50 @@ void post_progress_step(const WindowWeak& window, std::uint64_t step) {
 
 }  // namespace
 
-WindowServices real_window_services() {
+Status JobThread::start(std::function<void()> body) {
+  join();
+  try {
+    thread_ = std::thread(std::move(body));
+    return {};
+  } catch (const std::system_error& error) {
+    return fail(error.what(), static_cast<std::uint32_t>(error.code().value()));
+  }
+}
+
+void JobThread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void run_until_closed(toolkit::EventLoop& loop, JobThread& job_thread) {
+  loop.run();
+  job_thread.join();
+}
+
+WindowServices real_window_services(const std::shared_ptr<JobThread>& job_thread) {
   WindowServices services;
-  services.start_thread = start_detached_thread;
+  // Weak: the body's closure, which holds these services, must never own the thread it runs on.
+  services.start_thread = [weak =
+                               std::weak_ptr<JobThread>(job_thread)](std::function<void()> body) -> Status {
+    const std::shared_ptr<JobThread> thread = weak.lock();
+    if (!thread) return fail("the window is gone");
+    return thread->start(std::move(body));
+  };
   services.run_job = run_job_for_real;
   services.redirect_users = [] { return read_folder_redirects(); };
   services.shell = &explorer_desktop_shell();
-  services.pick_folder = pick_folder_for_real;
+  services.pick_folder = [](SetupWindow& window, const std::string& start, const std::string& title) {
+    const auto adapter = native_adapter(window);
+    return pick_folder(adapter ? adapter->hwnd() : nullptr, start, title);
+  };
   services.check_folder = [](const std::string& folder) {
     return check_install_folder(folder, install_folder_file_names());
   };
   return services;
 }
 
-bool path_holds_folder(std::string_view path, std::string_view folder) {
-  while (true) {
-    const auto semicolon = path.find(';');
-    if (paths_equal(path.substr(0, semicolon), folder)) return true;
-    if (semicolon == std::string_view::npos) return false;
-    path.remove_prefix(semicolon + 1);
-  }
-}
-
-bool machine_path_holds(const std::string& folder) {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
-  if (!key) return false;
-  const auto path = read_registry_string(key->get(), "Path");
-  return path && path_holds_folder(*path, folder);
-}
-
 void set_install_folder(SetupWindow& window, const std::string& folder, const WindowServices& services) {
   window.folder.set(toolkit::SharedString(folder));
-  window.folder_problem.set(static_cast<std::uint8_t>(services.check_folder(folder) + 1));
+  window.folder_problem.set(ui::folder_problem_value(services.check_folder(folder)));
 }
 
 void choose_language(SetupWindow& window, std::optional<std::string>& choice, int index) {
@@ -140,11 +101,12 @@ void choose_language(SetupWindow& window, std::optional<std::string>& choice, in
   choice = std::string(code);
 }
 
-void choose_appearance(SetupWindow& window, std::optional<std::uint32_t>& choice, int appearance) {
-  const bool dark = is_dark_appearance(static_cast<std::uint32_t>(appearance));
+void choose_appearance(SetupWindow& window, std::optional<Appearance>& choice, int appearance) {
+  const auto chosen = static_cast<Appearance>(appearance);
+  const bool dark = is_dark_appearance(chosen);
   window.dark.set(dark);
   if (auto adapter = native_adapter(window)) adapter->set_dark_title_bar(dark);
-  choice = static_cast<std::uint32_t>(appearance);
+  choice = chosen;
 }
 
 void show_log(DesktopShell& shell) {
@@ -156,7 +118,8 @@ void show_log(DesktopShell& shell) {
 }
 
 void choose_install_folder(SetupWindow& window, const WindowServices& services) {
-  const std::string start = start_folder_of(window.folder.get_untracked().str());
+  const std::string folder = window.folder.get_untracked().str();
+  const std::string start = parent_folder(folder).value_or(folder);
   const auto picked = services.pick_folder(window, start, window.folder_dialog_title.get_untracked().str());
   if (!picked || picked->empty()) return;
   set_install_folder(window, append_product_folder(*picked), services);

@@ -1,5 +1,5 @@
 #pragma once
-// What the window's callbacks do: the language and appearance, the log, the folder picker, the
+// What the window's callbacks do: the language and appearance, the log, the chosen folder, the
 // removal's preparation, the job on its worker thread with its progress and result posted to
 // the event loop, the finish and the refused close.
 
@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/error.h"
 #include "setup/install.h"
 #include "system/desktop_user.h"
+#include "toolkit/event_loop.h"
 #include "toolkit/item_tree.h"
 #include "ui/setup_window.h"
 
@@ -36,10 +38,27 @@ struct JobFinished {
   bool update = false;
 };
 
+// The job's worker thread, kept so that the window's run can wait for the job's end: a process
+// that ended in the middle of a job would leave it half done and nothing undone.
+class JobThread {
+ public:
+  JobThread() = default;
+  JobThread(const JobThread&) = delete;
+  JobThread& operator=(const JobThread&) = delete;
+  ~JobThread() { join(); }
+  // Waits for the previous body first; an error when no thread can start.
+  Status start(std::function<void()> body);
+  // Returns once the body has ended (at once when none runs).
+  void join();
+
+ private:
+  std::thread thread_;
+};
+
 // What the handlers reach outside the window; tests replace the parts that would change the
 // machine or need a person at it.
 struct WindowServices {
-  // Runs the body on a new thread that is not joined; an error when no thread can start.
+  // Runs the body on the worker thread; an error when no thread can start.
   std::function<Status(std::function<void()>)> start_thread;
   // The job itself, on the worker thread.
   std::function<JobResult(const SetupJob&, const ProgressCallback&)> run_job;
@@ -51,31 +70,31 @@ struct WindowServices {
   std::function<std::optional<std::string>(ui::SetupWindow&, const std::string& start,
                                            const std::string& title)>
       pick_folder;
-  // The folder check of a fresh install: a FolderProblem value or 255.
-  std::function<std::uint8_t(const std::string&)> check_folder;
+  // The folder check of a fresh install: what is in the way, if anything.
+  std::function<std::optional<FolderProblem>(const std::string&)> check_folder;
 };
-WindowServices real_window_services();
+// Its worker thread is `job_thread`.
+WindowServices real_window_services(const std::shared_ptr<JobThread>& job_thread);
+
+// Runs the event loop and then waits for the job's end before it returns.
+void run_until_closed(toolkit::EventLoop& loop, JobThread& job_thread);
 
 // The controller's state that the handlers share, main thread only.
 struct WindowChoices {
   std::shared_ptr<std::uint32_t> exit_code = std::make_shared<std::uint32_t>(1602);
   std::shared_ptr<std::optional<std::string>> language = std::make_shared<std::optional<std::string>>();
-  std::shared_ptr<std::optional<std::uint32_t>> appearance = std::make_shared<std::optional<std::uint32_t>>();
+  std::shared_ptr<std::optional<Appearance>> appearance = std::make_shared<std::optional<Appearance>>();
   bool options_from_window = true;
-  std::uint8_t startup = 255;
+  std::optional<StartupMode> startup;
   bool update = false;
 };
-
-// Whether a PATH text holds the folder as one of its ";"-separated entries (as Windows compares
-// paths), and whether the machine PATH does (false when it cannot be read).
-bool path_holds_folder(std::string_view path, std::string_view folder);
-bool machine_path_holds(const std::string& folder);
 
 // Sets the folder's text and its check (0 fine, 1 to 3 the problems).
 void set_install_folder(ui::SetupWindow& window, const std::string& folder, const WindowServices& services);
 
 void choose_language(ui::SetupWindow& window, std::optional<std::string>& choice, int index);
-void choose_appearance(ui::SetupWindow& window, std::optional<std::uint32_t>& choice, int appearance);
+// `appearance` is the window's value of an `Appearance`.
+void choose_appearance(ui::SetupWindow& window, std::optional<Appearance>& choice, int appearance);
 // Notepad with the setup log, started as the signed-in user.
 void show_log(DesktopShell& shell);
 void choose_install_folder(ui::SetupWindow& window, const WindowServices& services);

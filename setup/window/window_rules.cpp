@@ -1,13 +1,14 @@
 #include "setup/window/window_rules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "common/fill.h"
 #include "common/languages.h"
+#include "common/number_text.h"
 #include "common/setup_constants.h"
+#include "setup/machine_state.h"
 
 namespace qv {
 
@@ -67,11 +68,7 @@ float text_scale_of(std::optional<std::uint32_t> setting) {
   return static_cast<float>(value < 101 ? 100 : value) / 100.0f;
 }
 
-std::string float_text(float value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
-}
+std::string float_text(float value) { return shortest_float_text(value); }
 
 std::optional<std::string> text_scale_variable(std::optional<std::uint32_t> setting, bool variable_set,
                                                std::uint32_t monitor_dpi) {
@@ -90,20 +87,21 @@ std::uint32_t window_exit_code(int page, bool restart_needed, bool driver_pendin
 
 bool rolled_back(std::string_view error_text) { return !error_text.ends_with(NOT_ALL_UNDONE); }
 
-std::uint8_t startup_mode_of(bool start_with_windows, bool tray_only) {
-  if (!start_with_windows) return 0;
-  return tray_only ? 2 : 1;
+StartupMode startup_mode_of(bool start_with_windows, bool tray_only) {
+  if (!start_with_windows) return StartupMode::Off;
+  return tray_only ? StartupMode::Tray : StartupMode::Window;
 }
 
-StartupChoice startup_choice_of(std::uint8_t mode) {
-  const std::uint8_t s = mode == 255 ? 2 : mode;
-  return {s != 0, s != 1};
+StartupChoice startup_choice_of(std::optional<StartupMode> mode) {
+  const StartupMode s = mode.value_or(StartupMode::Tray);
+  return {s != StartupMode::Off, s != StartupMode::Window};
 }
 
-bool auto_start_update(bool update, std::uint8_t problem, bool can_start, int driver_kind, int disk_count,
-                       bool driver_replaced_at_restart) {
-  return update && problem == 255 && can_start &&
-         (driver_kind != 2 || (disk_count == 0 && !driver_replaced_at_restart));
+bool auto_start_update(bool update, std::optional<StartupProblem> problem, bool can_start, int driver_kind,
+                       int disk_count, bool driver_replaced_at_restart) {
+  return update && !problem && can_start &&
+         (driver_kind != static_cast<int>(DriverChange::Now) ||
+          (disk_count == 0 && !driver_replaced_at_restart));
 }
 
 std::string choose_ui_language(const std::optional<std::string>& command_line,
@@ -115,11 +113,11 @@ std::string choose_ui_language(const std::optional<std::string>& command_line,
   return std::string(preferred);
 }
 
-std::uint32_t choose_appearance_value(const std::optional<std::uint32_t>& command_line,
-                                      const std::optional<std::int32_t>& app_setting) {
+Appearance choose_appearance_value(const std::optional<Appearance>& command_line,
+                                   const std::optional<std::int32_t>& app_setting) {
   if (command_line) return *command_line;
-  if (app_setting && *app_setting >= 0 && *app_setting <= 2) return static_cast<std::uint32_t>(*app_setting);
-  return 0;
+  if (app_setting && *app_setting >= 0 && *app_setting <= 2) return static_cast<Appearance>(*app_setting);
+  return Appearance::System;
 }
 
 Placement first_placement(const WorkArea& work, std::int32_t frame_width, std::int32_t frame_height,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/setup_constants.h"
+
 namespace qv {
 
 // Pieces split at ".", each an unsigned 64-bit decimal number with an optional leading "+";
@@ -41,19 +43,20 @@ std::uint32_t window_exit_code(int page, bool restart_needed, bool driver_pendin
 // not-all-undone sentence).
 bool rolled_back(std::string_view error_text);
 
-// The startup mode of the window's options: 0 off, 2 tray only, 1 the window.
-std::uint8_t startup_mode_of(bool start_with_windows, bool tray_only);
-// The window's two startup options for a command line's mode (255, not chosen, counts as tray).
+// The startup mode of the window's two options.
+StartupMode startup_mode_of(bool start_with_windows, bool tray_only);
+// The window's two startup options for a command line's mode (not chosen counts as tray).
 struct StartupChoice {
   bool start_with_windows = true;
   bool tray_only = true;
 };
-StartupChoice startup_choice_of(std::uint8_t mode);
+StartupChoice startup_choice_of(std::optional<StartupMode> mode);
 
 // An update started with --update begins by itself only when nothing stops it: no start-up
 // problem, the start button would be enabled, and the driver does not go in now over RAM disks.
-bool auto_start_update(bool update, std::uint8_t problem, bool can_start, int driver_kind, int disk_count,
-                       bool driver_replaced_at_restart);
+// `driver_kind` is the window's value of a `DriverChange`.
+bool auto_start_update(bool update, std::optional<StartupProblem> problem, bool can_start, int driver_kind,
+                       int disk_count, bool driver_replaced_at_restart);
 
 // The interface language: the command line's, else the app's when it is one of the table's codes,
 // else the Programs and Features entry's when it is, else the user's preferred one.
@@ -61,10 +64,10 @@ std::string choose_ui_language(const std::optional<std::string>& command_line,
                                const std::optional<std::string>& app_setting,
                                const std::optional<std::string>& entry, std::string_view preferred);
 
-// The appearance (0 like Windows, 1 light, 2 dark): the command line's, else the app's when it is
-// one of the three, else 0.
-std::uint32_t choose_appearance_value(const std::optional<std::uint32_t>& command_line,
-                                      const std::optional<std::int32_t>& app_setting);
+// The appearance: the command line's, else the app's when it is one of the three, else the
+// system's.
+Appearance choose_appearance_value(const std::optional<Appearance>& command_line,
+                                   const std::optional<std::int32_t>& app_setting);
 
 // The first placement (physical pixels): the client size and the outer window's top-left corner,
 // centred in the work area.

@@ -10,6 +10,9 @@ TEST(SetupLog, LineFormat) {
   EXPECT_EQ(qv::setup_log_line({12345, 12, 31, 23, 59, 59}, ""), "12345-12-31 23:59:59  \n");
   // Only the first line of a message carries the time.
   EXPECT_EQ(qv::setup_log_line({2026, 1, 2, 3, 4, 5}, "a\nb"), "2026-01-02 03:04:05  a\nb\n");
+  // Bytes that are not UTF-8 are shown, never written raw.
+  EXPECT_EQ(qv::setup_log_line({2026, 1, 2, 3, 4, 5}, "read '\"\xFF' \xC3\xA9"),
+            "2026-01-02 03:04:05  read '\"\\xFF' \xC3\xA9\n");
 }
 
 }  // namespace

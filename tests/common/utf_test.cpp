@@ -25,6 +25,36 @@ TEST(Utf, LonelySurrogatesBecomeReplacement) {
   EXPECT_EQ(qv::utf16_to_utf8_lossy(lone_low_at_end), "a\xEF\xBF\xBD");
 }
 
+TEST(Utf, EscapeInvalidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain \xD0\x91 \xF0\x9F\x98\x80", "plain \xD0\x91 \xF0\x9F\x98\x80"},
+      {"'\"\xFF'", "'\"\\xFF'"},
+      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // surrogate
+      {"a\xE2\x82", "a\\xE2\\x82"},         // cut short at the end
+      {"\xE2\x82z", "\\xE2\\x82z"},         // cut short before ASCII
+      {"\x80\x80", "\\x80\\x80"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(qv::escape_invalid_utf8(in), out);
+    EXPECT_TRUE(qv::is_valid_utf8(qv::escape_invalid_utf8(in)));
+  }
+}
+
+TEST(Utf, ShortenKeepsTheStartAndSaysWhatWasLeftOut) {
+  EXPECT_EQ(qv::shorten_utf8("abcdef", 6), "abcdef");
+  EXPECT_EQ(qv::shorten_utf8("abcdef", 4), "abcd... (2 more bytes left out)");
+  // A limit inside a sequence cuts before it, never through it.
+  EXPECT_EQ(qv::shorten_utf8("ab\xF0\x9F\x98\x80"
+                             "cd",
+                             5),
+            "ab... (6 more bytes left out)");
+  EXPECT_EQ(qv::shorten_utf8("ab\xF0\x9F\x98\x80"
+                             "cd",
+                             6),
+            "ab\xF0\x9F\x98\x80... (2 more bytes left out)");
+}
+
 TEST(Utf, AsciiCase) {
   EXPECT_EQ(qv::ascii_lower("QuIeT-Ä"), "quiet-Ä");
   EXPECT_TRUE(qv::equals_ignoring_ascii_case("TRAY", "tray"));

@@ -13,6 +13,15 @@ TEST(OsError, MessageThenCode) {
   EXPECT_EQ(qv::os_error(2).os_code, 2u);
 }
 
+TEST(OsError, ACodeWithoutAMessageIsNamedAlone) {
+  // The customer bit: no system has a message for such a code.
+  constexpr std::uint32_t code = 0x20001234;
+  ASSERT_EQ(qv::system_message(code), "");
+  EXPECT_EQ(qv::os_error_text(code), "(os error 536875572)");
+  EXPECT_EQ(qv::os_error(code).context("installing the driver").message,
+            "installing the driver: (os error 536875572)");
+}
+
 TEST(UniqueHandle, ClosesOnce) {
   HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(raw, nullptr);

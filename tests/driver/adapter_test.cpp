@@ -85,46 +85,53 @@ TEST(QueryDriverDisks, StatesFromScriptedAdapters) {
   using Adapters = std::map<unsigned, std::map<std::uint32_t, Answer>>;
   constexpr auto Q = qv::CONTROL_INTERFACE_QUERY;
   constexpr auto L = qv::CONTROL_DISK_LIST;
+  using enum qv::DriverState;
   const struct {
     const char* name;
     Adapters adapters;
-    std::uint8_t state;
+    qv::DriverState state;
   } cases[] = {
-      {"no adapter", {}, 3},
-      {"port 2, interface 5, empty list", {{2, {{Q, interface(5)}, {L, disk_list(8)}}}}, 0},
-      {"port 2, interface 5, one disk", {{2, {{Q, interface(5)}, {L, disk_list(64)}}}}, 1},
-      {"port 2, interface 5, length 60", {{2, {{Q, interface(5)}, {L, disk_list(60)}}}}, 2},
-      {"interfaces 4 and 6 are ours", {{0, {{Q, interface(4)}, {L, disk_list(8)}}}}, 0},
-      {"interface 6, 64 disks", {{0, {{Q, interface(6)}, {L, disk_list(8 + 64 * 56)}}}}, 1},
+      {"no adapter", {}, NotFound},
+      {"port 2, interface 5, empty list", {{2, {{Q, interface(5)}, {L, disk_list(8)}}}}, NoDisks},
+      {"port 2, interface 5, one disk", {{2, {{Q, interface(5)}, {L, disk_list(64)}}}}, HasDisks},
+      {"port 2, interface 5, length 60", {{2, {{Q, interface(5)}, {L, disk_list(60)}}}}, ListUnreadable},
+      {"interfaces 4 and 6 are ours", {{0, {{Q, interface(4)}, {L, disk_list(8)}}}}, NoDisks},
+      {"interface 6, 64 disks", {{0, {{Q, interface(6)}, {L, disk_list(8 + 64 * 56)}}}}, HasDisks},
       {"interface 7 on port 0 wins over interface 5 on port 2",
        {{0, {{Q, interface(7)}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}},
-       5},
-      {"interface 3", {{1, {{Q, interface(3)}}}}, 5},
-      {"buffer overflow counts as success", {{2, {{Q, interface(5)}, {L, disk_list(64, 0x80000005)}}}}, 1},
-      {"a failing return code", {{2, {{Q, interface(5)}, {L, disk_list(64, 0xC0000001)}}}}, 2},
-      {"the list request fails", {{2, {{Q, interface(5)}, {L, Answer{.fails = true}}}}}, 2},
-      {"fewer than 8 bytes", {{2, {{Q, interface(5)}, {L, disk_list(4)}}}}, 2},
+       OtherInterface},
+      {"interface 3", {{1, {{Q, interface(3)}}}}, OtherInterface},
+      {"buffer overflow counts as success",
+       {{2, {{Q, interface(5)}, {L, disk_list(64, 0x80000005)}}}},
+       HasDisks},
+      {"a failing return code", {{2, {{Q, interface(5)}, {L, disk_list(64, 0xC0000001)}}}}, ListUnreadable},
+      {"the list request fails", {{2, {{Q, interface(5)}, {L, Answer{.fails = true}}}}}, ListUnreadable},
+      {"fewer than 8 bytes", {{2, {{Q, interface(5)}, {L, disk_list(4)}}}}, ListUnreadable},
       {"the list comes back unsigned",
        {{2, {{Q, interface(5)}, {L, Answer{.length = 8, .signature = "QVRAMDSX"}}}}},
-       2},
-      {"the list claims more than its room", {{2, {{Q, interface(5)}, {L, disk_list(3600)}}}}, 2},
+       ListUnreadable},
+      {"the list claims more than its room",
+       {{2, {{Q, interface(5)}, {L, disk_list(3600)}}}},
+       ListUnreadable},
       // Adapters that are not the product's are passed over.
       {"another driver first",
        {{0, {}}, {1, {{Q, Answer{.fails = true}}}}, {2, {{Q, interface(5)}, {L, disk_list(8)}}}},
-       0},
+       NoDisks},
       {"negative return code, then ours",
        {{0, {{Q, Answer{.return_code = 0xC0000010, .length = 24, .first_word = 7}}}},
         {3, {{Q, interface(5)}, {L, disk_list(64)}}}},
-       1},
-      {"short interface reply, then nothing", {{0, {{Q, Answer{.length = 23, .first_word = 7}}}}}, 3},
-      {"foreign signature", {{0, {{Q, Answer{.length = 24, .first_word = 5, .signature = "OTHERDRV"}}}}}, 3},
-      {"interface reply longer than its room", {{0, {{Q, Answer{.length = 25, .first_word = 5}}}}}, 3},
+       HasDisks},
+      {"short interface reply, then nothing", {{0, {{Q, Answer{.length = 23, .first_word = 7}}}}}, NotFound},
+      {"foreign signature",
+       {{0, {{Q, Answer{.length = 24, .first_word = 5, .signature = "OTHERDRV"}}}}},
+       NotFound},
+      {"interface reply longer than its room", {{0, {{Q, Answer{.length = 25, .first_word = 5}}}}}, NotFound},
   };
   for (const auto& c : cases) {
     ScriptedPorts ports;
     ports.adapters = c.adapters;
     EXPECT_EQ(qv::query_driver_disks(ports), c.state) << c.name;
-    if (c.state == 3) {
+    if (c.state == NotFound) {
       EXPECT_EQ(ports.opened.size(), 64u) << c.name;
     }
   }
@@ -134,7 +141,7 @@ TEST(QueryDriverDisks, AskedPortsInOrderAndStopsAtTheAnswer) {
   ScriptedPorts ports;
   ports.adapters = {
       {2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(8)}}}};
-  EXPECT_EQ(qv::query_driver_disks(ports), 0);
+  EXPECT_EQ(qv::query_driver_disks(ports), qv::DriverState::NoDisks);
   EXPECT_EQ(ports.opened, (std::vector<unsigned>{0, 1, 2}));
 }
 
@@ -142,7 +149,7 @@ TEST(SrbControl, SendsExactlyTheHeaderAndTheRoomNotThePage) {
   ScriptedPorts ports;
   ports.adapters = {
       {2, {{qv::CONTROL_INTERFACE_QUERY, interface(5)}, {qv::CONTROL_DISK_LIST, disk_list(64)}}}};
-  ASSERT_EQ(qv::query_driver_disks(ports), 1);
+  ASSERT_EQ(qv::query_driver_disks(ports), qv::DriverState::HasDisks);
   ASSERT_EQ(ports.sent.size(), 2u);
   EXPECT_EQ(ports.sent[0].code, qv::CONTROL_INTERFACE_QUERY);
   EXPECT_EQ(ports.sent[0].size, 28u + 24u);
@@ -172,7 +179,7 @@ TEST(SrbControl, GivesTheReplyOrWhyNot) {
 }
 
 TEST(QueryDriverDisks, NoProductDriverOnThisMachine) {
-  EXPECT_EQ(qv::query_driver_disks(), qv::DRIVER_NOT_FOUND);
+  EXPECT_EQ(qv::query_driver_disks(), qv::DriverState::NotFound);
 }
 
 }  // namespace

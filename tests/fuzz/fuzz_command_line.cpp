@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the parser gives must hold together.
     if (line->remove_data && !line->uninstall) __builtin_trap();
     if (line->uninstall && !line->install_only_args.empty()) __builtin_trap();
-    if (line->startup > 2 && line->startup != 255) __builtin_trap();
+    if (line->startup && static_cast<int>(*line->startup) > 2) __builtin_trap();
   } else if (line.error().empty()) {
     __builtin_trap();
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf.h"
+
 namespace qv::protocol {
 namespace {
 
@@ -80,6 +82,20 @@ TEST(ParseJson, AcceptsBlanksAroundAndDecodesEscapes) {
   auto v = parse_json(" \t\r\n{\"a\":\"\\u00e9\\ud83d\\ude00\\u0000\"} \n");
   ASSERT_TRUE(v) << v.error().message;
   EXPECT_EQ(v->members[0].value.text, std::string("\xC3\xA9\xF0\x9F\x98\x80\0", 7));
+}
+
+TEST(ParseJson, AccountsShowBadBytesEscapedAndStayShort) {
+  const std::string long_string = "{\"a\":\"" + std::string(1 << 20, 'x') + "\xFF\"}";
+  const std::string cases[] = {"\"\xFF", "{\"a\":\"\xC3\"}", "{\"\xFE\":1}", long_string};
+  for (const std::string& text : cases) {
+    auto v = parse_json(text);
+    ASSERT_FALSE(v);
+    const std::string& account = v.error().message;
+    EXPECT_TRUE(is_valid_utf8(account)) << account;
+    EXPECT_LT(account.size(), 400u) << account.substr(0, 400);
+  }
+  EXPECT_NE(parse_json("\"\xFF").error().message.find("'\"\\xFF'"), std::string::npos)
+      << parse_json("\"\xFF").error().message;
 }
 
 TEST(ParseJson, EmptyInputIsAnUnexpectedEnd) {

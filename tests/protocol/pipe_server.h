@@ -33,6 +33,8 @@ class PipeServer {
     if (thread_.joinable()) thread_.join();
   }
   const std::string& request() const { return request_; }
+  // The server's end of the connection, for `on_request`.
+  HANDLE handle() const { return handle_; }
   bool got_request() const { return got_request_; }
 
   static std::string unique_name() {
@@ -45,6 +47,7 @@ class PipeServer {
     HANDLE pipe = ::CreateNamedPipeW(to_wide(pipe_).c_str(), PIPE_ACCESS_DUPLEX,
                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536,
                                      0, nullptr);
+    handle_ = pipe;
     ::SetEvent(ready_);
     if (pipe == INVALID_HANDLE_VALUE) return;
     if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
@@ -78,6 +81,7 @@ class PipeServer {
   std::function<void()> on_request_;
   std::string request_;
   bool got_request_ = false;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
   HANDLE ready_ = nullptr;
   std::thread thread_;
 };

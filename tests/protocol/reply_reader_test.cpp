@@ -225,6 +225,30 @@ TEST(ReadReply, Refused) {
   }
 }
 
+TEST(ReadReply, NamesFromTheReplyAreEscapedAndCutInAccounts) {
+  const std::string long_tag(10000, 't');
+  const std::string sample =
+      R"({"time":1,"physical":2,"available":3,"ramDisks":4,"read":5,"written":6,"diskUse":)";
+  struct Case {
+    std::string text;
+    std::string account_holds;
+  };
+  const Case cases[] = {
+      {R"({"version":2,"response":"do\nne\u200b"})", "unknown variant `do\\nne\\u{200b}`"},
+      {R"({"version":2,"response":"error","error":{"kind":"a\tb","message":"M"}})",
+       "unknown variant `a\\tb`"},
+      {R"({"version":2,"response":")" + long_tag + R"("})",
+       "`" + std::string(64, 't') + "... (9936 more bytes left out)`"},
+      {R"({"version":2,"response":"history","samples":[)" + sample + R"({"R\n":-1}}]})", "R\\n"},
+  };
+  for (const Case& c : cases) {
+    std::string account = refusal(c.text);
+    EXPECT_NE(account.find(c.account_holds), std::string::npos) << account.substr(0, 300);
+    EXPECT_EQ(account.find('\n'), std::string::npos) << account.substr(0, 300);
+    EXPECT_LT(account.size(), 1000u);
+  }
+}
+
 TEST(ReadReply, DepthCountsTheReplyAsTheFirstLevel) {
   auto with_skipped = [](std::size_t levels) {
     return R"({"version":2,"response":"done","skip":)" + std::string(levels, '[') + std::string(levels, ']') +

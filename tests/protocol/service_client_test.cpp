@@ -69,6 +69,7 @@ TEST(CallService, UnreadableReplies) {
       {"", "unexpected answer from the service: unexpected end of input"},
       {R"({"version":2,"response":"Done"})", "unexpected answer from the service: unknown variant `Done`"},
       {R"({"response":"done"})", "unexpected answer from the service: missing field `version`"},
+      {"{\"version\":2,\"response\":\"\xFF\"}", "unexpected answer from the service: "},
   };
   for (const auto& [reply, start] : cases) {
     std::string pipe = PipeServer::unique_name();
@@ -76,6 +77,7 @@ TEST(CallService, UnreadableReplies) {
     auto r = call_service(Request{Request::Status{}}, served_by_this_process(pipe));
     ASSERT_FALSE(r) << reply;
     EXPECT_THAT(r.error().message, StartsWith(start));
+    EXPECT_TRUE(is_valid_utf8(r.error().message)) << r.error().message;
   }
 }
 
@@ -101,6 +103,33 @@ TEST(CallService, RefusesAPipeNotServedByTheService) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "talking to the service: the pipe is not served by the RamDisk service");
   EXPECT_FALSE(other.got_request());
+}
+
+TEST(CallService, TheServiceMayActAsItsCaller) {
+  // A service that does a request's work as the user who asked needs an impersonation token of
+  // the caller, not one that only tells who it is. Wine gives every pipe server the client's
+  // token at impersonation level whatever the client asked; Windows keeps to the client's flags.
+  std::string pipe = PipeServer::unique_name();
+  SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
+  bool took_token = false;
+  PipeServer* server_of_test = nullptr;
+  PipeServer server(pipe, R"({"version":2,"response":"done"})", [&] {
+    if (!::ImpersonateNamedPipeClient(server_of_test->handle())) return;
+    HANDLE token = nullptr;
+    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+      DWORD size = 0;
+      took_token =
+          ::GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof level, &size) != FALSE;
+      ::CloseHandle(token);
+    }
+    ::RevertToSelf();
+  });
+  server_of_test = &server;
+  auto r = call_service(Request{Request::Status{}}, served_by_this_process(pipe));
+  server.wait();
+  ASSERT_TRUE(r) << r.error().message;
+  ASSERT_TRUE(took_token);
+  EXPECT_EQ(level, SecurityImpersonation);
 }
 
 // One pipe instance, taken by another client until `busy_for` has passed (or for good).

@@ -120,5 +120,20 @@ TEST(UnexpectedAnswer, Forms) {
   EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"error","error":["denied","No."]})")), "No.");
 }
 
+TEST(UnexpectedAnswer, KeepsOnlyTheStartOfAHugeReply) {
+  // A reply of 4 MiB, nearly all of it disk names, would print a few MB of debug text.
+  std::string added = "[";
+  for (int i = 0; i < 40000; ++i) added += std::string(i ? "," : "") + "\"" + std::string(100, 'n') + "\"";
+  added += "]";
+  auto e = read_reply(R"({"version":2,"response":"imported","added":)" + added + R"(,"problems":[]})");
+  ASSERT_TRUE(e);
+  const std::string text = unexpected_answer(e->response);
+  const std::string start = "unexpected answer from the service: Imported { added: [\"nnn";
+  EXPECT_EQ(text.substr(0, start.size()), start);
+  EXPECT_LE(text.size(),
+            std::string("unexpected answer from the service: ").size() + MAX_DEBUG_TEXT_BYTES + 40);
+  EXPECT_TRUE(text.ends_with(" more bytes left out)")) << text.substr(text.size() - 60);
+}
+
 }  // namespace
 }  // namespace qv::protocol

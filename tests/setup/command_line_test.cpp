@@ -34,9 +34,9 @@ TEST(CommandLine, AcceptedLines) {
        with([](auto& l) { l.folder = "D:\\Apps\\X", l.install_only_args = {"--folder=D:/Apps/X"}; })},
       {{"--language=pt-br"}, with([](auto& l) { l.language = "pt_BR"; })},
       {{"--language", "ZH-tw"}, with([](auto& l) { l.language = "zh_TW"; })},
-      {{"--startup=TRAY"}, with([](auto& l) { l.startup = 2; })},
-      {{"--appearance:Dark"}, with([](auto& l) { l.appearance = 2u; })},
-      {{"--appearance", "system"}, with([](auto& l) { l.appearance = 0u; })},
+      {{"--startup=TRAY"}, with([](auto& l) { l.startup = qv::StartupMode::Tray; })},
+      {{"--appearance:Dark"}, with([](auto& l) { l.appearance = qv::Appearance::Dark; })},
+      {{"--appearance", "system"}, with([](auto& l) { l.appearance = qv::Appearance::System; })},
       {{"--uninstall", "--remove-data", "--quiet"},
        with([](auto& l) { l.uninstall = l.remove_data = l.quiet = true; })},
       {{"-u", "--language=de"}, with([](auto& l) { l.uninstall = true, l.language = "de"; })},
@@ -50,7 +50,8 @@ TEST(CommandLine, AcceptedLines) {
        })},
       // The last value wins, and a repeated option is recorded again.
       {{"--folder=A", "--folder=B", "--startup=off", "--startup=window"}, with([](auto& l) {
-         l.folder = "B", l.startup = 1, l.install_only_args = {"--folder=A", "--folder=B"};
+         l.folder = "B", l.startup = qv::StartupMode::Window,
+         l.install_only_args = {"--folder=A", "--folder=B"};
        })},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,11 @@ TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
   write_service_scenario("{}");
   ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
   ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
-  for (const DWORD mode : {1u, 2u}) {
+  const std::pair<DWORD, std::string> cases[] = {
+      {1, "a RAM disk was made while installing; eject it and try again"},
+      {2, "the running driver's list of RAM disks cannot be read; replacing the driver now could lose them"},
+  };
+  for (const auto& [mode, error] : cases) {
     SCOPED_TRACE(mode);
     set_driver_disks(mode);
     const PrefixRecord before = record_prefix();
@@ -29,14 +33,12 @@ TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();
     std::cout << log;
-    expect_in_order(log,
-                    {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
-                     "  stopping the service\n",
-                     "  failed: a RAM disk was made while installing; eject it and try again; undoing\n"});
+    expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
+                          "  stopping the service\n", "  failed: " + error + "; undoing\n"});
     EXPECT_EQ(log.find("installing the driver"), std::string::npos);
     EXPECT_EQ(log.find("undoing: "), std::string::npos);
     EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
-    EXPECT_EQ(changed_since(before), "");
+    EXPECT_EQ(changed_but_the_data_folder(before), "");
   }
   set_driver_disks(0);
 }

@@ -149,12 +149,16 @@ TEST(DriverInf, DecodingAndDriverVer) {
 TEST(DriverInf, WhenTheDriverMustGoIn) {
   struct Case {
     std::optional<std::string> carried, installed;
-    std::uint8_t state;
+    DriverState state;
     bool must;
   };
   const Case cases[] = {
-      {"1.3.1.0", "1.3.1.0", 0, false}, {"1.3.1.0", "1.3.1.0", 1, false}, {"1.3.1.0", "1.3.1.0", 3, true},
-      {"1.3.1.0", "1.3.1", 0, true},    {std::nullopt, "1.0", 0, true},   {"1.0", std::nullopt, 0, true},
+      {"1.3.1.0", "1.3.1.0", DriverState::NoDisks, false},
+      {"1.3.1.0", "1.3.1.0", DriverState::HasDisks, false},
+      {"1.3.1.0", "1.3.1.0", DriverState::NotFound, true},
+      {"1.3.1.0", "1.3.1", DriverState::NoDisks, true},
+      {std::nullopt, "1.0", DriverState::NoDisks, true},
+      {"1.0", std::nullopt, DriverState::NoDisks, true},
   };
   for (const Case& c : cases) EXPECT_EQ(driver_must_go_in(c.carried, c.installed, c.state), c.must);
   EXPECT_EQ(optional_debug(std::nullopt), "None");
@@ -173,13 +177,21 @@ TEST(DriverInf, PackageCopies) {
 TEST(MachineState, DriverDisksDecision) {
   struct Case {
     bool must_install, has_disks;
-    std::uint8_t state, expected;
+    DriverState state;
+    DriverChange expected;
   };
+  using enum DriverState;
+  using enum DriverChange;
   const Case cases[] = {
-      {false, true, 1, 0}, {false, false, 3, 0},                      // the same driver stays
-      {true, false, 0, 2}, {true, false, 3, 2},                       // nothing to lose
-      {true, true, 0, 1},  {true, true, 1, 1},   {true, true, 2, 1},  // disks wait
-      {true, true, 3, 2},  {true, true, 5, 2},                        // no driver of ours keeps them
+      {false, true, HasDisks, Stays},
+      {false, false, NotFound, Stays},  // the same driver stays
+      {true, false, NoDisks, Now},
+      {true, false, NotFound, Now},  // nothing to lose
+      {true, true, NoDisks, AtRestart},
+      {true, true, HasDisks, AtRestart},
+      {true, true, ListUnreadable, AtRestart},  // disks wait
+      {true, true, NotFound, Now},
+      {true, true, OtherInterface, Now},  // no driver of ours keeps them
   };
   for (const Case& c : cases) {
     EXPECT_EQ(driver_disks_for(c.must_install, c.has_disks, c.state), c.expected)
@@ -191,34 +203,36 @@ TEST(MachineState, DriverDisksDecision) {
 // in, then the service's disks and the state decide what that means for the disks.
 TEST(MachineState, PreCheckTable) {
   struct Case {
-    std::uint8_t state;
+    DriverState state;
     std::optional<std::string> installed;
     bool has_disks;
-    std::uint8_t expected;
+    DriverChange expected;
   };
   const std::optional<std::string> same = "1.3.1.0", older = "1.3.0.0", none;
+  using enum DriverState;
+  using enum DriverChange;
   const Case cases[] = {
-      // 0: ours answers without disks; 1: with disks; 2: its list cannot be read.
-      {0, same, false, 0},
-      {0, same, true, 0},
-      {0, older, false, 2},
-      {0, older, true, 1},
-      {0, none, true, 1},
-      {1, same, true, 0},
-      {1, older, true, 1},
-      {1, older, false, 2},
-      {2, same, true, 0},
-      {2, older, true, 1},
-      {2, none, false, 2},
-      // 3: no driver answers, so even the same version goes in and nothing keeps the disks.
-      {3, same, false, 2},
-      {3, same, true, 2},
-      {3, older, true, 2},
-      {3, none, false, 2},
-      // 5: a driver of another interface runs; the disks cannot wait for ours.
-      {5, same, true, 0},
-      {5, older, true, 2},
-      {5, none, false, 2},
+      // Ours answers without disks, with disks, or with a list that cannot be read.
+      {NoDisks, same, false, Stays},
+      {NoDisks, same, true, Stays},
+      {NoDisks, older, false, Now},
+      {NoDisks, older, true, AtRestart},
+      {NoDisks, none, true, AtRestart},
+      {HasDisks, same, true, Stays},
+      {HasDisks, older, true, AtRestart},
+      {HasDisks, older, false, Now},
+      {ListUnreadable, same, true, Stays},
+      {ListUnreadable, older, true, AtRestart},
+      {ListUnreadable, none, false, Now},
+      // No driver answers, so even the same version goes in and nothing keeps the disks.
+      {NotFound, same, false, Now},
+      {NotFound, same, true, Now},
+      {NotFound, older, true, Now},
+      {NotFound, none, false, Now},
+      // A driver of another interface runs; the disks cannot wait for ours.
+      {OtherInterface, same, true, Stays},
+      {OtherInterface, older, true, Now},
+      {OtherInterface, none, false, Now},
   };
   for (const Case& c : cases) {
     const bool must = driver_must_go_in(std::string("1.3.1.0"), c.installed, c.state);
@@ -229,14 +243,14 @@ TEST(MachineState, PreCheckTable) {
 
 TEST(AppHandoff, SettingsItems) {
   InstallOptions options;
-  EXPECT_TRUE(settings_items(options, 255).empty());
+  EXPECT_TRUE(settings_items(options, std::nullopt).empty());
   options.language = "de";
-  EXPECT_EQ(settings_items(options, 255), (std::vector<std::string>{"language=de"}));
-  options.appearance = 2;
-  EXPECT_EQ(settings_items(options, 2),
+  EXPECT_EQ(settings_items(options, std::nullopt), (std::vector<std::string>{"language=de"}));
+  options.appearance = Appearance::Dark;
+  EXPECT_EQ(settings_items(options, StartupMode::Tray),
             (std::vector<std::string>{"language=de", "appearance=2", "startup=tray"}));
   InstallOptions none;
-  EXPECT_EQ(settings_items(none, 0), (std::vector<std::string>{"startup=off"}));
+  EXPECT_EQ(settings_items(none, StartupMode::Off), (std::vector<std::string>{"startup=off"}));
 }
 
 }  // namespace

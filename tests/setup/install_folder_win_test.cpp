@@ -1,4 +1,5 @@
 // The install folder check as a table, on real folders under Wine.
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,10 +16,12 @@ using qv::test::make_folder;
 using qv::test::ScratchFolder;
 using qv::test::write_file;
 
-constexpr std::uint8_t NONE = qv::NO_FOLDER_PROBLEM;
-constexpr auto NOT_LOCAL = static_cast<std::uint8_t>(qv::FolderProblem::NotLocalNtfs);
-constexpr auto NOT_EMPTY = static_cast<std::uint8_t>(qv::FolderProblem::NotEmpty);
-constexpr auto ELSEWHERE = static_cast<std::uint8_t>(qv::FolderProblem::LeadsElsewhere);
+constexpr std::optional<qv::FolderProblem> NONE;
+constexpr std::optional NOT_LOCAL = qv::FolderProblem::NotLocalNtfs;
+constexpr std::optional NOT_EMPTY = qv::FolderProblem::NotEmpty;
+constexpr std::optional ELSEWHERE = qv::FolderProblem::LeadsElsewhere;
+constexpr std::optional SEMICOLON = qv::FolderProblem::HoldsSemicolon;
+constexpr std::optional SERVICE_DATA = qv::FolderProblem::ServiceData;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
@@ -27,7 +30,7 @@ struct FolderCase {
   const char* what;
   // Lays down what the case needs under the scratch folder and gives the path to check.
   std::function<std::string(const ScratchFolder&)> make;
-  std::uint8_t problem;
+  std::optional<qv::FolderProblem> problem;
 };
 
 TEST(InstallFolderCheck, Table) {
@@ -51,7 +54,21 @@ TEST(InstallFolderCheck, Table) {
          make_folder(s / "a;b");
          return s / "a;b\\Quolix RamDisk";
        },
-       NOT_LOCAL},
+       SEMICOLON},
+      {"the service's data folder", [](const ScratchFolder&) { return qv::service_data_folder(); },
+       SERVICE_DATA},
+      {"the service's data folder in other letters and with a trailing \"\\\"",
+       [](const ScratchFolder&) { return qv::ascii_lower(qv::service_data_folder()) + "\\"; }, SERVICE_DATA},
+      {"inside the service's data folder",
+       [](const ScratchFolder&) {
+         make_folder(qv::service_data_folder());
+         return qv::join_path(qv::service_data_folder(), "Quolix RamDisk");
+       },
+       SERVICE_DATA},
+      {"around the service's data folder",
+       [](const ScratchFolder&) { return *qv::parent_folder(qv::service_data_folder()); }, SERVICE_DATA},
+      {"beside the service's data folder, its name a prefix",
+       [](const ScratchFolder&) { return qv::service_data_folder() + " Tools"; }, NONE},
       {"a folder not there yet", [](const ScratchFolder& s) { return s / "Quolix RamDisk"; }, NONE},
       {"an empty folder",
        [](const ScratchFolder& s) {
@@ -112,6 +129,44 @@ TEST(InstallFolderCheck, Table) {
     const std::string folder = c.make(scratch);
     EXPECT_EQ(qv::check_install_folder(folder, EXPECTED), c.problem) << c.what << ": " << folder;
   }
+  ::RemoveDirectoryW(qv::to_wide(qv::service_data_folder()).c_str());
+}
+
+// A short (8.3) name on the way names the same folder.
+TEST(InstallFolderCheck, TheServiceDataFolderByItsShortName) {
+  const std::string data = qv::service_data_folder();
+  make_folder(data);
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(data).c_str(), buffer, MAX_PATH);
+  const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
+  const auto problem = qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED);
+  ::RemoveDirectoryW(qv::to_wide(data).c_str());
+  if (length == 0 || qv::equals_ignoring_ascii_case(short_name, data)) GTEST_SKIP() << "no short names here";
+  EXPECT_EQ(problem, SERVICE_DATA) << short_name;
+}
+
+// The removal's view: every file of the product's and every folder on their way (after what is
+// in it), and the rest, which is never walked into.
+TEST(InstallFolderContents, SortedForTheRemoval) {
+  ScratchFolder scratch("sort");
+  const std::string f = scratch / "Quolix RamDisk";
+  for (const char* folder : {"", "\\Policy", "\\Policy\\de-DE", "\\Other"}) make_folder(f + folder);
+  for (const char* name : {"QuolixRamDisk.exe", "QuolixRamDiskSetup.exe.4242.removing", "notes.txt",
+                           "Policy\\de-DE\\QuolixRamDisk.adml.old", "Policy\\mine.txt", "Other\\EULA.txt"}) {
+    write_file(f + "\\" + name, "x");
+  }
+  const auto listing = qv::list_folder(f);
+  ASSERT_TRUE(listing);
+  qv::FolderContents contents = qv::sort_folder_contents(f, *listing, "", EXPECTED, false);
+  std::sort(contents.product_files.begin(), contents.product_files.end());
+  std::sort(contents.others.begin(), contents.others.end());
+  EXPECT_EQ(contents.product_files, (std::vector<std::string>{f + "\\Policy\\de-DE\\QuolixRamDisk.adml.old",
+                                                              f + "\\QuolixRamDisk.exe",
+                                                              f + "\\QuolixRamDiskSetup.exe.4242.removing"}));
+  EXPECT_EQ(contents.product_folders, (std::vector<std::string>{f + "\\Policy\\de-DE", f + "\\Policy"}));
+  EXPECT_EQ(contents.others,
+            (std::vector<std::string>{f + "\\Other", f + "\\Policy\\mine.txt", f + "\\notes.txt"}));
+  EXPECT_EQ(qv::sort_folder_contents(f, *listing, "", EXPECTED, true).others.size(), 1u);
 }
 
 TEST(InstallFolderCheck, Links) {

@@ -106,16 +106,12 @@ inline MachineRecord record_machine() {
 
 // What a run of the setup changes besides the product, even when it is undone:
 // - the stand-in service's scenario and its log;
-// - the service's data folder, which step 2 secures and nothing journals (under Wine every run
-//   sets the one before aside);
 // - what the removal of the driver package leaves: it uninstalls the devices and deletes the
 //   package's "oem*.inf" copies but does not touch the driver's service and file, and Wine
 //   keeps its copy of the INF under the INF's own name, which the removal does not look for.
 inline constexpr std::string_view AROUND_THE_PRODUCT[] = {
     "file *\\Quolix Standin",
     "file *\\Quolix Standin\\*",
-    "file *\\ProgramData\\Quolix RamDisk",
-    "file *\\ProgramData\\Quolix RamDisk (set aside, *",
     "HKLM\\SYSTEM\\*\\Services\\qvramdisk",
     "HKLM\\SYSTEM\\*\\Services\\qvramdisk\\*",
     "HKLM\\SYSTEM\\*\\Services\\qvramdisk > *",
@@ -126,12 +122,30 @@ inline constexpr std::string_view AROUND_THE_PRODUCT[] = {
     "file *\\INF\\qvramdisk.pnf",
 };
 
+// The service's data folder where it was there before the run: a removal keeps it unless the
+// data goes too, and under Wine every run that secures it sets the one before aside (Wine keeps
+// no owner the setup could trust).
+inline constexpr std::string_view THE_SERVICE_DATA_FOLDER[] = {
+    "file *\\ProgramData\\Quolix RamDisk",
+    "file *\\ProgramData\\Quolix RamDisk (set aside, *",
+};
+
 // The differences between a record and the machine now, beyond what may differ around the
-// product; empty when the machine is as it was.
+// product; empty when the machine is as it was. A fresh install that failed leaves no data
+// folder either: this install made it and the undo removes it.
 inline std::string changed_since(const PrefixRecord& before, std::span<const std::string_view> also = {}) {
   std::vector<std::string_view> allowed(std::begin(AROUND_THE_PRODUCT), std::end(AROUND_THE_PRODUCT));
   allowed.insert(allowed.end(), also.begin(), also.end());
   return describe_differences(compare_records(before, record_prefix(), allowed));
+}
+
+// The same for a machine that held the service's data folder before.
+inline std::string changed_but_the_data_folder(const PrefixRecord& before,
+                                               std::span<const std::string_view> also = {}) {
+  std::vector<std::string_view> allowed(std::begin(THE_SERVICE_DATA_FOLDER),
+                                        std::end(THE_SERVICE_DATA_FOLDER));
+  allowed.insert(allowed.end(), also.begin(), also.end());
+  return changed_since(before, allowed);
 }
 
 }  // namespace qv::test

@@ -44,5 +44,31 @@ TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 
+// Folders the check refuses: the job fails before it writes anything.
+TEST(InstallScenario, ARefusedFolderFailsBeforeAnythingIsWritten) {
+  write_service_scenario("{}");
+  const std::string program_data = known_folder_path(FOLDERID_ProgramData).value();
+  const std::string semicolon = join_path(program_files_folder(), "a;b");
+  ASSERT_TRUE(::CreateDirectoryW(to_wide(semicolon).c_str(), nullptr));
+  const std::pair<std::string, std::string> cases[] = {
+      {program_data, "it is, holds or lies inside the service's data folder"},
+      {semicolon, "its path holds \";\", which separates the folders in the PATH"},
+  };
+  for (const auto& [folder, reason] : cases) {
+    SCOPED_TRACE(folder);
+    const PrefixRecord before = record_prefix();
+    remove_log();
+    const test::Run run = run_setup(L"--quiet --folder=\"" + to_wide(folder) + L"\"", 180000);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 1603u);
+    const std::string log = read_log();
+    std::cout << log;
+    expect_in_order(log, {"  failed: RamDisk cannot go in " + join_path(folder, "Quolix RamDisk") + ": " +
+                          reason + "; undoing\n"});
+    EXPECT_EQ(changed_since(before), "");
+  }
+  ::RemoveDirectoryW(to_wide(semicolon).c_str());
+}
+
 }  // namespace
 }  // namespace qv::test

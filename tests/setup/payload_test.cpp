@@ -54,7 +54,8 @@ TEST(Payload, PrefixIsExact) {
 
 // Archives built by hand around a content, to show each refusal.
 Bytes archive_of(const Bytes& content, std::uint64_t stored) {
-  return qv::pack::payload_archive(qv::pack::deflate_raw(content), stored);
+  return qv::pack::payload_archive(qv::pack::deflate_raw(content), stored,
+                                   qv::pack::content_checksum(content));
 }
 
 TEST(Payload, Refusals) {
@@ -69,6 +70,14 @@ TEST(Payload, Refusals) {
   truncated_stream.resize(truncated_stream.size() / 2);
   Bytes wrong_magic = qv::pack::pack_entries(sample_entries());
   wrong_magic[7] = '2';
+  const Bytes stream = qv::pack::deflate_raw(content);
+  const std::uint32_t crc = qv::pack::content_checksum(content);
+  Bytes no_checksum = qv::pack::payload_archive(stream, content.size(), crc);
+  no_checksum.resize(no_checksum.size() - 4);
+  Bytes short_checksum = qv::pack::payload_archive(stream, content.size(), crc);
+  short_checksum.pop_back();
+  Bytes byte_after_checksum = qv::pack::payload_archive(stream, content.size(), crc);
+  byte_after_checksum.push_back(0);
 
   struct Case {
     const char* what;
@@ -85,8 +94,13 @@ TEST(Payload, Refusals) {
       {"body past the end", archive_of(body_past_end, body_past_end.size()), "x64", damaged},
       {"name not UTF-8", archive_of(bad_name, bad_name.size()), "x64", damaged},
       {"fewer than 4 bytes", archive_of({1, 0}, 2), "x64", damaged},
-      {"stream ends early", qv::pack::payload_archive(truncated_stream, content.size()), "x64", damaged},
-      {"not deflate", qv::pack::payload_archive({0xFF, 0xFF, 0xFF}, 100), "x64", damaged},
+      {"stream ends early", qv::pack::payload_archive(truncated_stream, content.size(), crc), "x64", damaged},
+      {"not deflate", qv::pack::payload_archive({0xFF, 0xFF, 0xFF}, 100, 0), "x64", damaged},
+      {"checksum of another content", qv::pack::payload_archive(stream, content.size(), crc ^ 1), "x64",
+       damaged},
+      {"no checksum after the stream", no_checksum, "x64", damaged},
+      {"checksum cut short", short_checksum, "x64", damaged},
+      {"a byte after the checksum", byte_after_checksum, "x64", damaged},
       {"wrong magic", wrong_magic, "x64", damaged},
       {"no header", bytes_of("RDSETUP1"), "x64", damaged},
       {"only x64 entries on ARM64", qv::pack::pack_entries({{"x64/a", bytes_of("a")}}), "arm64",
@@ -98,6 +112,67 @@ TEST(Payload, Refusals) {
     ASSERT_FALSE(got) << c.what;
     EXPECT_EQ(got.error(), c.error) << c.what;
   }
+}
+
+// Bodies that deflate stores as they are: a flipped bit there still inflates cleanly, and only
+// the checksum tells. Every bit of one stored byte, in a kept body and in a dropped one.
+TEST(Payload, AFlippedBitThatStillInflatesIsRefused) {
+  std::uint32_t seed = 7;
+  const auto noise = [&] {
+    Bytes bytes(4096);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+    return bytes;
+  };
+  const auto archive = qv::pack::pack_entries({{"arm64/a", noise()}, {"x64/a", noise()}});
+  ASSERT_TRUE(qv::read_payload_archive(archive, "x64"));
+  for (const std::size_t from_end : {std::size_t{100}, std::size_t{4096 + 100}}) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes flipped = archive;
+      flipped[flipped.size() - 4 - from_end] ^= static_cast<std::uint8_t>(1 << bit);
+      const auto got = qv::read_payload_archive(flipped, "x64");
+      ASSERT_FALSE(got) << from_end << " " << bit;
+      EXPECT_EQ(got.error(), qv::PAYLOAD_DAMAGED);
+    }
+  }
+}
+
+// The file road hands the stream over in pieces, and a piece may end anywhere: inside the
+// stream, inside the checksum, or not come at all.
+TEST(Payload, StreamInPieces) {
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  const std::span<const std::uint8_t> header(archive.data(), 16);
+  const std::span<const std::uint8_t> stream(archive.data() + 16, archive.size() - 16);
+  class Pieces final : public qv::ArchiveInput {
+   public:
+    Pieces(std::span<const std::uint8_t> bytes, std::size_t size, std::size_t fail_after)
+        : bytes_(bytes), size_(size), fail_after_(fail_after) {}
+    std::optional<std::span<const std::uint8_t>> next() override {
+      if (given_ >= fail_after_) return std::nullopt;
+      const auto piece = bytes_.first(std::min(size_, bytes_.size()));
+      bytes_ = bytes_.subspan(piece.size());
+      given_ += piece.size();
+      return piece;
+    }
+
+   private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t size_, fail_after_, given_ = 0;
+  };
+  for (const std::size_t size : {std::size_t{1}, std::size_t{3}, stream.size() - 2, stream.size()}) {
+    Pieces pieces(stream, size, ~std::size_t{0});
+    const auto got = qv::read_payload_archive(header, pieces, stream.size(), "x64");
+    ASSERT_TRUE(got) << size << ": " << got.error();
+    EXPECT_EQ(text_of(got->files()[2].contents), "x64 app");
+  }
+  for (const std::size_t fail_after : {std::size_t{0}, stream.size() / 2, stream.size() - 1}) {
+    Pieces pieces(stream, 1, fail_after);
+    const auto got = qv::read_payload_archive(header, pieces, stream.size(), "x64");
+    ASSERT_FALSE(got) << fail_after;
+    EXPECT_EQ(got.error(), qv::PAYLOAD_DAMAGED);
+  }
+  // A source that gives more than the archive holds is damaged too.
+  Pieces longer(stream, stream.size(), ~std::size_t{0});
+  EXPECT_FALSE(qv::read_payload_archive(header, longer, stream.size() - 1, "x64"));
 }
 
 TEST(Payload, ShorterContentThanTheHeaderSaysStillLoads) {

@@ -224,4 +224,13 @@ TEST_F(Registrations, RemovalTakesEverythingAndOnACleanMachineLogsNothing) {
   EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, u"C:\\Tools"));
 }
 
+TEST(MachinePath, HoldsTheFolderAsOneOfItsEntriesInAnyLetterCase) {
+  const std::string folder = "C:\\Program Files\\Quolix RamDisk";
+  EXPECT_TRUE(qv::path_holds_folder("C:\\Windows;c:\\program files\\QUOLIX RAMDISK;D:\\x", folder));
+  EXPECT_TRUE(qv::path_holds_folder("C:\\Program Files\\Quolix RamDisk\\", folder));
+  EXPECT_TRUE(qv::path_holds_folder(";;C:\\Program Files\\Quolix RamDisk", folder));
+  EXPECT_FALSE(qv::path_holds_folder("C:\\Program Files\\Quolix RamDisk\\bin;C:\\Windows", folder));
+  EXPECT_FALSE(qv::path_holds_folder("", folder));
+}
+
 }  // namespace

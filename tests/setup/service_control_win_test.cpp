@@ -27,10 +27,10 @@ TEST(ServiceControl, WithoutTheService) {
   EXPECT_TRUE(start_service());
   EXPECT_EQ(check_service_runs().error().message, "there is no RamDisk service");
   EXPECT_TRUE(delete_service());
-  auto none = query_service_disks(true, 0);
+  auto none = query_service_disks(true, DriverState::NoDisks);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
-  EXPECT_EQ(query_service_disks(true, 1).error().message,
+  EXPECT_EQ(query_service_disks(true, DriverState::HasDisks).error().message,
             "the driver has RAM disks, and the RamDisk service does not run to save them");
 }
 
@@ -47,17 +47,17 @@ TEST(ServiceControl, RegisterStopStartDelete) {
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   EXPECT_TRUE(start_service());  // already running
 
-  auto disks = query_service_disks(false, 1);
+  auto disks = query_service_disks(false, DriverState::HasDisks);
   ASSERT_TRUE(disks) << disks.error().message;
   EXPECT_TRUE(disks->empty());
 
   ASSERT_TRUE(stop_service());
   EXPECT_EQ(service_state(), SERVICE_STATE_STOPPED);
   EXPECT_TRUE(stop_service());  // stopped already
-  EXPECT_EQ(query_service_disks(false, 2).error().message,
+  EXPECT_EQ(query_service_disks(false, DriverState::ListUnreadable).error().message,
             "the driver has RAM disks, and the RamDisk service does not run to save them");
   // A stopped service that may be started is started to be asked.
-  auto asked = query_service_disks(true, 1);
+  auto asked = query_service_disks(true, DriverState::HasDisks);
   ASSERT_TRUE(asked) << asked.error().message;
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
 

@@ -11,8 +11,8 @@ TEST(Startup, OldWindowsMessageByExactCode) {
   EXPECT_EQ(qv::old_windows_message("en"), qv::OLD_WINDOWS_ENGLISH);
   EXPECT_EQ(qv::old_windows_message("pt-BR"), qv::OLD_WINDOWS_ENGLISH);
   EXPECT_EQ(qv::old_windows_message("zh_TW").substr(0, 14), "Quolix RamDisk");
-  EXPECT_EQ(qv::startup_problem_name(3), "NoPayload");
-  EXPECT_EQ(qv::startup_problem_name(0), "NotAdministrator");
+  EXPECT_EQ(qv::startup_problem_name(qv::StartupProblem::NoPayload), "NoPayload");
+  EXPECT_EQ(qv::startup_problem_name(qv::StartupProblem::NotAdministrator), "NotAdministrator");
 }
 
 }  // namespace

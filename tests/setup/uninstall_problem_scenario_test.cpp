@@ -84,5 +84,86 @@ TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 
+// An entry whose "InstallLocation" names a folder of the users' own: the product's files are
+// not there, and the user's file and the folder stay and are named.
+TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string documents = known_folder_path(FOLDERID_PublicDocuments).value();
+  const std::string letter = join_path(documents, "letter.txt");
+  std::ofstream(std::filesystem::path(to_wide(letter))) << "mine";
+  {
+    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", documents));
+  }
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  const std::string kept = "not deleting what is not Quolix RamDisk's in " + documents + ": ";
+  const auto failed = log.find("  failed: ");
+  ASSERT_NE(failed, std::string::npos);
+  const auto named = log.find(kept, failed);
+  ASSERT_NE(named, std::string::npos);
+  EXPECT_NE(log.substr(named, log.find('\n', named) - named).find("letter.txt"), std::string::npos);
+  EXPECT_EQ(log.find("  uninstalled\n"), std::string::npos);
+  EXPECT_EQ(read_text(letter), "mine");
+  EXPECT_FALSE(service_exists());
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+  ::DeleteFileW(to_wide(letter).c_str());
+}
+
+// A file of the user's among the product's: the product's files and folders go, the user's
+// file and the folders on its way stay, and the failure names the file.
+TEST(UninstallProblemScenario, AUsersFileInTheInstallFolderStays) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string notes = join_path(install_folder(), "Policy\\my notes.txt");
+  std::ofstream(std::filesystem::path(to_wide(notes))) << "mine";
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  failed: not deleting what is not Quolix RamDisk's in " + install_folder() +
+                        ": Policy\\my notes.txt\n"});
+  EXPECT_EQ(read_text(notes), "mine");
+  for (const char* gone : {"QuolixRamDisk.exe", "QuolixRamDiskSetup.exe", "ramdisk-service.exe", "EULA.txt",
+                           "Policy\\QuolixRamDisk.admx", "Policy\\de-DE"}) {
+    EXPECT_FALSE(exists(join_path(install_folder(), gone))) << gone;
+  }
+  EXPECT_FALSE(service_exists());
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+  ::DeleteFileW(to_wide(notes).c_str());
+  ::RemoveDirectoryW(to_wide(join_path(install_folder(), "Policy")).c_str());
+  ::RemoveDirectoryW(to_wide(install_folder()).c_str());
+}
+
+// A reply that is not UTF-8 reaches the log with its bytes shown, never raw: the log, read
+// back whole, is still UTF-8.
+TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
+  install_quietly();
+  write_service_scenario(R"({"replies":{"status":[34,255]}})");
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_TRUE(is_valid_utf8(log));
+  const auto failed = log.find(
+      "  failed: asking the RamDisk service for the RAM disks: unexpected answer from the service: ");
+  ASSERT_NE(failed, std::string::npos);
+  EXPECT_NE(log.find("'\"\\xFF'", failed), std::string::npos);
+  EXPECT_TRUE(service_exists());
+  write_service_scenario("{}");
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -87,12 +87,12 @@ inline constexpr std::string_view AFTER_A_REMOVAL[] = {
 };
 
 // The machine equals the record, apart from what may differ around the product (the service's
-// data folder, kept on purpose unless the data goes too, see `AROUND_THE_PRODUCT`), what a
-// removal leaves, and `also`.
+// data folder, kept on purpose unless the data goes too, see `THE_SERVICE_DATA_FOLDER`), what
+// a removal leaves, and `also`.
 inline void expect_as_before(const MachineBefore& before, std::span<const std::string_view> also = {}) {
   std::vector<std::string_view> allowed(std::begin(AFTER_A_REMOVAL), std::end(AFTER_A_REMOVAL));
   allowed.insert(allowed.end(), also.begin(), also.end());
-  EXPECT_EQ(changed_since(before, allowed), "");
+  EXPECT_EQ(changed_but_the_data_folder(before, allowed), "");
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
   EXPECT_FALSE(service_exists());
   EXPECT_FALSE(exists(install_folder()));

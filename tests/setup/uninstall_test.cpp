@@ -1,5 +1,4 @@
-// The uninstall's decisions: which MountedDevices values go, which install folders may be
-// deleted, and whether the setup runs inside the install folder.
+// The uninstall's decisions: which MountedDevices values go, and the problems' text.
 #include "setup/uninstall.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +7,6 @@
 
 namespace qv {
 namespace {
-
-const SameName ascii_same = [](std::string_view a, std::string_view b) {
-  return equals_ignoring_ascii_case(a, b);
-};
 
 std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -57,94 +52,6 @@ TEST(ForgetVolumeEntry, Cases) {
   EXPECT_TRUE(should_forget_volume_entry(present, {})) << "no volume could be listed";
   EXPECT_TRUE(is_ram_disk_volume_entry(present));
   EXPECT_FALSE(is_ram_disk_volume_entry(long_entry));
-}
-
-TEST(NormalisePath, Cases) {
-  const struct {
-    const char* path;
-    const char* normalised;
-  } cases[] = {
-      {"C:\\Program Files\\Quolix RamDisk", "C:\\Program Files\\Quolix RamDisk"},
-      {" C:/Program Files//Quolix RamDisk\\\\ ", "C:\\Program Files\\Quolix RamDisk"},
-      {"\\\\?\\C:\\Apps\\.\\X\\..\\Y", "C:\\Apps\\Y"},
-      {"C:\\..\\..\\Windows", "C:\\Windows"},
-      {"C:\\", "C:\\"},
-      {"C:", "C:"},
-      {"c:\\.", "c:\\"},
-      {"C:\\Apps\\..", "C:\\"},
-      {"\\\\server\\share\\apps\\", "\\\\server\\share\\apps"},
-      {"\\\\?\\UNC\\server\\share", "\\\\server\\share"},
-      {"\\\\server\\share\\..\\..", "\\\\server\\share"},
-      {"apps\\x", "apps\\x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(normalise_path(c.path), c.normalised) << c.path;
-}
-
-TEST(PathIsWithin, ComparesNormalisedComponentsWithoutLetterCase) {
-  const struct {
-    const char* folder;
-    const char* path;
-    bool within;
-  } cases[] = {
-      {"C:\\Program Files\\Quolix RamDisk", "C:\\Program Files\\Quolix RamDisk\\QuolixRamDiskSetup.exe",
-       true},
-      {"C:\\Program Files\\Quolix RamDisk", "c:\\PROGRAM FILES\\quolix ramdisk\\QuolixRamDiskSetup.exe",
-       true},
-      {"C:\\Program Files\\Quolix RamDisk\\", "C:/Program Files/Quolix RamDisk/QuolixRamDiskSetup.exe", true},
-      {"\\\\?\\C:\\Program Files\\Quolix RamDisk",
-       "C:\\Program Files\\.\\Quolix RamDisk\\QuolixRamDiskSetup.exe", true},
-      {"C:\\Program Files\\Quolix RamDisk", "C:\\Program Files\\Quolix RamDisk2\\QuolixRamDiskSetup.exe",
-       false},
-      {"C:\\Program Files\\Quolix RamDisk", "C:\\Program Files\\Quolix RamDisk\\..\\QuolixRamDiskSetup.exe",
-       false},
-      {"C:\\Program Files\\Quolix RamDisk", "D:\\Program Files\\Quolix RamDisk\\QuolixRamDiskSetup.exe",
-       false},
-      {"C:\\Program Files\\Quolix RamDisk", "C:\\Downloads\\QuolixRamDiskSetup.exe", false},
-      {"Quolix RamDisk", "Quolix RamDisk\\QuolixRamDiskSetup.exe", false},
-      {"\\\\srv\\share\\Quolix", "\\\\SRV\\Share\\quolix\\QuolixRamDiskSetup.exe", true},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(path_is_within(c.folder, c.path, ascii_same), c.within) << c.folder << " | " << c.path;
-}
-
-TEST(RefuseInstallFolder, Cases) {
-  const std::vector<std::string> kept = {"C:\\Windows",      "C:\\Program Files", "C:\\Program Files (x86)",
-                                         "C:\\ProgramData",  "C:\\Users",         "C:\\Users\\ada",
-                                         "D:\\Profiles\\bob"};
-  const struct {
-    const char* folder;
-    const char* refusal;  // null: may be deleted
-  } cases[] = {
-      {"C:\\Program Files\\Quolix RamDisk", nullptr},
-      {"D:\\Apps\\Quolix RamDisk", nullptr},
-      {"C:\\Windows\\Quolix RamDisk", nullptr},
-      {"C:\\Users\\ada\\Apps\\Quolix RamDisk", nullptr},
-      {"C:\\", "it is the root of a drive"},
-      {"d:", "it is not a full path"},
-      {"D:\\.", "it is the root of a drive"},
-      {"C:\\Apps\\..", "it is the root of a drive"},
-      {"\\\\srv\\share", "it is the root of a drive"},
-      {"\\\\srv\\share\\", "it is the root of a drive"},
-      {"", "it is not a full path"},
-      {"Quolix RamDisk", "it is not a full path"},
-      {"C:\\WINDOWS", "it is C:\\Windows"},
-      {"c:\\windows\\", "it is C:\\Windows"},
-      {"C:\\Program Files", "it is C:\\Program Files"},
-      {"C:\\Program Files\\Quolix RamDisk\\..", "it is C:\\Program Files"},
-      {"\\\\?\\C:\\Program Files (x86)", "it is C:\\Program Files (x86)"},
-      {"C:\\ProgramData", "it is C:\\ProgramData"},
-      {"C:\\Users\\Ada", "it is C:\\Users\\ada"},
-      {"D:\\Profiles\\bob", "it is D:\\Profiles\\bob"},
-      {"D:\\Profiles", "it holds D:\\Profiles\\bob"},
-  };
-  for (const auto& c : cases) {
-    const auto refusal = refuse_install_folder(c.folder, kept, ascii_same);
-    if (!c.refusal) {
-      EXPECT_FALSE(refusal) << c.folder << ": " << *refusal;
-    } else {
-      EXPECT_EQ(refusal.value_or("(none)"), c.refusal) << c.folder;
-    }
-  }
 }
 
 TEST(JoinProblems, OneLineEachInTheOrderMet) {

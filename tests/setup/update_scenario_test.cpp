@@ -57,7 +57,7 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
       "HKLM\\SYSTEM\\*\\Enum\\ROOT\\SCSIADAPTER*",
       "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\*",
   };
-  EXPECT_EQ(changed_since(before, device_removed), "");
+  EXPECT_EQ(changed_but_the_data_folder(before, device_removed), "");
 }
 
 // The install folder held open without delete sharing, as a command prompt whose current
@@ -80,7 +80,7 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   expect_in_order(log, {"  stopping the service\n", "  failed: securing " + install_folder() + ": "});
   EXPECT_EQ(log.find("installing the driver"), std::string::npos);
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
-  EXPECT_EQ(changed_since(before), "");
+  EXPECT_EQ(changed_but_the_data_folder(before), "");
 }
 
 // An older driver installed: the update replaces it, then fails in step 3. A replaced driver
@@ -104,7 +104,7 @@ TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
   // The new driver's key is what stays different.
   const std::string_view driver_key[] = {
       "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\0000 > *"};
-  EXPECT_EQ(changed_since(before, driver_key), "");
+  EXPECT_EQ(changed_but_the_data_folder(before, driver_key), "");
 }
 
 // The app running from the install folder: the update tells it to quit, and at the end the

@@ -1,5 +1,5 @@
 // The window's handlers on a headless window: the job on its worker thread, its progress and
-// result, the finish, the refused close, the language, the log and the folder picker.
+// result, the finish, the refused close, the language, the log and the chosen folder.
 #include <windows.h>
 
 #include <atomic>
@@ -62,7 +62,7 @@ class WindowHandlers : public ::testing::Test {
     services.shell = &shell;
     services.check_folder = [this](const std::string& folder) {
       checked.push_back(folder);
-      return std::uint8_t{255};
+      return std::optional<FolderProblem>();
     };
     register_job_handlers(w, choices, services, [this] { ++ended; });
   }
@@ -102,7 +102,7 @@ TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
   toolkit::ChangeHandler<int> watch;
   watch.init([this] { return w->progress_step.get(); }, [&](const int& step) { steps.push_back(step); });
   *choices.language = "de";
-  *choices.appearance = 2;
+  *choices.appearance = Appearance::Dark;
   w->shortcut_scope.set(1);
   w->add_to_path.set(false);
   w->start_with_windows.set(true);
@@ -118,23 +118,41 @@ TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->options.folder, "C:\\Apps\\Quolix RamDisk");
   EXPECT_EQ(seen->options.language, "de");
-  EXPECT_EQ(seen->options.appearance, 2u);
+  EXPECT_EQ(seen->options.appearance, Appearance::Dark);
   EXPECT_TRUE(seen->options.shortcuts_for_me);
   EXPECT_FALSE(seen->options.add_to_path);
-  EXPECT_EQ(seen->options.startup, 1);  // from the window's options: with Windows, not in the tray
+  // From the window's options: with Windows, not in the tray.
+  EXPECT_EQ(seen->options.startup, StartupMode::Window);
   EXPECT_FALSE(seen->uninstall);
   EXPECT_EQ(close_code(), 0u);
 }
 
 TEST_F(WindowHandlers, AnInstalledProductKeepsTheCommandLinesStartupMode) {
   choices.options_from_window = false;
-  choices.startup = 255;
+  choices.startup = std::nullopt;
   register_job_handlers(w, choices, services, [] {});
   w->start_with_windows.set(false);
   w->start_job.call();
   ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
   std::lock_guard lock(mutex);
-  EXPECT_EQ(seen->options.startup, 255);
+  EXPECT_FALSE(seen->options.startup);
+}
+
+TEST_F(WindowHandlers, TheRunDoesNotReturnWhileAJobIsStillRunning) {
+  const auto job_thread = std::make_shared<JobThread>();
+  services.start_thread = real_window_services(job_thread).start_thread;
+  std::atomic<bool> job_ended = false;
+  services.run_job = [&](const SetupJob&, const ProgressCallback&) -> JobResult {
+    // The loop ends another way than through the refused close, in the middle of the job.
+    EXPECT_TRUE(loop.post([this] { loop.quit(); }));
+    std::this_thread::sleep_for(300ms);
+    job_ended = true;
+    return JobOutcome{};
+  };
+  register_job_handlers(w, choices, services, [] {});
+  w->start_job.call();
+  run_until_closed(loop, *job_thread);
+  EXPECT_TRUE(job_ended);
 }
 
 TEST_F(WindowHandlers, AThreadThatCannotStartShowsTheFailurePage) {
@@ -266,15 +284,6 @@ TEST_F(WindowHandlers, APickedFolderGetsTheProductFolderAndIsCheckedAgain) {
   };
   choose_install_folder(*w, services);
   EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
-}
-
-TEST(MachinePath, HoldsTheFolderAsOneOfItsEntriesInAnyLetterCase) {
-  const std::string folder = "C:\\Program Files\\Quolix RamDisk";
-  EXPECT_TRUE(path_holds_folder("C:\\Windows;c:\\program files\\QUOLIX RAMDISK;D:\\x", folder));
-  EXPECT_TRUE(path_holds_folder("C:\\Program Files\\Quolix RamDisk\\", folder));
-  EXPECT_TRUE(path_holds_folder(";;C:\\Program Files\\Quolix RamDisk", folder));
-  EXPECT_FALSE(path_holds_folder("C:\\Program Files\\Quolix RamDisk\\bin;C:\\Windows", folder));
-  EXPECT_FALSE(path_holds_folder("", folder));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
   SetupProcess setup = start_setup(L"");
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
+  expect_centred(hwnd);
   screenshot(hwnd, "window-start-light-en");
   press_alt_f4(hwnd);
   const auto code = wait_exit(setup, 20000);
@@ -28,15 +29,27 @@ TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
 }
 
 TEST_F(WindowInstall, TheCommandLinesLanguageAndAppearanceShow) {
-  SetupProcess setup = start_setup(L"--language=de --appearance=dark");
-  HWND hwnd = wait_for_window(setup);
-  ASSERT_NE(hwnd, nullptr) << read_log();
-  screenshot(hwnd, "window-start-dark-de");
-  press_alt_f4(hwnd);
-  const auto code = wait_exit(setup, 20000);
-  end_setup(setup);
-  ASSERT_TRUE(code) << "the window did not close";
-  EXPECT_EQ(*code, 1602u);
+  struct Case {
+    const wchar_t* arguments;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {L"--language=de --appearance=dark", "window-start-dark-de"},
+      {L"--language=ja --appearance=light", "window-start-light-ja"},
+      {L"--language=ja --appearance=dark", "window-start-dark-ja"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenshot);
+    SetupProcess setup = start_setup(c.arguments);
+    HWND hwnd = wait_for_window(setup);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    screenshot(hwnd, c.screenshot);
+    press_alt_f4(hwnd);
+    const auto code = wait_exit(setup, 20000);
+    end_setup(setup);
+    ASSERT_TRUE(code) << "the window did not close";
+    EXPECT_EQ(*code, 1602u);
+  }
 }
 
 // Windows' text size setting makes the window larger through the toolkit's scale factor.
@@ -57,6 +70,7 @@ TEST_F(WindowInstall, TheTextScaleSettingScalesTheWindow) {
   ::GetClientRect(hwnd, &client);
   const float monitor_scale = scale_of(hwnd);
   EXPECT_EQ(client.right, static_cast<LONG>(560 * 1.5f * monitor_scale));
+  expect_centred(hwnd);
   screenshot(hwnd, "window-start-light-en@1.5x");
   press_alt_f4(hwnd);
   const auto code = wait_exit(setup, 20000);

@@ -106,36 +106,44 @@ TEST(WindowRules, RolledBackUnlessTheTextEndsWithTheNotUndoneSentence) {
 }
 
 TEST(WindowRules, StartupModes) {
-  EXPECT_EQ(startup_mode_of(false, true), 0);
-  EXPECT_EQ(startup_mode_of(false, false), 0);
-  EXPECT_EQ(startup_mode_of(true, true), 2);
-  EXPECT_EQ(startup_mode_of(true, false), 1);
-  for (std::uint8_t mode : {0, 1, 2, 255}) {
+  EXPECT_EQ(startup_mode_of(false, true), StartupMode::Off);
+  EXPECT_EQ(startup_mode_of(false, false), StartupMode::Off);
+  EXPECT_EQ(startup_mode_of(true, true), StartupMode::Tray);
+  EXPECT_EQ(startup_mode_of(true, false), StartupMode::Window);
+  for (const std::optional<StartupMode> mode :
+       {std::optional(StartupMode::Off), std::optional(StartupMode::Window), std::optional(StartupMode::Tray),
+        std::optional<StartupMode>()}) {
     const StartupChoice choice = startup_choice_of(mode);
-    EXPECT_EQ(startup_mode_of(choice.start_with_windows, choice.tray_only), mode == 255 ? 2 : mode);
+    EXPECT_EQ(startup_mode_of(choice.start_with_windows, choice.tray_only), mode.value_or(StartupMode::Tray));
   }
 }
 
 TEST(WindowRules, AnUpdateStartsByItselfOnlyWhenNothingStopsIt) {
   struct Case {
     bool update;
-    std::uint8_t problem;
+    std::optional<StartupProblem> problem;
     bool can_start;
     int driver_kind, disks;
     bool replaced;
     bool starts;
   };
+  const std::optional<StartupProblem> none;
   const Case cases[] = {
-      {true, 255, true, 0, 3, false, true},   {true, 255, true, 1, 3, true, true},
-      {true, 255, true, 2, 0, false, true},   {true, 255, true, 2, 1, false, false},
-      {true, 255, true, 2, 0, true, false},   {false, 255, true, 0, 0, false, false},
-      {true, 0, true, 0, 0, false, false},    {true, 3, true, 0, 0, false, false},
-      {true, 255, false, 0, 0, false, false},  // a folder problem, say
+      {true, none, true, 0, 3, false, true},
+      {true, none, true, 1, 3, true, true},
+      {true, none, true, 2, 0, false, true},
+      {true, none, true, 2, 1, false, false},
+      {true, none, true, 2, 0, true, false},
+      {false, none, true, 0, 0, false, false},
+      {true, StartupProblem::NotAdministrator, true, 0, 0, false, false},
+      {true, StartupProblem::NoPayload, true, 0, 0, false, false},
+      {true, none, false, 0, 0, false, false},  // a folder problem, say
   };
   for (const Case& c : cases) {
     EXPECT_EQ(auto_start_update(c.update, c.problem, c.can_start, c.driver_kind, c.disks, c.replaced),
               c.starts)
-        << c.update << " " << int{c.problem} << " " << c.can_start << " " << c.driver_kind << " " << c.disks;
+        << c.update << " " << c.problem.has_value() << " " << c.can_start << " " << c.driver_kind << " "
+        << c.disks;
   }
 }
 
@@ -159,12 +167,12 @@ TEST(WindowRules, TheLanguageComesFromTheFirstSourceThatKnowsOne) {
 }
 
 TEST(WindowRules, TheAppearanceComesFromTheCommandLineThenTheApp) {
-  EXPECT_EQ(choose_appearance_value(1u, 2), 1u);
-  EXPECT_EQ(choose_appearance_value(std::nullopt, 2), 2u);
-  EXPECT_EQ(choose_appearance_value(std::nullopt, 0), 0u);
-  EXPECT_EQ(choose_appearance_value(std::nullopt, 3), 0u);  // the Windows setting decides
-  EXPECT_EQ(choose_appearance_value(std::nullopt, -1), 0u);
-  EXPECT_EQ(choose_appearance_value(std::nullopt, std::nullopt), 0u);
+  EXPECT_EQ(choose_appearance_value(Appearance::Light, 2), Appearance::Light);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 2), Appearance::Dark);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 0), Appearance::System);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, 3), Appearance::System);  // the Windows setting decides
+  EXPECT_EQ(choose_appearance_value(std::nullopt, -1), Appearance::System);
+  EXPECT_EQ(choose_appearance_value(std::nullopt, std::nullopt), Appearance::System);
 }
 
 TEST(WindowRules, FirstPlacementCentresTheOuterWindow) {

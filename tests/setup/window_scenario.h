@@ -1,9 +1,11 @@
 #pragma once
 // The real setup program's window, driven from outside as a person would: clicks on the bar's
-// last button and the caption's close button, Alt+F4, and screenshots of what the window shows.
+// last button and the caption's close button, keys, Alt+F4, and screenshots of what the window
+// shows.
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -84,6 +86,19 @@ inline HWND wait_for_window(const SetupProcess& setup, std::chrono::milliseconds
   return nullptr;
 }
 
+// The window sits in the middle of its monitor's work area, as tall as it is shown (within a
+// pixel of rounding).
+inline void expect_centred(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  MONITORINFO monitor{sizeof monitor};
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  EXPECT_LE(std::abs((r.top - work.top) - (work.bottom - r.bottom)), 1)
+      << "top " << r.top << ", bottom " << r.bottom << " in " << work.top << " to " << work.bottom;
+  EXPECT_LE(std::abs((r.left - work.left) - (work.right - r.right)), 1);
+}
+
 inline float scale_of(HWND hwnd) {
   const UINT dpi = ::GetDpiForWindow(hwnd);
   return dpi ? static_cast<float>(dpi) / 96.0f : 1.0f;
@@ -119,6 +134,22 @@ inline void click_caption_close(HWND hwnd) {
 inline void press_alt_f4(HWND hwnd) {
   ::PostMessageW(hwnd, WM_SYSKEYDOWN, VK_F4, (1 << 29) | 1);
   ::PostMessageW(hwnd, WM_SYSKEYUP, VK_F4, (1 << 29) | (3u << 30) | 1);
+}
+
+// A key as the keyboard gives it, with a pause after it as a person makes. Space comes as the
+// character it types; the other keys as their key-down.
+inline void press_key(HWND hwnd, WPARAM vk) {
+  if (vk == VK_SPACE) {
+    ::PostMessageW(hwnd, WM_CHAR, L' ', 1);
+  } else {
+    ::PostMessageW(hwnd, WM_KEYDOWN, vk, 1);
+  }
+  ::PostMessageW(hwnd, WM_KEYUP, vk, (3u << 30) | 1);
+  std::this_thread::sleep_for(300ms);
+}
+
+inline void press_keys(HWND hwnd, WPARAM vk, int times) {
+  for (int i = 0; i < times; ++i) press_key(hwnd, vk);
 }
 
 // Waits until the log holds `text`.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/utf.h"
+#include "common/win32.h"
 #include "system/paths.h"
 #include "system/registry.h"
 #include "tests/system/test_support.h"
@@ -188,8 +189,17 @@ TEST(RemoveFolderTree, HeldFilesAndTheirFoldersWaitForTheRestart) {
   qv::test::write_file(tree + "\\free.txt", "f");
   HeldFile held(tree + "\\inner\\held.txt");
   ASSERT_TRUE(held.held());
-  qv::remove_folder_tree(tree);
+  const std::vector<qv::TreeLeftover> left = qv::remove_folder_tree(tree);
   EXPECT_FALSE(exists(tree + "\\free.txt"));
+  // What stayed, children first, each with its own cause.
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[0].path, tree + "\\inner\\held.txt");
+  EXPECT_EQ(left[0].cause.os_code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(left[1].path, tree + "\\inner");
+  EXPECT_EQ(left[2].path, tree);
+  EXPECT_EQ(left[2].cause.os_code, static_cast<std::uint32_t>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_EQ(qv::leftover_text(tree, left[0]), left[0].path + ": " + left[0].cause.message);
+  EXPECT_EQ(qv::leftover_text(tree, left[2]), left[2].cause.message);
   EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner\\held.txt"));
   EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner"));
   EXPECT_TRUE(scheduled_for_deletion(tree));
@@ -205,6 +215,63 @@ TEST(RemoveFolderTree, HeldFilesAndTheirFoldersWaitForTheRestart) {
   };
   EXPECT_LT(position(tree + "\\inner\\held.txt"), position(tree + "\\inner"));
   EXPECT_LT(position(tree + "\\inner"), position(tree));
+}
+
+TEST(RemoveFolderTree, WhatStaysIsOnlyReportedWhenItMayNotWaitForTheRestart) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder folder("tree-stays");
+  const std::string tree = folder / "tree";
+  qv::test::make_folder(tree);
+  const std::string read_only = tree + "\\read-only.txt";
+  qv::test::write_file(read_only, "r");
+  ASSERT_TRUE(::SetFileAttributesW(qv::to_wide(read_only).c_str(), FILE_ATTRIBUTE_READONLY));
+  HeldFile held(tree + "\\held.txt");
+  ASSERT_TRUE(held.held());
+  const std::vector<qv::TreeLeftover> left = qv::remove_folder_tree(tree, qv::Leftovers::Stay);
+  EXPECT_FALSE(exists(read_only));
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].path, tree + "\\held.txt");
+  EXPECT_FALSE(scheduled_for_deletion(tree + "\\held.txt"));
+  EXPECT_FALSE(scheduled_for_deletion(tree));
+  held.release();
+  EXPECT_TRUE(qv::remove_folder_tree(tree, qv::Leftovers::Stay).empty());
+  EXPECT_FALSE(exists(tree));
+  EXPECT_TRUE(qv::remove_folder_tree(tree, qv::Leftovers::Stay).empty()) << "nothing there is nothing left";
+}
+
+// The text of a folder that cannot be cleared says what stayed and why, whatever the cause.
+TEST(ClearFolder, TheFailureNamesWhatStayedAndItsRealCause) {
+  if (second_phase()) GTEST_SKIP();
+  const struct {
+    const char* what;
+    DWORD share;
+    bool held_file_named;
+    DWORD code;
+  } cases[] = {
+      // The file itself cannot go.
+      {"held without deleting", FILE_SHARE_READ, true, ERROR_SHARING_VIOLATION},
+      // The file goes once its holder lets go: until then its folder is not empty.
+      {"held with deleting", FILE_SHARE_READ | FILE_SHARE_DELETE, false, ERROR_DIR_NOT_EMPTY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("clearing");
+    const std::string tree = folder / "Driver Install";
+    const std::string held = tree + "\\held.sys";
+    qv::test::make_folder(tree);
+    qv::test::write_file(held, "held");
+    HANDLE holder =
+        ::CreateFileW(qv::to_wide(held).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const qv::Status cleared = qv::clear_folder(tree);
+    ::CloseHandle(holder);
+    ASSERT_FALSE(cleared);
+    const std::string cause = qv::os_error_text(c.code);
+    EXPECT_EQ(cleared.error().message,
+              "clearing " + tree + ": " + (c.held_file_named ? held + ": " + cause : cause));
+    EXPECT_EQ(cleared.error().os_code, c.code);
+    EXPECT_TRUE(qv::clear_folder(tree)) << "nothing held, nothing stays";
+  }
 }
 
 TEST(RemoveFolderTree, AfterTheRestartTheTreeIsGone) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -213,6 +214,29 @@ TEST(SecureFolder, UntrustedFoldersAreSetAsideAndMadeAnew) {
     EXPECT_TRUE(exists(outcome->moved_aside[0] + "\\planted.txt")) << c.name;
     EXPECT_FALSE(exists(path + "\\planted.txt")) << c.name;
   }
+}
+
+// A removal and an install within one second both set the folder aside: the second may not
+// fail because the first took the second's name.
+TEST(SecureFolder, ANameTakenThisSecondCountsOnToAFreeOne) {
+  ScratchFolder folder("secure-taken");
+  ScriptedReport report;
+  const std::string path = folder / "data";
+  qv::test::make_folder(path);
+  qv::test::write_file(path + "\\planted.txt", "theirs");
+  report.set(path, std::string("O:") + USER + "D:(A;OICI;FA;;;" + USER + ")");
+  const std::uint64_t from = now_seconds();
+  std::vector<std::string> taken;
+  for (std::uint64_t s = from; s < from + 3; ++s) {
+    taken.push_back(path + " (set aside, " + std::to_string(s) + ")");
+    qv::test::make_folder(taken.back());
+  }
+  const auto outcome = qv::secure_folder(path, TRUSTED, false, report);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  ASSERT_EQ(outcome->moved_aside.size(), 1u);
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), outcome->moved_aside[0]), 0) << outcome->moved_aside[0];
+  EXPECT_TRUE(exists(outcome->moved_aside[0] + "\\planted.txt")) << outcome->moved_aside[0];
+  EXPECT_TRUE(outcome->created);
 }
 
 TEST(SecureFolder, AFileAtThePathIsSetAside) {

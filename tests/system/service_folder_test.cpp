@@ -65,7 +65,8 @@ TEST(SecureServiceFolder, SetsAsideAndLogsAnUnsafeFolder) {
   const auto driver_update = qv::secure_service_folder(report);
   std::vector<std::string> made{folder};
   ASSERT_TRUE(driver_update) << driver_update.error().message;
-  EXPECT_EQ(*driver_update, folder + "\\Driver Update");
+  EXPECT_EQ(driver_update->driver_update, folder + "\\Driver Update");
+  EXPECT_TRUE(driver_update->created);
   const std::string log = read_text(qv::setup_log_path());
   WIN32_FIND_DATAW entry{};
   HANDLE find = ::FindFirstFileW(qv::to_wide(folder + " (set aside, *").c_str(), &entry);

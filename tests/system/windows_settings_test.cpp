@@ -40,15 +40,18 @@ TEST(WindowsSettings, DarkAppearance) {
   AppsTheme theme;
   struct Case {
     std::optional<DWORD> setting;
-    std::uint32_t appearance;
+    qv::Appearance appearance;
     bool dark;
   };
+  using enum qv::Appearance;
+  const auto unknown = static_cast<qv::Appearance>(7);
   const Case cases[] = {
-      {0, 0, true}, {1, 0, false}, {std::nullopt, 0, false}, {0, 1, false}, {1, 2, true}, {0, 7, true},
+      {0, System, true}, {1, System, false}, {std::nullopt, System, false},
+      {0, Light, false}, {1, Dark, true},    {0, unknown, true},
   };
   for (const auto& c : cases) {
     theme.set(c.setting);
-    EXPECT_EQ(qv::is_dark_appearance(c.appearance), c.dark) << c.appearance;
+    EXPECT_EQ(qv::is_dark_appearance(c.appearance), c.dark) << static_cast<int>(c.appearance);
   }
   theme.set(0);
   EXPECT_EQ(qv::read_hkcu_dword("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",

@@ -1,5 +1,7 @@
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "toolkit/animation.h"
 #include "toolkit/headless_window.h"
 #include "tools/snapshot/sample_window.h"
 
@@ -133,6 +135,155 @@ TEST(Renderer, PartialFramesMatchAFullRepaint) {
     for (int x = 0; x < partial.width(); ++x)
       differing += partial.pixel(x, y) != adapter.canvas().pixel(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// One item of every kind the renderer draws, each driven by a property a test can change:
+// window → [card, layer (opacity) → [a, label], clip → [inner], icon, path, dot]
+class Kinds final : public Component {
+ public:
+  WindowItem window;
+  BorderedRectangleItem card;
+  OpacityLayerItem layer;
+  RectangleItem a;
+  TextItem label;
+  ClipAreaItem clip;
+  BorderedRectangleItem inner;
+  ImageItem icon;
+  PathItem path;
+  RectangleItem dot;
+  Property<float> dot_x{10.0f};
+  Property<float> clip_width{30.0f};
+  Property<Color> card_goal{Color::rgb(0xFF0000)};
+  static constexpr TreeNode nodes[] = {
+      TreeNode::item(false, 6, 1, 0, 0),  TreeNode::item(false, 0, 7, 0, 1),
+      TreeNode::item(false, 2, 7, 0, 2),  TreeNode::item(false, 1, 9, 0, 3),
+      TreeNode::item(false, 0, 10, 0, 4), TreeNode::item(false, 0, 10, 0, 5),
+      TreeNode::item(false, 0, 10, 0, 6), TreeNode::item(false, 0, 10, 2, 7),
+      TreeNode::item(false, 0, 10, 2, 8), TreeNode::item(false, 0, 10, 3, 9),
+  };
+  static constexpr TreeItemEntry items[] = {
+      {ItemKind::Window, &item_of<Kinds, &Kinds::window>},
+      {ItemKind::BorderedRectangle, &item_of<Kinds, &Kinds::card>},
+      {ItemKind::OpacityLayer, &item_of<Kinds, &Kinds::layer>},
+      {ItemKind::ClipArea, &item_of<Kinds, &Kinds::clip>},
+      {ItemKind::Image, &item_of<Kinds, &Kinds::icon>},
+      {ItemKind::Path, &item_of<Kinds, &Kinds::path>},
+      {ItemKind::Rectangle, &item_of<Kinds, &Kinds::dot>},
+      {ItemKind::Rectangle, &item_of<Kinds, &Kinds::a>},
+      {ItemKind::Text, &item_of<Kinds, &Kinds::label>},
+      {ItemKind::BorderedRectangle, &item_of<Kinds, &Kinds::inner>},
+  };
+  std::span<const TreeNode> node_array() const override { return nodes; }
+  std::span<const TreeItemEntry> item_array() const override { return items; }
+  ItemRect item_geometry(std::uint32_t i) override {
+    switch (i) {
+      case 0:
+        return {0, 0, window.width.get(), window.height.get()};
+      case 1:
+        return {10, 10, 60, 40};
+      case 2:
+        return {90, 10, 120, 40};
+      case 3:
+        return {10, 60, clip_width.get(), 30};
+      case 4:
+        return {80, 60, 20, 20};
+      case 5:
+        return {110, 60, 30, 30};
+      case 6:
+        return {dot_x.get(), 100, 10, 10};
+      case 7:
+        return {0, 0, 40, 40};
+      case 8:
+        return {30, 0, 90, 40};
+      case 9:
+        return {-5, -5, 60, 40};
+      default:
+        return {};
+    }
+  }
+  static Image square(Color color) {
+    VectorImage v{0, 0, 20, 20};
+    v.paths.push_back({"M2 2h16v16H2z", color, {}, 0});
+    return Image::vector(std::move(v));
+  }
+  static std::shared_ptr<Kinds> make() {
+    return make_component<Kinds>(std::make_shared<WindowGlobals>(), [](Kinds& k) {
+      k.window.background.set(Color::rgb(0xFFFFFF));
+      k.card.background.set_animated_binding([&k] { return k.card_goal.get(); },
+                                             [] {
+                                               return Animation{100, 0, Easing::linear()};
+                                             });
+      k.card.border_color.set(Color::rgb(0x0000FF));
+      k.card.border_width.set(1.5f);
+      k.card.border_radius.set(8);
+      k.layer.opacity.set(0.45f);
+      k.a.background.set(Color::rgb(0x00A000));
+      k.label.text.set(SharedString("Dimmed label"));
+      k.label.color.set(Color::rgb(0x1D1D1F));
+      k.label.font_size.set(14);
+      k.inner.background.set(Color::rgb(0x3070FF));
+      k.inner.border_radius.set(6);
+      k.icon.source.set(square(Color::rgb(0x000000)));
+      k.path.commands.set(SharedString("M 2 2 L 28 28"));
+      k.path.stroke.set(Color::rgb(0xC00000));
+      k.path.stroke_width.set(2);
+      k.dot.background.set(Color::rgb(0x000000));
+    });
+  }
+};
+
+int differing_pixels(const Canvas& a, const Canvas& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
+}
+
+// After each kind of change the frame that repaints only what the renderer reports equals a
+// full repaint, pixel for pixel.
+TEST(Renderer, PartialFramesMatchAFullRepaintForEveryKindOfChange) {
+  struct Case {
+    const char* change;
+    std::function<void(Kinds&)> apply;
+  };
+  const Case cases[] = {
+      {"opacity up to whole", [](Kinds& k) { k.layer.opacity.set(1.0f); }},
+      {"opacity down", [](Kinds& k) { k.layer.opacity.set(0.2f); }},
+      {"opacity to nothing", [](Kinds& k) { k.layer.opacity.set(0.0f); }},
+      {"colour", [](Kinds& k) { k.card.border_color.set(Color::rgb(0x00C000)); }},
+      {"colour inside a layer", [](Kinds& k) { k.a.background.set(Color::rgb(0xFF00FF)); }},
+      {"geometry", [](Kinds& k) { k.dot_x.set(150); }},
+      {"clip", [](Kinds& k) { k.clip_width.set(55); }},
+      {"visibility", [](Kinds& k) { k.clip.clip.set(false); }},
+      {"text", [](Kinds& k) { k.label.text.set(SharedString("Now whole")); }},
+      {"image", [](Kinds& k) { k.icon.source.set(Kinds::square(Color::rgb(0x00FF00))); }},
+      {"image tint", [](Kinds& k) { k.icon.colorize.set(Color::rgb(0x0000FF)); }},
+      {"path", [](Kinds& k) { k.path.commands.set(SharedString("M 28 2 L 2 28")); }},
+      {"animation tick", [](Kinds& k) { k.card_goal.set(Color::rgb(0x0000FF)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    HeadlessWindowAdapter adapter(240, 120, 1.5f);
+    auto scene = Kinds::make();
+    adapter.set_component(scene);
+    adapter.render_frame();
+    const Canvas before = adapter.canvas();
+    c.apply(*scene);
+    adapter.render_frame();
+    if (c.change == std::string_view("animation tick")) {
+      // The first frame after the change shows where the animation starts; the next one is
+      // drawn when the clock has moved on.
+      animation_clock().set_time(animation_clock().now_untracked() + 40);
+      adapter.render_frame();
+    }
+    const Canvas partial = adapter.canvas();
+    adapter.window().renderer().invalidate();
+    adapter.render_frame();
+    ASSERT_EQ(partial.width(), adapter.canvas().width());
+    EXPECT_GT(differing_pixels(before, adapter.canvas()), 0) << "the change does not show";
+    EXPECT_EQ(differing_pixels(partial, adapter.canvas()), 0);
+  }
+  animation_clock().set_time(0);
 }
 
 }  // namespace

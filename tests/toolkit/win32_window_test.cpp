@@ -60,6 +60,33 @@ class Win32Window : public ::testing::Test {
   bool destroyed = false;
 };
 
+// The signal that the native window exists comes once, from the loop, after the first show.
+TEST(Win32WindowFirstShown, IsSignalledOnceFromTheLoopAfterTheFirstShow) {
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  ASSERT_TRUE(backend.ready());
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create(), {"First shown"});
+  ASSERT_TRUE(made) << made.error().message;
+  const std::shared_ptr<Win32WindowAdapter> adapter = *made;
+  int shown = 0;
+  adapter->first_shown.set_handler([&] { ++shown; });
+  const auto pump = [&](int turns) {
+    for (int i = 0; i < turns; ++i) {
+      auto timeout = loop.process_due();
+      backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
+    }
+  };
+  ASSERT_TRUE(adapter->show_off_screen());
+  EXPECT_EQ(shown, 0) << "not while the window is being shown";
+  for (int i = 0; i < 500 && shown == 0; ++i) pump(1);
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(adapter->hide());
+  ASSERT_TRUE(adapter->show());
+  pump(20);
+  EXPECT_EQ(shown, 1);
+  DestroyWindow(adapter->hwnd());
+}
+
 TEST_F(Win32Window, ShowsItsPixelsOnTheScreen) {
   ASSERT_GT(adapter->frames(), 0);
   pump_for(200ms);

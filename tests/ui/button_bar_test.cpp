@@ -1,6 +1,7 @@
 #include "ui/button_bar.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "tests/ui/setup_window_fixture.h"
 
@@ -102,8 +103,8 @@ TEST_F(SetupWindowTest, TabShowsTheFocusRingAndSpaceClicks) {
   w->finish.set_handler([&] { ++finishes; });
   auto& cancel = w->button(BarButton::LeadingCancel);
   EXPECT_TRUE(cancel->focus.clip.clip.get());  // ring hidden
-  // Tab order: the start page's appearance chooser and "License Agreement…", the language box,
-  // Options…, Cancel, Install.
+  // The focus starts on Install; Tab goes round: the start page's appearance chooser and
+  // "License Agreement…", the language box, Options…, Cancel.
   adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);
   adapter->key(toolkit::key::Tab);
@@ -117,6 +118,54 @@ TEST_F(SetupWindowTest, TabShowsTheFocusRingAndSpaceClicks) {
   adapter->key(toolkit::key::Space);
   EXPECT_EQ(finishes, 1);
   EXPECT_FALSE(adapter->key("x"));
+}
+
+// A page that appears gives the focus to its default button, so Enter works at once; Escape
+// does what the page's Cancel or Close does, and nothing where that button is disabled or absent.
+TEST_F(SetupWindowTest, DefaultButtonsAndEscapeOnEveryPage) {
+  int finishes = 0, starts = 0;
+  w->finish.set_handler([&] { ++finishes; });
+  w->start_job.set_handler([&] { ++starts; });
+  struct Case {
+    int page;
+    int startup_problem;
+    std::optional<BarButton> focused;  // none: no bar button has the focus
+    int finishes_on_escape;
+  };
+  const Case cases[] = {
+      {0, 0, BarButton::Primary, 1}, {4, 0, BarButton::Primary, 0}, {5, 0, std::nullopt, 0},
+      {1, 0, std::nullopt, 0},       {2, 0, BarButton::Close, 1},   {3, 0, BarButton::Close, 1},
+      {0, 1, std::nullopt, 1},  // Install is disabled: nothing takes the focus
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    w->startup_problem.set(c.startup_problem);
+    w->page.set(c.page == 0 ? 1 : 0);  // from another page, so that this one appears
+    settle();
+    adapter->window().clear_focus();
+    w->page.set(c.page);
+    settle();
+    for (std::size_t k = 0; k < BAR_BUTTON_COUNT; ++k) {
+      const auto which = static_cast<BarButton>(k);
+      if (auto& b = w->button(which))
+        EXPECT_EQ(b->focus.area.has_focus.get(), c.focused == which) << bar_button_name(which);
+    }
+    finishes = 0;
+    adapter->key(toolkit::key::Escape);
+    settle();
+    EXPECT_EQ(finishes, c.finishes_on_escape);
+  }
+  // Enter on the done page's Done, and on the start page's Install.
+  w->startup_problem.set(0);
+  w->page.set(2);
+  settle();
+  finishes = 0;
+  EXPECT_TRUE(adapter->key(toolkit::key::Return));
+  EXPECT_EQ(finishes, 1);
+  w->page.set(0);
+  settle();
+  EXPECT_TRUE(adapter->key(toolkit::key::Return));
+  EXPECT_EQ(starts, 1);
 }
 
 TEST_F(SetupWindowTest, FaceColoursMoveOver120Ms) {

@@ -1,7 +1,9 @@
 // The options page and the pages of a job: progress, done and failure; and the choosers' keys.
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -142,10 +144,11 @@ TEST_F(JobPagesTest, ScopeChooserGoesWithBothShortcutsAndKeepsItsValue) {
 TEST_F(JobPagesTest, TrayRowFollowsStartWithWindowsAndTheModeFollowsBoth) {
   struct Case {
     bool start, tray;
-    std::uint8_t mode;
+    StartupMode mode;
   };
-  // 0 off whatever the tray row holds, 1 the window, 2 the tray.
-  const Case cases[] = {{false, true, 0}, {false, false, 0}, {true, false, 1}, {true, true, 2}};
+  // Off whatever the tray row holds.
+  using enum StartupMode;
+  const Case cases[] = {{false, true, Off}, {false, false, Off}, {true, false, Window}, {true, true, Tray}};
   auto page = options();
   ASSERT_TRUE(page);
   CheckRow* tray = page->check_row(OptionsPage::TrayOnly);
@@ -171,6 +174,32 @@ TEST_F(JobPagesTest, TrayRowFollowsStartWithWindowsAndTheModeFollowsBoth) {
   page->check_row(OptionsPage::OpenApp)->toggle();
   EXPECT_TRUE(tray->enabled.get());
   EXPECT_TRUE(tray->checked.get());
+}
+
+// The real window copies only what the renderer repaints: a row or a button that only dims or
+// comes back must be repainted as a full frame draws it.
+TEST_F(JobPagesTest, DimmingAndUndimmingIsRepainted) {
+  auto page = options();
+  ASSERT_TRUE(page);
+  const std::function<void()> changes[] = {
+      [&] { w->start_with_windows.set(false); },
+      [&] { w->start_with_windows.set(true); },
+      [&] { w->startup_problem.set(1); },
+      [&] { w->startup_problem.set(0); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    changes[i]();
+    advance(200);  // past the switch's animation
+    const toolkit::Canvas partial = adapter->canvas();
+    adapter->window().renderer().invalidate();
+    adapter->render_frame();
+    int differing = 0;
+    for (int y = 0; y < partial.height(); ++y)
+      for (int x = 0; x < partial.width(); ++x)
+        differing += partial.pixel(x, y) != adapter->canvas().pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(JobPagesTest, FolderProblemSitsUnderTheFolderRowAndChangeBrowses) {

@@ -168,6 +168,16 @@ const State states[] = {
        w.folder_problem.set(3);
        w.page.set(static_cast<int>(PageState::Options));
      }},
+    {"options-folder-4",
+     [](SetupWindow& w) {
+       w.folder_problem.set(4);
+       w.page.set(static_cast<int>(PageState::Options));
+     }},
+    {"options-folder-5",
+     [](SetupWindow& w) {
+       w.folder_problem.set(5);
+       w.page.set(static_cast<int>(PageState::Options));
+     }},
     {"progress",
      [](SetupWindow& w) {
        w.progress_step.set(2);

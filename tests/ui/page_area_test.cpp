@@ -54,13 +54,35 @@ TEST_F(PageAreaTest, TreesOfThePageBodyAndTheLicencePage) {
   auto page = license();
   ASSERT_TRUE(page);
   EXPECT_FALSE(w->page_body.instance());
-  expect_consistent(*page, 31, 31);
+  expect_consistent(*page, 33, 33);
   EXPECT_EQ(page->get_item_ref(0).kind(), ItemKind::KeyFocusArea);
-  EXPECT_EQ(page->get_item_ref(6).kind(), ItemKind::Text);
-  EXPECT_EQ(page->accessible_role(6), toolkit::AccessibleRole::Text);
+  EXPECT_EQ(page->get_item_ref(7).kind(), ItemKind::Text);
+  EXPECT_EQ(page->accessible_role(7), toolkit::AccessibleRole::Text);
   std::string label;
-  EXPECT_TRUE(page->accessible_text(6, toolkit::AccessibleTextKind::Label, label));
+  EXPECT_TRUE(page->accessible_text(7, toolkit::AccessibleTextKind::Label, label));
   EXPECT_EQ(label, long_text());
+  EXPECT_EQ(page->get_item_ref(4).kind(), ItemKind::ClipArea);
+  EXPECT_EQ(page->get_item_ref(8).kind(), ItemKind::BorderedRectangle);
+}
+
+// Tab stops on the licence text: its ring shows there, around the text and inside the page.
+TEST_F(PageAreaTest, TheLicenceRingShowsWhileTheTextHasTheFocus) {
+  w->license_text.set(long_text());
+  w->page.set(static_cast<int>(PageState::License));
+  settle();
+  auto page = license();
+  ASSERT_TRUE(page);
+  adapter->render_frame();
+  EXPECT_TRUE(adapter->window().focus_item() == (toolkit::ItemWeak{page, 0}));
+  EXPECT_FALSE(page->ring_clip.clip.get());
+  const toolkit::ItemRect area = rect_of(page, 0), ring = rect_of(page, 8), text = rect_of(page, 7);
+  EXPECT_LT(ring.x, text.x);
+  EXPECT_GE(ring.x, area.x);
+  EXPECT_LE(ring.x + ring.width, rect_of(page, 9).x);  // clear of the scroll bar
+  EXPECT_LE(ring.y + ring.height, area.y + area.height);
+  EXPECT_TRUE(adapter->key(toolkit::key::Tab));
+  EXPECT_FALSE(adapter->window().focus_item() == (toolkit::ItemWeak{page, 0}));
+  EXPECT_TRUE(page->ring_clip.clip.get());
 }
 
 TEST_F(PageAreaTest, PagesAreMeasuredAtTheBodysWidth) {
@@ -115,8 +137,8 @@ TEST_F(PageAreaTest, TheBarsHandleDragsAndItsTrackPages) {
   adapter->render_frame();
   toolkit::ScrollView& view = page->scroll;
   const float range = -view.min_y();
-  // Node 7 is the vertical bar's background: 14 wide at the right edge.
-  const toolkit::ItemRect bar = rect_of(page, 7), handle = rect_of(page, 7 + 6), track = rect_of(page, 7 + 4);
+  // Node 9 is the vertical bar's background: 14 wide at the right edge.
+  const toolkit::ItemRect bar = rect_of(page, 9), handle = rect_of(page, 9 + 6), track = rect_of(page, 9 + 4);
   EXPECT_FLOAT_EQ(bar.width, 14);
   EXPECT_FLOAT_EQ(bar.x + bar.width, rect_of(page, 0).x + rect_of(page, 0).width);
   EXPECT_FLOAT_EQ(handle.y, track.y);
@@ -208,9 +230,9 @@ TEST_F(PageAreaTest, LicencePageTakesTheFocusAndScrollsByKey) {
   EXPECT_FLOAT_EQ(page->scroll.offset_y(), -80);
   // The text is 28 in from both sides and ends 14 above the content's bottom.
   adapter->render_frame();
-  EXPECT_FLOAT_EQ(page->item_geometry(5).x, 28);
-  EXPECT_FLOAT_EQ(page->item_geometry(5).width, page->scroll.content_width.get() - 56);
-  EXPECT_FLOAT_EQ(page->item_geometry(5).height + 14, page->scroll.content_height.get());
+  EXPECT_FLOAT_EQ(page->item_geometry(6).x, 28);
+  EXPECT_FLOAT_EQ(page->item_geometry(6).width, page->scroll.content_width.get() - 56);
+  EXPECT_FLOAT_EQ(page->item_geometry(6).height + 14, page->scroll.content_height.get());
   // Back on the start page, the page body starts at its top again.
   w->page.set(0);
   EXPECT_FLOAT_EQ(body().scroll.offset_y(), 0);

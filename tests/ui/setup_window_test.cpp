@@ -16,6 +16,7 @@ TEST(ProblemValue, IsThePlusOneIn8BitsSoNoneIsZero) {
   EXPECT_EQ(folder_problem_value(std::nullopt), 0);
   EXPECT_EQ(folder_problem_value(FolderProblem::NotLocalNtfs), 1);
   EXPECT_EQ(folder_problem_value(FolderProblem::LeadsElsewhere), 3);
+  EXPECT_EQ(folder_problem_value(FolderProblem::ServiceData), 5);
   EXPECT_EQ(startup_problem_value(std::nullopt), 0);
   EXPECT_EQ(startup_problem_value(StartupProblem::NoPayload), 4);
 }
@@ -82,6 +83,15 @@ TEST_F(SetupWindowTest, FolderProblemTextForEveryValue) {
   w->folder_problem.set(2);
   EXPECT_EQ(w->folder_problem_text.get().str(),
             "D:\\Tools has other files in it: choose an empty folder or another place.");
+  w->folder_problem.set(4);
+  EXPECT_EQ(
+      w->folder_problem_text.get().str(),
+      "The folder’s path holds “;”, which separates the folders in the PATH: choose a folder without it.");
+  w->folder_problem.set(5);
+  EXPECT_EQ(
+      w->folder_problem_text.get().str(),
+      "The Quolix RamDisk service keeps its data here: choose a folder neither inside its data folder nor "
+      "around it.");
   for (int value : {0, 3, 7}) {
     w->folder_problem.set(value);
     EXPECT_TRUE(w->folder_problem_text.get().view().starts_with("The place chosen leads elsewhere")) << value;

@@ -386,10 +386,11 @@ TEST_F(SetupWindowUia, FocusAndTextChangesAreRaised) {
   record_events();
   IRawElementProviderFragment* top = root();
   HRESULT focused = E_FAIL;
+  // Install has the focus from the start (the page's default button); Cancel takes it.
   as_client([&] {
-    if (IRawElementProviderFragment* install = direct::find(top, uia::ButtonControlType, "Install")) {
-      focused = install->SetFocus();
-      install->Release();
+    if (IRawElementProviderFragment* cancel = direct::find(top, uia::ButtonControlType, "Cancel")) {
+      focused = cancel->SetFocus();
+      cancel->Release();
     }
   });
   EXPECT_EQ(focused, S_OK);
@@ -397,7 +398,7 @@ TEST_F(SetupWindowUia, FocusAndTextChangesAreRaised) {
   settle();
   bool focus_seen = false, label_seen = false;
   for (const Raised& r : events) {
-    if (r.id == uia::FocusChangedEvent && r.element == "Install") focus_seen = true;
+    if (r.id == uia::FocusChangedEvent && r.element == "Cancel") focus_seen = true;
     if (r.id == UIA_NamePropertyId && r.before == "Version 1.3.1" && r.after == "Version 1.3.2")
       label_seen = true;
   }
@@ -410,7 +411,7 @@ TEST_F(SetupWindowUia, FocusAndTextChangesAreRaised) {
   IRawElementProviderFragment* now = nullptr;
   EXPECT_EQ(fragment_root->GetFocus(&now), S_OK);
   ASSERT_TRUE(now);
-  EXPECT_EQ(direct::name_of(now), "Install");
+  EXPECT_EQ(direct::name_of(now), "Cancel");
   now->Release();
   fragment_root->Release();
   top->Release();

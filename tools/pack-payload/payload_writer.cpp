@@ -45,17 +45,28 @@ std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& data, int
   return out;
 }
 
+std::uint32_t content_checksum(const std::vector<std::uint8_t>& content) {
+  uLong crc = crc32(0, nullptr, 0);
+  for (std::size_t at = 0; at < content.size();) {
+    const uInt part = static_cast<uInt>(std::min<std::size_t>(content.size() - at, 1u << 30));
+    crc = crc32(crc, content.data() + at, part);
+    at += part;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
 std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream,
-                                          std::uint64_t stored_length) {
+                                          std::uint64_t stored_length, std::uint32_t checksum) {
   std::vector<std::uint8_t> out{'R', 'D', 'S', 'E', 'T', 'U', 'P', '1'};
   put_le(out, stored_length, 8);
   out.insert(out.end(), stream.begin(), stream.end());
+  put_le(out, checksum, 4);
   return out;
 }
 
 std::vector<std::uint8_t> pack_entries(const std::vector<Entry>& entries, int level) {
   const auto content = payload_content(entries);
-  return payload_archive(deflate_raw(content, level), content.size());
+  return payload_archive(deflate_raw(content, level), content.size(), content_checksum(content));
 }
 
 std::vector<Entry> entries_of_folder(const std::filesystem::path& folder) {

@@ -1,5 +1,6 @@
 #pragma once
-// Writing payload archives: the index and bodies, raw deflate, the "RDSETUP1" header.
+// Writing payload archives: the index and bodies, raw deflate, the "RDSETUP1" header, and the
+// CRC-32 of the inflated content after the stream.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,9 +18,11 @@ struct Entry {
 std::vector<std::uint8_t> payload_content(const std::vector<Entry>& entries);
 // One raw deflate stream (no zlib or gzip header).
 std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& data, int level = 9);
-// Header and stream; `stored_length` is what the header says the content's length is.
+// CRC-32 of the inflated content, as the archive's last four bytes carry it.
+std::uint32_t content_checksum(const std::vector<std::uint8_t>& content);
+// Header, stream and checksum; `stored_length` is what the header says the content's length is.
 std::vector<std::uint8_t> payload_archive(const std::vector<std::uint8_t>& stream,
-                                          std::uint64_t stored_length);
+                                          std::uint64_t stored_length, std::uint32_t checksum);
 std::vector<std::uint8_t> pack_entries(const std::vector<Entry>& entries, int level = 9);
 
 // Every file under <folder>/arm64 and <folder>/x64, by name in byte order.

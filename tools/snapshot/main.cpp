@@ -1,9 +1,12 @@
-// Renders a component to a PNG file through the headless window adapter.
+// Renders a component to a PNG file through the headless window adapter, or compares what it
+// renders with a picture and writes the difference.
 // usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S]
-//                 [--dark] [--language=CODE] <out.png>
-// A scene is a named way to make a component; more scenes join the table below.
+//                 [--dark] [--language=CODE] [--compare=PICTURE] <out.png>
+// A scene is a named way to make a component; more scenes join the table below. With --compare
+// the output is the picture of the difference, written only when the two differ (exit code 1).
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/setup_constants.h"
+#include "setup/window/window_rules.h"
 #include "system/languages.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
@@ -28,16 +33,21 @@ struct Options {
   std::string state = "start";
   bool dark = false;
   std::string language = "en";
+  std::string compare;
   std::string out;
 };
 
-// The setup window in one of its states: start, update, start-notices, start-problem, removal,
-// removal-notices, options, options-notices, license, language-list (the start page with the
-// language list open), progress, done, done-removal, failed.
-std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
-  auto made = qv::ui::new_setup_window([&o](std::shared_ptr<qv::toolkit::Component>) {
-    return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(
-        std::make_shared<qv::toolkit::HeadlessWindowAdapter>(o.width, o.height, o.scale));
+using Adapter = std::shared_ptr<qv::toolkit::HeadlessWindowAdapter>;
+
+// The setup window in one of its states, each one the window reaches: start, update,
+// start-notices, start-problem, removal, removal-notices, options, options-notices, license,
+// language-list (the start page with the language list open), progress, done, done-removal,
+// failed (everything undone) and failed-not-undone. The window is the adapter that draws it, so
+// that focus and pop-ups behave as in the real window.
+std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o, const Adapter& adapter) {
+  auto made = qv::ui::new_setup_window([&adapter](std::shared_ptr<qv::toolkit::Component> root) {
+    adapter->set_component(std::move(root));
+    return qv::Result<std::shared_ptr<qv::toolkit::WindowAdapter>>(adapter);
   });
   if (!made) return nullptr;
   auto w = *made;
@@ -84,35 +94,52 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o) {
     page(PageState::Options);
   }
   if (o.state == "license") page(PageState::License);
-  // The language list opens once the window has its size (see main).
-  if (o.state == "language-list")
-    w->language_index.set(qv::toolkit::current_translation_index().get_untracked());
   // A job in its third step: rows done, running and pending.
   if (o.state == "progress") {
     page(PageState::Progress);
     w->progress_step.set(2);
   }
-  if (o.state == "done") page(PageState::Done);
-  if (o.state == "done-removal") {
-    w->installed_version.set("1.2.0");
-    w->uninstalling.set(true);
+  // The job reports 99 when it has succeeded, then the done page shows.
+  if (o.state == "done" || o.state == "done-removal") {
+    if (o.state == "done-removal") {
+      w->installed_version.set("1.2.0");
+      w->uninstalling.set(true);
+    }
+    page(PageState::Progress);
+    w->progress_step.set(99);
     page(PageState::Done);
   }
-  if (o.state == "failed") {
-    w->error_text.set(
-        o.text.empty() ? "starting the service: the service did not start in time (os error 1053)" : o.text);
+  // A failed job's text, and whether all was undone, as the window takes them from the job.
+  if (o.state == "failed" || o.state == "failed-not-undone") {
+    std::string text =
+        o.text.empty() ? "starting the service: the service did not start in time (os error 1053)" : o.text;
+    if (o.state == "failed-not-undone") text += "\n" + std::string(qv::NOT_ALL_UNDONE);
+    page(PageState::Progress);
+    w->rolled_back.set(qv::rolled_back(text));
+    w->error_text.set(text);
     page(PageState::Failed);
   }
   // Without an event loop the change handlers (the colour scheme among them) run here.
   qv::toolkit::flush_change_handlers();
-  w->drop_window();
   return w;
+}
+
+// The language list opens as a click on the field opens it.
+void open_language_list(qv::toolkit::Component& component, qv::toolkit::HeadlessWindowAdapter& adapter) {
+  auto& w = static_cast<qv::ui::SetupWindow&>(component);
+  const auto& box = w.language_box.instance();
+  if (!box) return;
+  const auto field = adapter.window().item_rect(qv::toolkit::ItemWeak{box, 0});
+  if (!field) return;
+  adapter.click(field->x + field->width / 2, field->y + field->height / 2);
+  qv::toolkit::flush_change_handlers();
 }
 
 struct Scene {
   const char* name;
   float width, height;  // the size when none is given
-  std::function<std::shared_ptr<qv::toolkit::Component>(const Options&)> make;
+  // Makes the component and puts it into the adapter's window.
+  std::function<std::shared_ptr<qv::toolkit::Component>(const Options&, const Adapter&)> make;
   // Enlarges the size to what the component asks for, as its window would (none: keep it).
   std::function<void(qv::toolkit::Component&, float& width, float& height)> fit = {};
 };
@@ -125,8 +152,9 @@ void fit_setup_window(qv::toolkit::Component& component, float& width, float& he
 
 const Scene scenes[] = {
     {"sample", 360, 240,
-     [](const Options& o) {
+     [](const Options& o, const Adapter& adapter) {
        auto sample = qv::toolkit::demo::SampleWindow::create();
+       adapter->set_component(sample);
        sample->body_text.set(o.text.empty()
                                  ? "The toolkit draws this window with its own software renderer: "
                                    "rounded and bordered rectangles, text with word wrap, and input."
@@ -136,10 +164,49 @@ const Scene scenes[] = {
     {"setup", 560, 360, make_setup_window, fit_setup_window},
 };
 
+// A pixel differs when one of its channels differs by more than this (of 255).
+constexpr int TOLERANCE = 0;
+
+// Compares the rendering with the picture; when they differ, writes the difference: the picture
+// faded, with the differing pixels in magenta (or the rendering itself when the sizes differ).
+int compare(const qv::toolkit::RgbaPicture& drawn, const std::string& picture, const std::string& out) {
+  auto expected = qv::toolkit::read_png(picture);
+  if (!expected) {
+    std::fprintf(stderr, "snapshot: %s\n", expected.error().message.c_str());
+    (void)qv::toolkit::write_png(drawn, out);
+    return 1;
+  }
+  if (expected->width != drawn.width || expected->height != drawn.height) {
+    std::fprintf(stderr, "snapshot: %s is %dx%d, the rendering %dx%d (written to %s)\n", picture.c_str(),
+                 expected->width, expected->height, drawn.width, drawn.height, out.c_str());
+    (void)qv::toolkit::write_png(drawn, out);
+    return 1;
+  }
+  qv::toolkit::RgbaPicture difference = *expected;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < drawn.rgba.size(); i += 4) {
+    bool differs = false;
+    for (std::size_t c = 0; c < 4; ++c)
+      differs = differs || std::abs(int{drawn.rgba[i + c]} - int{expected->rgba[i + c]}) > TOLERANCE;
+    unsigned char* d = &difference.rgba[i];
+    if (differs) {
+      ++differing;
+      d[0] = 255, d[1] = 0, d[2] = 255, d[3] = 255;
+    } else {
+      for (std::size_t c = 0; c < 3; ++c) d[c] = static_cast<unsigned char>(255 - (255 - d[c]) / 4);
+    }
+  }
+  if (differing == 0) return 0;
+  std::fprintf(stderr, "snapshot: %zu pixels differ from %s (the difference: %s)\n", differing,
+               picture.c_str(), out.c_str());
+  (void)qv::toolkit::write_png(difference, out);
+  return 1;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S] "
-               "[--dark] [--language=CODE] <out.png>\n");
+               "[--dark] [--language=CODE] [--compare=PICTURE] <out.png>\n");
   return 2;
 }
 
@@ -166,6 +233,8 @@ int main(int argc, char** argv) {
       o.state = v;
     else if (const char* v = value("--language="))
       o.language = v;
+    else if (const char* v = value("--compare="))
+      o.compare = v;
     else if (arg == "--dark")
       o.dark = true;
     else if (!arg.empty() && arg[0] != '-' && o.out.empty())
@@ -184,12 +253,11 @@ int main(int argc, char** argv) {
   if (o.height <= 0) o.height = scene->height;
   if (o.out.empty() || !(o.scale > 0) || o.scale > 8) return usage();
   auto adapter = std::make_shared<qv::toolkit::HeadlessWindowAdapter>(o.width, o.height, o.scale);
-  auto component = scene->make(o);
+  auto component = scene->make(o, adapter);
   if (!component) {
     std::fprintf(stderr, "snapshot: the scene could not be made\n");
     return 1;
   }
-  adapter->set_component(component);
   adapter->render_frame();  // makes the children, whose sizes the fit reads
   if (scene->fit) {
     float width = o.width, height = o.height;
@@ -197,15 +265,10 @@ int main(int argc, char** argv) {
     adapter->set_size(width, height);
   }
   adapter->render_frame();
-  if (o.scene == "setup" && o.state == "language-list") {
-    // Pop-ups open from the window the root knows.
-    auto& w = static_cast<qv::ui::SetupWindow&>(*component);
-    w.globals()->set_adapter(adapter);
-    if (auto& box = w.language_box.instance()) box->open_list();
-    qv::toolkit::flush_change_handlers();
-  }
+  if (o.scene == "setup" && o.state == "language-list") open_language_list(*component, *adapter);
   const qv::toolkit::Canvas frame = adapter->composed_frame();
   component->globals()->set_adapter(nullptr);
+  if (!o.compare.empty()) return compare(qv::toolkit::straight_rgba(frame), o.compare, o.out);
   if (auto written = qv::toolkit::write_png(frame, o.out); !written) {
     std::fprintf(stderr, "snapshot: %s\n", written.error().message.c_str());
     return 1;

@@ -7,7 +7,7 @@
 //     "disks":   [ <RamDisk objects, sent as they are> ],
 //     "delays":  { "<request kind>": <milliseconds before the reply> },
 //     "errors":  { "<request kind>": <ServiceError object sent in an "error" reply> },
-//     "replies": { "<request kind>": "<the whole reply text, sent as it is>" },
+//     "replies": { "<request kind>": "<the whole reply text, sent as it is>" or [<its bytes>] },
 //     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> },
 //     "install": "<reason>"   (with "install": fails with this reason before registering)
 //   }
@@ -127,7 +127,11 @@ std::string answer(const std::string& request_text) {
     ::Sleep((*delays)[kind].get<DWORD>());
   }
   if (auto replies = scenario.find("replies"); replies != scenario.end() && replies->contains(kind)) {
-    return (*replies)[kind].get<std::string>();
+    const json& given = (*replies)[kind];
+    if (!given.is_array()) return given.get<std::string>();
+    std::string bytes;
+    for (const json& b : given) bytes += static_cast<char>(b.get<int>());
+    return bytes;
   }
 
   json reply;
