@@ -158,8 +158,21 @@ class SetupWindowUia : public ::testing::Test {
     }
     return condition();
   }
+  // Pumps until `condition` holds or `limit` has passed on the clock; under load a turn of
+  // the loop takes far longer than its 10 ms, so a count of turns is no bound.
+  template <class F>
+  bool pump_for_at_most(std::chrono::milliseconds limit, F condition) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+      auto timeout = loop.process_due();
+      backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
+    }
+    return condition();
+  }
   // Runs `client` on a thread of its own (as a UI Automation client is) while this thread
-  // keeps the window's messages flowing.
+  // keeps the window's messages flowing. A client still running at the limit is stuck in a
+  // call that may never return: it cannot be joined and it uses this frame, so the program
+  // ends there with the failure rather than hang.
   void as_client(std::function<void()> client) {
     std::atomic<bool> done{false};
     std::thread thread([&] {
@@ -168,10 +181,24 @@ class SetupWindowUia : public ::testing::Test {
       CoUninitialize();
       done = true;
     });
-    pump_until([&] { return done.load(); }, 3000);
+    if (!pump_for_at_most(CLIENT_LIMIT, [&] { return done.load(); })) {
+      ADD_FAILURE() << "the client thread did not finish within " << CLIENT_LIMIT.count()
+                    << " ms; ending the test program";
+      std::fflush(stdout);
+      std::fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 1);
+    }
     thread.join();
   }
+  // Wine's COM tears an apartment down when its last reference goes; when that happens inside
+  // an incoming call (a client in another process letting go of its last element just as the
+  // core library's thread leaves the apartment), the teardown waits for that very call to end
+  // and this process hangs. The multithreaded apartment is kept for the whole program.
+  static void SetUpTestSuite() { ASSERT_EQ(CoIncrementMTAUsage(&mta_usage), S_OK); }
+  static void TearDownTestSuite() { CoDecrementMTAUsage(mta_usage); }
 
+  static constexpr std::chrono::milliseconds CLIENT_LIMIT{120'000};
+  static inline CO_MTA_USAGE_COOKIE mta_usage = nullptr;
   toolkit::EventLoop loop;
   toolkit::Win32EventLoopBackend backend{loop};
   std::shared_ptr<toolkit::Win32WindowAdapter> adapter;
@@ -237,9 +264,12 @@ TEST_F(SetupWindowUia, AClientInAnotherProcessWalksTheWindow) {
     while (ReadFile(read, buffer, sizeof(buffer), &n, nullptr) && n > 0) output.append(buffer, n);
   });
   // The client's calls arrive as messages: this thread keeps pumping while it runs.
-  const bool ended =
-      pump_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 3000);
-  if (!ended) TerminateProcess(process.hProcess, 1);
+  const bool ended = pump_for_at_most(
+      CLIENT_LIMIT, [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; });
+  if (!ended) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   reader.join();
@@ -257,7 +287,7 @@ TEST_F(SetupWindowUia, AClientInAnotherProcessWalksTheWindow) {
       line += c;
     }
   }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(ended) << "the client program did not end within " << CLIENT_LIMIT.count() << " ms";
   EXPECT_EQ(code, 0u) << output;
   EXPECT_EQ(lines, start_page_lines());
 }
