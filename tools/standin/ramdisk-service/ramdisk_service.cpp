@@ -214,6 +214,8 @@ void serve_client(HANDLE pipe) {
   ::CloseHandle(pipe);
 }
 
+HANDLE g_listening = nullptr;  // set once the first pipe instance exists
+
 // Each client gets a thread of its own, so that a fresh instance is listening again at once.
 void serve_pipe() {
   bool first = true;
@@ -226,6 +228,7 @@ void serve_pipe() {
       ::Sleep(100);
       continue;
     }
+    if (first) ::SetEvent(g_listening);
     first = false;
     BOOL connected = ::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED;
     if (!connected || g_stopping) {
@@ -266,7 +269,10 @@ void WINAPI service_main(DWORD, wchar_t**) {
   g_status_handle = ::RegisterServiceCtrlHandlerExW(SERVICE_NAME, control, nullptr);
   if (!g_status_handle) return;
   report(SERVICE_START_PENDING);
+  // Running means serving: a client that sees the state must find the pipe.
+  g_listening = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread server(serve_pipe);
+  if (g_listening) ::WaitForSingleObject(g_listening, 10000);
   report(SERVICE_RUNNING);
   server.join();
   report(SERVICE_STOPPED);
