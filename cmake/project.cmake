@@ -77,32 +77,110 @@ if(QV_WINDOWS AND BUILD_TESTING)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 endif()
 
+# qv_test_cases(<variable> <sources...>)
+# The GoogleTest cases ("Suite.Case") that the sources define with TEST or TEST_F, read from
+# the sources themselves: a cross-built test program cannot be asked at configure time. Each
+# program's `<name>.cases` test holds the list against what the program itself lists.
+function(qv_test_cases variable)
+  set(cases)
+  set(space "[ \t\r\n]*")
+  set(word "[A-Za-z0-9_]+")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    file(READ "${source}" text)
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])TEST(_F)?${space}\\(${space}${word}${space},${space}${word}${space}\\)"
+           found "${text}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE ".*\\(${space}(${word})${space},${space}(${word})${space}\\)" "\\1.\\2" case "${match}")
+      if(NOT case MATCHES "(^|\\.)DISABLED_")
+        list(APPEND cases "${case}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${variable} "${cases}" PARENT_SCOPE)
+endfunction()
+
+# qv_case_tests(<program> <name> <cases> <command...>)
+# One CTest test per case, `<name>.<Suite>.<Case>`, running the command with the case's filter,
+# and `<program>.cases`, which fails when the program's own list differs from <cases>.
+function(qv_case_tests program name cases)
+  foreach(case IN LISTS cases)
+    add_test(NAME ${name}.${case} COMMAND ${ARGN} --gtest_filter=${case})
+    # A filter that matches nothing runs nothing and would pass.
+    set_tests_properties(${name}.${case} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from")
+  endforeach()
+  if(NOT program STREQUAL name)
+    return()
+  endif()
+  list(JOIN cases " " listed)
+  add_test(NAME ${name}.cases COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-test-cases.sh" "${listed}"
+           "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" $<TARGET_FILE:${program}>)
+  set_tests_properties(${name}.cases PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 120
+                       ENVIRONMENT "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
+endfunction()
+
 # qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [FRESH_PREFIX] [ENV <VAR=value...>])
 # One GoogleTest program, run by CTest (under Wine in the Windows build). WINDOW runs it under
-# Xvfb; FRESH_PREFIX gives it a copy of the Wine prefix of its own, for tests that change the
-# machine (registry, services, installed files).
+# Xvfb; FRESH_PREFIX runs each of its cases as a test of its own in a fresh copy of the Wine
+# prefix, for tests that change the machine (registry, services, installed files): no case
+# sees what another left.
 function(qv_test name)
   cmake_parse_arguments(arg "WINDOW;FRESH_PREFIX" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  set(command ${name})
   if(arg_WINDOW)
-    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh"
-             "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    set(command "${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
+                $<TARGET_FILE:${name}>)
   endif()
   set(env ${arg_ENV})
-  if(QV_WINDOWS)
+  set(tests ${name})
+  if(QV_WINDOWS AND (arg_FRESH_PREFIX OR arg_WINDOW))
     list(APPEND env "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
     # Wine takes the display when the prefix's first process starts: a window test needs a
     # prefix of its own, started under its Xvfb.
-    if(arg_FRESH_PREFIX OR arg_WINDOW)
-      list(APPEND env "QV_FRESH_PREFIX=1")
+    list(APPEND env "QV_FRESH_PREFIX=1")
+    if(NOT arg_WINDOW)
+      set(command "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" $<TARGET_FILE:${name}>)
     endif()
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    qv_test_cases(cases ${arg_SOURCES})
+    qv_case_tests(${name} "${name}" "${cases}" ${command})
+    list(TRANSFORM cases PREPEND "${name}." OUTPUT_VARIABLE tests)
+    set_target_properties(${name} PROPERTIES QV_CASES "${cases}" QV_COMMAND "${command}" QV_ENV "${env}")
+  else()
+    add_test(NAME ${name} COMMAND ${command})
+    if(QV_WINDOWS)
+      list(APPEND env "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
+    endif()
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
+  foreach(test IN LISTS tests)
+    if(QV_WINDOWS)
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
+  endforeach()
+endfunction()
+
+# qv_test_again(<program> <name> ENV <VAR=value...>)
+# The cases of the FRESH_PREFIX or WINDOW test program <program> once more, as
+# `<name>.<Suite>.<Case>`, with these environment values in place of the program's own (the
+# same scenarios with another setup program, say).
+function(qv_test_again program name)
+  cmake_parse_arguments(arg "" "" "ENV" ${ARGN})
+  get_target_property(cases ${program} QV_CASES)
+  get_target_property(command ${program} QV_COMMAND)
+  get_target_property(env ${program} QV_ENV)
+  foreach(value IN LISTS arg_ENV)
+    string(REGEX REPLACE "=.*" "" variable "${value}")
+    list(FILTER env EXCLUDE REGEX "^${variable}=")
+  endforeach()
+  list(APPEND env ${arg_ENV})
+  qv_case_tests(${program} ${name} "${cases}" ${command})
+  foreach(case IN LISTS cases)
+    set_tests_properties(${name}.${case} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600 ENVIRONMENT "${env}")
+  endforeach()
 endfunction()
 
 # qv_library(<name> SOURCES <files...> [LIBS <targets...>])

@@ -1,18 +1,66 @@
 #!/usr/bin/env bash
-# clang-format (must pass) and clang-tidy (reports) over the C++ files the last commit changed.
-# usage: lint.sh <host build folder with compile_commands.json> [<base revision>]
+# clang-format over every C++ file of the tree, then clang-tidy over every source of the tree
+# that the Windows build compiles (as the MinGW target, with its headers) and over those that
+# only the host build compiles. Any finding fails, and so does finding nothing to check.
+# usage: lint.sh [<host build folder>] [<windows build folder>]  (each with compile_commands.json)
 set -euo pipefail
-build=$1
-base=${2:-HEAD~1}
-git rev-parse -q --verify "$base" >/dev/null || { echo "lint: no $base to compare with"; exit 0; }
-mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/' || true)
-[ ${#files[@]} -gt 0 ] || { echo "lint: no C++ files changed"; exit 0; }
-echo "lint: ${#files[@]} changed files"
+cd "$(dirname "$0")/.."
+root=$(pwd)
+host=$(realpath -m "${1:-build/host}")
+windows=$(realpath -m "${2:-build/windows}")
+jobs=${QV_LINT_JOBS:-$(nproc)}
+
+mapfile -t files < <(find . \( -path ./build -o -path ./.git -o -path ./tests/fuzz/corpus \) -prune -o \
+  \( -name '*.cpp' -o -name '*.h' \) -type f -print | sed 's|^\./||' | sort)
+[ ${#files[@]} -ge 100 ] || { echo "lint: only ${#files[@]} C++ files found in $root" >&2; exit 1; }
+echo "lint: clang-format over ${#files[@]} files"
 clang-format-16 --dry-run --Werror "${files[@]}"
-# Only what the host build compiles can be checked; Windows-only files are left to the compiler.
-mapfile -t sources < <(printf '%s\n' "${files[@]}" | grep '\.cpp$' |
-  while read -r f; do grep -q "\"file\": \"$(pwd)/$f\"" "$build/compile_commands.json" && echo "$f"; done || true)
-if [ ${#sources[@]} -gt 0 ]; then
-  clang-tidy-16 -p "$build" --quiet --extra-arg=-Wno-builtin-macro-redefined \
-    --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b "${sources[@]}" 2>/dev/null | grep -E 'warning:|error:' || true
+
+# The tree's own sources in a compile database, one per line.
+sources_of() {
+  [ -s "$1/compile_commands.json" ] || { echo "lint: no $1/compile_commands.json" >&2; exit 1; }
+  python3 - "$1/compile_commands.json" "$root/" <<'EOF'
+import json, os, sys
+root = sys.argv[2]
+seen = set()
+for entry in json.load(open(sys.argv[1])):
+    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    # C sources (the stand-in kernel driver) are left to the compiler: the checks are C++ ones.
+    if (path.startswith(root) and not path.startswith(root + "build/") and path.endswith(".cpp")
+            and path not in seen):
+        seen.add(path)
+        print(path)
+EOF
+}
+mapfile -t windows_sources < <(sources_of "$windows")
+mapfile -t host_sources < <(sources_of "$host" | grep -vxF -f <(printf '%s\n' "${windows_sources[@]}"))
+[ ${#windows_sources[@]} -ge 50 ] || { echo "lint: only ${#windows_sources[@]} sources in $windows" >&2; exit 1; }
+echo "lint: clang-tidy over ${#windows_sources[@]} sources of the Windows build and ${#host_sources[@]} of the host's"
+
+headers="^$root/(common|system|driver|protocol|toolkit|ui|setup|tools|tests)/"
+common=(--quiet "--header-filter=$headers" --extra-arg=-Wno-unknown-warning-option
+        --extra-arg=-Wno-unused-command-line-argument
+        --extra-arg=-U__cpp_concepts --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b)
+# g++'s own intrinsics headers are not clang's: take libstdc++ and the MinGW headers only.
+gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
+mingw=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)
+for dir in "$gcc/include/c++" "$gcc/include/c++/x86_64-w64-mingw32" "$gcc/include/c++/backward" \
+           /usr/x86_64-w64-mingw32/include; do
+  [ -d "$dir" ] || { echo "lint: no $dir" >&2; exit 1; }
+  mingw+=("--extra-arg=-isystem$dir")
+done
+
+# Each batch's findings are printed together, not mixed with those of the batches beside it.
+tidy() {
+  local database=$1
+  shift
+  xargs -r -P "$jobs" -n 4 bash -c 'out=$("$0" "$@" 2>/dev/null) && exit 0; printf "%s\n" "$out"; exit 1' \
+    clang-tidy-16 -p "$database" "${common[@]}" "$@"
+}
+status=0
+printf '%s\n' "${windows_sources[@]}" | tidy "$windows" "${mingw[@]}" || status=1
+if [ ${#host_sources[@]} -gt 0 ]; then
+  printf '%s\n' "${host_sources[@]}" | tidy "$host" || status=1
 fi
+[ $status = 0 ] || { echo "lint: clang-tidy found problems (above)" >&2; exit 1; }
+echo "lint: clean"

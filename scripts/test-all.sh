@@ -8,10 +8,6 @@ scripts/install-deps.sh
 scripts/check-layers.sh
 jobs=$(nproc)
 
-cmake --preset host >/dev/null
-cmake --build --preset host -j "$jobs"
-scripts/lint.sh build/host
-
 for preset in host host-debug; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -24,6 +20,7 @@ scripts/run-fuzzers.sh build/fuzz "${QV_FUZZ_SECONDS:-5}"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-# Window tests no longer share a display; a failed Wine test still runs once more, since a few
-# others were seen to fail once, and pass again, on a loaded machine.
-ctest --preset windows -j 4 --repeat until-pass:2
+# Both compile databases exist now: clang-tidy reads the Windows code through the Windows one.
+scripts/lint.sh build/host build/windows
+# Every scenario case runs in a prefix of its own; a failure is a fault to find, not to retry.
+ctest --preset windows -j 4

@@ -79,7 +79,7 @@ struct File {
 
 // The files' sizes the setup reads at most.
 inline constexpr std::size_t APP_SETTINGS_READ_LIMIT = 65536;
-inline constexpr std::uint64_t FOLDER_REDIRECTS_SIZE_LIMIT = 1024 * 1024;
+inline constexpr std::uint64_t FOLDER_REDIRECTS_SIZE_LIMIT = std::uint64_t{1024} * 1024;
 
 // Both skip a leading UTF-8 byte-order mark; the error's message is the account of what is wrong.
 Result<Chosen> read_chosen(std::string_view bytes);

@@ -11,6 +11,7 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
       ${CMAKE_CURRENT_LIST_DIR}/profiles.cpp
       ${CMAKE_CURRENT_LIST_DIR}/secure_folder.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/security_report.cpp
       ${CMAKE_CURRENT_LIST_DIR}/security.cpp
       ${CMAKE_CURRENT_LIST_DIR}/signer.cpp
       ${CMAKE_CURRENT_LIST_DIR}/volumes.cpp

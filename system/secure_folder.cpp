@@ -1,6 +1,7 @@
 #include "system/secure_folder.h"
 
 #include <aclapi.h>
+#include <ntsecapi.h>
 
 #include <optional>
 #include <tuple>
@@ -20,18 +21,6 @@ constexpr std::string_view TRUSTED_INSTALLER_SID =
 constexpr std::uint32_t CHANGE_RIGHTS = WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD;
 constexpr DWORD SECURE_ACCESS = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
 constexpr int MAX_ATTEMPTS = 4;
-
-class RealReport final : public FolderSecurityReport {
- public:
-  Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
-    UniqueSecurityDescriptor descriptor;
-    const DWORD code =
-        ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, descriptor.put());
-    if (code != ERROR_SUCCESS) return std::unexpected(os_error(code));
-    return descriptor;
-  }
-};
 
 bool trusted_owner(PSID sid, PSID trusted_installer) {
   return sid && ::IsValidSid(sid) &&
@@ -63,22 +52,38 @@ std::uint64_t seconds_since_1970() {
   return ticks < EPOCH ? 0 : (ticks - EPOCH) / 10000000ULL;
 }
 
-// "{last} (set aside, {seconds})". A name that an earlier setting aside within the same second
-// took (a removal and an install one after the other) makes the number count on to a free one.
-std::string aside_path(std::string_view path) {
+// Names to set an object aside under, in the order tried. The first repeats within a second
+// and anyone who may write beside the folder can make it ahead, so when it is taken numbered
+// forms follow, then forms with a random part nobody can make ahead.
+constexpr unsigned NUMBERED_ASIDE_NAMES = 9;
+constexpr unsigned RANDOM_ASIDE_NAMES = 16;
+
+std::string aside_name(std::string_view last, std::uint64_t seconds, unsigned attempt) {
+  if (attempt == 1) return qv::fill("{} (set aside, {})", last, seconds);
+  if (attempt <= NUMBERED_ASIDE_NAMES) return qv::fill("{} (set aside, {}, {})", last, seconds, attempt);
+  std::uint64_t random = 0;
+  (void)::RtlGenRandom(&random, sizeof random);
+  char hex[17] = {};
+  for (int i = 15; i >= 0; --i, random >>= 4) hex[i] = "0123456789abcdef"[random & 0xF];
+  return qv::fill("{} (set aside, {}, {})", last, seconds, std::string_view(hex, 16));
+}
+
+// Renames the object at the path to the first free aside name; gives the name taken.
+Result<std::string> set_aside(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const auto name = [&](std::uint64_t number) {
-    return std::string(folder) + qv::fill("{} (set aside, {})", last, number);
-  };
-  const std::uint64_t now = seconds_since_1970();
-  for (std::uint64_t number = now; number < now + 100; ++number) {
-    std::string candidate = name(number);
-    if (::GetFileAttributesW(to_wide(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return candidate;
+  const std::uint64_t seconds = seconds_since_1970();
+  const std::wstring wide = to_wide(path);
+  DWORD code = ERROR_SUCCESS;
+  for (unsigned attempt = 1; attempt <= NUMBERED_ASIDE_NAMES + RANDOM_ASIDE_NAMES; ++attempt) {
+    std::string aside = std::string(folder) + aside_name(last, seconds, attempt);
+    if (::MoveFileExW(wide.c_str(), to_wide(aside).c_str(), 0)) return aside;
+    code = ::GetLastError();
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) break;
   }
-  return name(now);
+  return std::unexpected(os_error(code));
 }
 
 Status apply_descriptor(HANDLE folder, std::string_view sddl) {
@@ -102,11 +107,6 @@ Status apply_descriptor(HANDLE folder, std::string_view sddl) {
 }
 
 }  // namespace
-
-FolderSecurityReport& file_system_security_report() {
-  static RealReport report;
-  return report;
-}
 
 Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t extra_rights) {
   PSID owner = nullptr;
@@ -242,14 +242,12 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
       if (code != ERROR_ACCESS_DENIED) return failed(folder.error());
     }
 
-    const std::string aside = aside_path(path);
-    const std::wstring wide_aside = to_wide(aside);
-    if (!::MoveFileExW(wide.c_str(), wide_aside.c_str(), 0)) {
-      const Error error = last_os_error();
+    Result<std::string> aside = set_aside(path);
+    if (!aside) {
       if (folder) folder->reset();
-      return failed(error);
+      return failed(aside.error());
     }
-    outcome.moved_aside.push_back(aside);
+    outcome.moved_aside.push_back(std::move(*aside));
   }
   return failed(Error("someone else makes it again and again"));
 }

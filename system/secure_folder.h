@@ -33,6 +33,7 @@ class FolderSecurityReport {
   virtual ~FolderSecurityReport() = default;
   virtual Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) = 0;
 };
+// The file system's own report (security_report.cpp, which a test program may replace).
 FolderSecurityReport& file_system_security_report();
 
 // True when someone other than the trusted owners could change an object with this owner and

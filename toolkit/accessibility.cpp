@@ -120,6 +120,8 @@ bool AccessibilitySnapshot::operator==(const AccessibilitySnapshot& other) const
 
 AccessibilitySnapshot accessibility_snapshot(Window& window) {
   Walk walk;
+  // A copy: the tree stays alive for the walk whatever the window does meanwhile.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::shared_ptr<Component> root = window.component();
   if (!root) return {};
   {

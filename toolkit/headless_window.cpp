@@ -55,8 +55,9 @@ Canvas HeadlessWindowAdapter::composed_frame() {
   Canvas out = render_frame();
   for (Popup& p : popups()) {
     const Canvas& c = p.adapter->render_frame();
-    RasterImage picture{c.width(), c.height(),
-                        std::vector<std::uint32_t>(c.pixels(), c.pixels() + c.width() * c.height())};
+    RasterImage picture{
+        c.width(), c.height(),
+        std::vector<std::uint32_t>(c.pixels(), c.pixels() + std::ptrdiff_t{c.width()} * c.height())};
     const float s = window_.scale_factor();
     out.draw_image(picture, {p.rect.x * s, p.rect.y * s, c.width() * 1.0f, c.height() * 1.0f},
                    Color::argb(0));

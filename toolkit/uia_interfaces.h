@@ -21,7 +21,7 @@
 #define UIA_E_INVALIDOPERATION 0x80131509
 #define UIA_E_TIMEOUT 0x80131505
 #define UiaAppendRuntimeId 3
-#define UiaRootObjectId -25
+#define UiaRootObjectId (-25)
 #endif
 
 namespace qv::toolkit::uia {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -584,9 +585,11 @@ UiaHost::~UiaHost() {
     // Clients let go of the window's elements; later calls on them answer "not available".
     api->return_raw_element_provider(hwnd_, 0, 0, nullptr);
     if (api->disconnect_provider) {
-      IRawElementProviderSimple* root = new Element(shared_, std::nullopt);
-      api->disconnect_provider(root);
-      root->Release();
+      // No exception may leave the window procedure: without memory there is nothing to disconnect.
+      if (IRawElementProviderSimple* root = new (std::nothrow) Element(shared_, std::nullopt)) {
+        api->disconnect_provider(root);
+        root->Release();
+      }
     }
   }
 }

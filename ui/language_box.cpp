@@ -14,8 +14,6 @@ using namespace toolkit;
 
 namespace {
 
-constexpr ColorPair list_shadow{Color::argb(0x40000000), Color::argb(0x40000000)};
-
 std::function<Color()> theme_color(const std::shared_ptr<Theme>& theme, Color (*of)(const Theme&)) {
   return [weak = std::weak_ptr<Theme>(theme), of] {
     auto t = weak.lock();
@@ -471,12 +469,11 @@ ItemRect LanguagePopup::item_geometry(std::uint32_t index) {
   const float w = width.get(), h = height.get();
   switch (index) {
     case 0:
+    case 1:
     case 2:
     case 3:
     case 4:
     case 6:
-      return {0, 0, w, h};
-    case 1:
       return {0, 0, w, h};
     case 10:
     case 11:

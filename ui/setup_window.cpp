@@ -14,8 +14,8 @@ namespace qv::ui {
 
 using namespace toolkit;
 
-bool page_is(int page, PageState state) {
-  return std::fabs(static_cast<double>(page) - static_cast<double>(static_cast<int>(state))) < 1e-6;
+bool page_is(double page, PageState state) {
+  return std::fabs(page - static_cast<double>(static_cast<int>(state))) < 1e-6;
 }
 
 int problem_value(std::uint8_t raw) { return static_cast<std::uint8_t>(raw + 1); }

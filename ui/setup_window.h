@@ -36,7 +36,7 @@ using toolkit::SharedString;
 enum class PageState : int { Start = 0, Progress = 1, Done = 2, Failed = 3, Options = 4, License = 5 };
 
 // Integer properties are compared as numbers with a small tolerance.
-bool page_is(int page, PageState state);
+bool page_is(double page, PageState state);
 
 // A problem as the pages see it: its value plus one in 8 bits, so "none" (255) is 0.
 int problem_value(std::uint8_t raw);

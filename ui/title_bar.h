@@ -68,7 +68,7 @@ struct CaptionButton {
   toolkit::ChangeHandler<bool> hover_watch_, press_watch_, wanted_watch_;
 };
 
-class TitleBar;
+struct TitleBar;
 
 // The tree of the Maximize button, held by the title bar's conditional; the setup window keeps
 // it switched off.

@@ -28,7 +28,7 @@ TEST(UniqueHandle, ClosesOnce) {
   {
     qv::UniqueHandle owner(raw);
     qv::UniqueHandle moved(std::move(owner));
-    EXPECT_FALSE(owner.valid());
+    EXPECT_FALSE(owner.valid());  // NOLINT(bugprone-use-after-move): the moved-from state
     EXPECT_TRUE(moved.valid());
   }
   DWORD flags = 0;

@@ -73,7 +73,7 @@ TEST(ReadFolderRedirects, NamesTheUsersWhoseFileIsThereAndNotEmptyOrCannotBeRead
        true},
       {"exactly 1 MiB", true,
        [&](const std::string& data, const ScratchFolder&) {
-         test::write_file(data + "\\" + redirects_file, padded(NO_REDIRECTS, 1024 * 1024));
+         test::write_file(data + "\\" + redirects_file, padded(NO_REDIRECTS, std::size_t{1024} * 1024));
        },
        false},
       // Read, it would name nobody: refused, it names the user.

@@ -14,9 +14,11 @@
 #include "common/utf.h"
 #include "prefix_record.h"
 #include "setup/driver_package.h"
+#include "setup/install_folder.h"
 #include "setup/registrations.h"
 #include "setup/service_control.h"
 #include "setup_runner.h"
+#include "system/files_in_use.h"
 #include "system/paths.h"
 #include "system/registry.h"
 
@@ -74,6 +76,39 @@ inline int driver_package_copies() {
 }
 
 inline std::string install_folder() { return join_path(program_files_folder(), "Quolix RamDisk"); }
+
+// The scenarios run on two setup programs: the shipped one, which under Wine trusts none of the
+// product's folders (Wine names the Unix user as every file's owner) and so sets them aside on
+// every update, and TrustingSetup, whose report reads that user as Administrators: it takes
+// the path Windows takes, keeping the folders and replacing files through their aside names.
+inline bool trusting_setup() { return std::getenv("QV_SETUP_TRUSTS_PREFIX_USER") != nullptr; }
+
+// The objects set aside beside the install folder and the service's data folder.
+inline std::vector<std::string> set_aside_objects() {
+  std::vector<std::string> found;
+  for (const std::string& path : {install_folder(), service_data_folder()}) {
+    const std::size_t slash = path.find_last_of('\\');
+    const std::string folder = path.substr(0, slash), prefix = path.substr(slash + 1) + " (set aside, ";
+    for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{})) {
+      if (entry.name.starts_with(prefix)) found.push_back(join_path(folder, entry.name));
+    }
+  }
+  return found;
+}
+
+// The files in the install folder's tree whose names are aside names (".old", ".old2", ...).
+inline std::vector<std::string> aside_files(const std::string& folder = install_folder()) {
+  std::vector<std::string> found;
+  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{})) {
+    const std::string path = join_path(folder, entry.name);
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (std::string& inner : aside_files(path)) found.push_back(std::move(inner));
+    } else if (name_before_aside(entry.name)) {
+      found.push_back(path);
+    }
+  }
+  return found;
+}
 
 inline void write_service_scenario(const std::string& json) {
   const std::string folder = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");

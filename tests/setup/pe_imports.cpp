@@ -64,7 +64,7 @@ std::expected<std::vector<std::string>, std::string> imported_dlls(std::span<con
   }
   const auto directory = [&](std::uint32_t index) {
     std::uint32_t address = 0;
-    if (index < directory_count) image.read(count_at + 4 + 8 * index, address);
+    if (index < directory_count) image.read(count_at + 4 + 8 * std::size_t{index}, address);
     return address;
   };
 

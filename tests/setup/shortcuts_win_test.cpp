@@ -102,12 +102,16 @@ TEST_F(Shortcuts, NeitherPlaceChosen) {
 TEST_F(Shortcuts, OnlyFilesOfTheShortcutsNameAreRemoved) {
   qv::test::ScratchFolder scratch("removal");
   const std::string other = scratch / "notes.lnk";
-  const std::string upper = scratch / "QUOLIX RAMDISK.LNK";
+  // In a folder of its own: the file system would take either name for the other.
+  qv::test::make_folder(scratch / "upper");
+  const std::string upper = scratch / "upper\\QUOLIX RAMDISK.LNK";
   const std::string ours = scratch / "Quolix RamDisk.lnk";
   qv::test::write_file(other, "x");
+  qv::test::write_file(upper, "x");
   qv::test::write_file(ours, "x");
   qv::remove_shortcuts_as_user({other, upper, ours});
   EXPECT_TRUE(qv::test::exists(other));
+  EXPECT_TRUE(qv::test::exists(upper)) << "the name is compared with its letter case";
   EXPECT_FALSE(qv::test::exists(ours));
 }
 

@@ -20,10 +20,12 @@ TEST(UninstallProblemScenario, AnInstallLocationWithATrailingBackslashIsDeletedA
   EXPECT_FALSE(exists(install_folder()));
 }
 
-// The service's data folder held so that it cannot be secured (under Wine it is always set
-// aside, see the data scenarios) and a file held in the install folder: both problems are
-// named, one per line, and the steps between them and after them still ran. (Under Wine the
-// driver package's copy cannot be made to fail: Wine keeps no copy in its INF folder.)
+// The service's data folder held so that it cannot be secured (the shipped program under Wine
+// sets it aside, see the data scenarios), or, by TrustingSetup, which secures it in place, so
+// that it cannot be deleted with the data; and a file held in the install folder: both
+// problems are named, one per line, and the steps between them and after them still ran.
+// (Under Wine the driver package's copy cannot be made to fail: Wine keeps no copy in its INF
+// folder.)
 TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   install_quietly();
   write_service_scenario("{}");
@@ -37,14 +39,16 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   ASSERT_TRUE(held_file);
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run =
+      run_setup(trusting_setup() ? L"--uninstall --quiet --remove-data" : L"--uninstall --quiet", 180000);
   held_data.reset();
   held_file.reset();
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
   std::cout << log;
-  const std::string first = "securing the service's folder: ";
+  const std::string first =
+      trusting_setup() ? "deleting " + service_data_folder() + ": " : "securing the service's folder: ";
   const std::string second = "\ndeleting " + install_folder() + ": ";
   const auto failed = log.find("  failed: " + first);
   ASSERT_NE(failed, std::string::npos) << log;

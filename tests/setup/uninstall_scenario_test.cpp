@@ -65,6 +65,7 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   // Only the running program and its folder are left, and go after it has ended.
   EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
   EXPECT_TRUE(exists(service_data_folder())) << "kept without --remove-data";
+  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
   {
     auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
     ASSERT_TRUE(key);
@@ -95,6 +96,8 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
                   {"  uninstalling 1.3.1\n", "  forgot 0 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_FALSE(exists(install_folder()));
   EXPECT_FALSE(exists(service_data_folder()));
+  // Deleted, not set aside first.
+  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
   // The app forgets the user's data when the desktop shell could start it.
   if (log.find("the user's data stays: ") == std::string::npos) {
     EXPECT_FALSE(exists(user_app_folder()));
@@ -102,9 +105,10 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
   expect_as_before(before);
 }
 
-// Under Wine the data folder is always set aside when it is secured (Wine reports its owner as
-// the Unix user); held open without sharing its deletion, it cannot be moved, so securing it
-// fails. Its contents then stay, however the data was asked to go.
+// The data folder held open without sharing its deletion. The shipped program under Wine sets
+// it aside when it secures it (Wine reports its owner as the Unix user), which the held folder
+// forbids: securing fails and its contents stay, however the data was asked to go.
+// TrustingSetup secures it in place, as Windows does, and only its deletion fails.
 TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured) {
   install_quietly();
   write_service_scenario("{}");
@@ -122,10 +126,15 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
   std::cout << log;
-  expect_in_order(log,
-                  {"  forgot 0 entries of RAM disk volumes\n", "  failed: securing the service's folder: "});
-  EXPECT_EQ(log.find("deleting " + data), std::string::npos);
-  EXPECT_TRUE(exists(theirs));
+  if (trusting_setup()) {
+    expect_in_order(log, {"  forgot 0 entries of RAM disk volumes\n", "  failed: deleting " + data + ": "});
+    EXPECT_TRUE(exists(data));
+  } else {
+    expect_in_order(
+        log, {"  forgot 0 entries of RAM disk volumes\n", "  failed: securing the service's folder: "});
+    EXPECT_EQ(log.find("deleting " + data), std::string::npos);
+    EXPECT_TRUE(exists(theirs));
+  }
   EXPECT_FALSE(exists(install_folder()));
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }

@@ -1,9 +1,11 @@
 // The real setup program and the stand-in product: a quiet update over a quiet install.
-#include "install_scenario.h"
 #include "system/processes.h"
+#include "uninstall_scenario.h"
 
 namespace qv::test {
 namespace {
+
+constexpr char SESSION_MANAGER[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
   ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
@@ -20,8 +22,17 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
   std::cout << log;
   expect_in_order(log, {"  installing 1.3.1\n", "  stopping the service\n",
                         "  registering and starting the service\n", "  installed\n"});
-  // Wine keeps no owner that the setup sets on a folder, so the folder check sets the product's
-  // own folders aside on every run here ("was not safe to keep"); Windows keeps them.
+  if (trusting_setup()) {
+    // As on Windows: the folders stay, and the files replaced leave no aside copy behind.
+    EXPECT_EQ(log.find("was not safe to keep"), std::string::npos);
+    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+    EXPECT_EQ(aside_files(), std::vector<std::string>{});
+  } else {
+    // The shipped program trusts no owner Wine reports, so it sets the product's own folders
+    // aside on every run here.
+    EXPECT_NE(log.find(install_folder() + " was not safe to keep; moved it aside to "), std::string::npos);
+    EXPECT_NE(log.find("the service's folder was not safe to keep; moved it aside to "), std::string::npos);
+  }
   EXPECT_EQ(machine_path(), path_before);
   EXPECT_TRUE(exists(menu));
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
@@ -60,15 +71,15 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
   EXPECT_EQ(changed_but_the_data_folder(before, device_removed), "");
 }
 
-// The install folder held open without delete sharing, as a command prompt whose current
-// folder it is holds it: it can neither be kept (Wine's folder check sets every existing folder
-// aside) nor moved aside, so step 1 fails and the update is undone. On Windows the folder is
-// kept and a file held the same way fails "replacing {}: {}" (the engine files' tests).
+// Held open without delete sharing, as a command prompt holds its current folder or a program
+// a file it reads. The shipped program sets the install folder aside here, which the held
+// folder forbids, so step 1 fails. TrustingSetup keeps the folder, as Windows does; a file held
+// the same way can be neither replaced nor moved aside. Either way the update is undone.
 TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   const PrefixRecord before = installed_product();
-  UniqueFile holder(::CreateFileW(to_wide(install_folder()).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::string held = trusting_setup() ? join_path(install_folder(), "EULA.txt") : install_folder();
+  UniqueFile holder(::CreateFileW(to_wide(held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   ASSERT_TRUE(holder);
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
@@ -77,7 +88,9 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
   std::cout << log;
-  expect_in_order(log, {"  stopping the service\n", "  failed: securing " + install_folder() + ": "});
+  expect_in_order(log, {"  stopping the service\n", trusting_setup() ? "  failed: replacing " + held + ": "
+                                                                     : "  failed: securing " + held + ": "});
+  EXPECT_EQ(aside_files(), std::vector<std::string>{});
   EXPECT_EQ(log.find("installing the driver"), std::string::npos);
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   EXPECT_EQ(changed_but_the_data_folder(before), "");
@@ -128,6 +141,14 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
     ::Sleep(100);
   }
 
+  // A program holds the app's file as Windows holds a running program's: it may be renamed but
+  // neither written nor deleted. The update moves it to its aside name and writes the new one.
+  const std::string eula = join_path(install_folder(), "EULA.txt");
+  std::ofstream(std::filesystem::path(to_wide(eula)), std::ios::binary) << "the old text";
+  UniqueFile mapped(::CreateFileW(to_wide(eula).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(mapped);
+
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
@@ -136,6 +157,21 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   std::cout << log;
   EXPECT_EQ(log.find("did not quit"), std::string::npos);
   EXPECT_EQ(log.find("could not start the app again"), std::string::npos);
+  if (trusting_setup()) {
+    // The held file was moved aside, not written: its handle still reads the old text, the
+    // path the new one, and the aside copy is gone after the update (or left to the restart).
+    char held[32] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(::ReadFile(mapped.get(), held, sizeof held, &got, nullptr));
+    EXPECT_EQ(std::string(held, got), "the old text");
+    const std::string now = read_text(eula);
+    EXPECT_FALSE(now.empty());
+    EXPECT_NE(now, "the old text");
+    mapped.reset();
+    EXPECT_EQ(aside_files(), std::vector<std::string>{});
+    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  }
+  mapped.reset();
   ASSERT_EQ(::WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
   DWORD code = 0;
   ::GetExitCodeProcess(process.get(), &code);
@@ -177,6 +213,7 @@ TEST(UpdateScenario, RamDisksDeferTheDriver) {
   expect_in_order(
       log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
             "  stopping the service\n",
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut to the column limit
             "  this installer's driver is installed when Windows restarts; the RAM disks stay until "
             "then\n",
             "  registering and starting the service\n", "  installed\n", "  restart Windows to finish\n"});
@@ -191,6 +228,9 @@ TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
   installed_product();
   ASSERT_TRUE(set_installed_driver_version("1.3.1.0"));
   write_service_scenario("{}");
+  const std::string driver_update = join_path(service_data_folder(), "Driver Update");
+  ASSERT_TRUE(::CreateDirectoryW(to_wide(driver_update).c_str(), nullptr));
+  std::ofstream(std::filesystem::path(to_wide(join_path(driver_update, "qvramdisk.inf")))) << "left";
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
@@ -202,6 +242,64 @@ TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
                         "  registering and starting the service\n", "  installed\n"});
   EXPECT_EQ(log.find("installing the driver"), std::string::npos);
   EXPECT_EQ(product_devices(), 1);
+  // Moved to "Driver Update.old", which the end of the update removed (the shipped program
+  // under Wine set the whole data folder aside before).
+  EXPECT_FALSE(exists(driver_update));
+  EXPECT_FALSE(exists(driver_update + ".old"));
+  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+}
+
+// A failed update puts a driver an earlier run left for the restart back from its aside name.
+TEST(UpdateScenario, FailedUpdatePutsTheDriverLeftForTheRestartBack) {
+  if (!trusting_setup()) GTEST_SKIP() << "the shipped program sets the whole data folder aside under Wine";
+  installed_product();
+  const std::string driver_update = join_path(service_data_folder(), "Driver Update");
+  ASSERT_TRUE(::CreateDirectoryW(to_wide(driver_update).c_str(), nullptr));
+  std::ofstream(std::filesystem::path(to_wide(join_path(driver_update, "qvramdisk.inf")))) << "left";
+  write_service_scenario(R"({"install": "no room for the service"})");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  write_service_scenario("{}");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_EQ(read_text(join_path(driver_update, "qvramdisk.inf")), "left");
+  EXPECT_FALSE(exists(driver_update + ".old"));
+  EXPECT_EQ(aside_files(), std::vector<std::string>{});
+}
+
+// Deletions an earlier removal left for the restart would delete the files of this update in
+// place; those of aside copies must still go.
+TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopies) {
+  installed_product();
+  const std::string folder = install_folder();
+  const std::vector<std::string> scheduled = {"\\??\\" + folder + "\\QuolixRamDisk.exe",
+                                              "\\??\\" + folder + "\\QuolixRamDisk.exe.old2",
+                                              "\\??\\" + folder + " Extra\\x.exe"};
+  std::u16string value;
+  for (const std::string& source : scheduled) value += utf8_to_utf16_lossy(source) + u'\0' + u'\0';
+  value += u'\0';
+  {
+    auto key = open_registry_key(0, SESSION_MANAGER, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_value(key->get(), "PendingFileRenameOperations", REG_MULTI_SZ, value));
+  }
+  write_service_scenario("{}");
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  auto key = open_registry_key(0, SESSION_MANAGER, KEY_READ);
+  ASSERT_TRUE(key);
+  const auto kept = read_registry_value(key->get(), "PendingFileRenameOperations");
+  ASSERT_TRUE(kept);
+  std::u16string expected;
+  for (const std::string& source : {scheduled[1], scheduled[2]})
+    expected += utf8_to_utf16_lossy(source) + u'\0' + u'\0';
+  expected += u'\0';
+  EXPECT_EQ(*kept, expected);
+  EXPECT_TRUE(exists(join_path(folder, "QuolixRamDisk.exe")));
 }
 
 }  // namespace

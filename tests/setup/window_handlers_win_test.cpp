@@ -5,6 +5,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -46,16 +47,22 @@ class WindowHandlers : public ::testing::Test {
     ASSERT_TRUE(made);
     w = *made;
     w->this_version.set("1.3.1");
-    services.start_thread = [](std::function<void()> body) -> Status {
-      std::thread(std::move(body)).detach();
+    // Joined in TearDown, so that no job outlives the fixture when an assertion ends a test.
+    services.start_thread = [this](std::function<void()> body) -> Status {
+      threads.emplace_back(std::move(body));
       return {};
     };
     services.run_job = [this](const SetupJob& job, const ProgressCallback& progress) {
       {
         std::lock_guard lock(mutex);
         seen = job;
+        job_thread = std::this_thread::get_id();
       }
-      for (std::uint64_t step = 0; step < 5; ++step) progress(step);
+      for (std::uint64_t step = 0; step < 5; ++step) {
+        progress(step);
+        // Runs on the main thread just after the step's own post: the step the window shows.
+        (void)toolkit::EventLoop::post_to_main([this] { arrived.push_back(w->progress_step.get()); });
+      }
       return outcome;
     };
     services.redirect_users = [] { return std::vector<std::string>{"PC\\ann", "PC\\bob"}; };
@@ -67,6 +74,7 @@ class WindowHandlers : public ::testing::Test {
     register_job_handlers(w, choices, services, [this] { ++ended; });
   }
   void TearDown() override {
+    for (std::thread& thread : threads) thread.join();
     if (w) w->drop_window();
     toolkit::current_translation_index().set(0);
     ui::ui_language().set_index(0);
@@ -95,12 +103,12 @@ class WindowHandlers : public ::testing::Test {
   std::optional<SetupJob> seen;
   std::vector<std::string> checked;
   int ended = 0;
+  std::vector<std::thread> threads;
+  std::thread::id job_thread;
+  std::vector<int> arrived;  // main thread only
 };
 
 TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
-  std::vector<int> steps;
-  toolkit::ChangeHandler<int> watch;
-  watch.init([this] { return w->progress_step.get(); }, [&](const int& step) { steps.push_back(step); });
   *choices.language = "de";
   *choices.appearance = Appearance::Dark;
   w->shortcut_scope.set(1);
@@ -112,9 +120,10 @@ TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
   EXPECT_EQ(w->page.get(), PAGE_PROGRESS);
   ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
   EXPECT_EQ(w->progress_step.get(), 99);
-  EXPECT_FALSE(steps.empty());
-  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+  EXPECT_EQ(arrived, (std::vector<int>{0, 1, 2, 3, 4}));
   std::lock_guard lock(mutex);
+  EXPECT_NE(job_thread, std::thread::id());
+  EXPECT_NE(job_thread, std::this_thread::get_id());
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->options.folder, "C:\\Apps\\Quolix RamDisk");
   EXPECT_EQ(seen->options.language, "de");

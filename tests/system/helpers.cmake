@@ -13,16 +13,19 @@ if(QV_WINDOWS)
 endif()
 
 # Tests that change the machine (deletions scheduled for the restart, the service's folder, the
-# setup log) run in a fresh copy of the prefix, with a simulated restart between two phases.
+# setup log) run each case in a fresh copy of the prefix, with a simulated restart between two
+# phases.
 function(qv_fresh_prefix_test name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test_support.cpp)
   target_link_libraries(${name} PRIVATE qv_system GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${name}
-           COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/restart-test.sh" "${QV_WINEPREFIX}"
-                   "${CMAKE_BINARY_DIR}/wineprefix-${name}" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
-                   $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+  qv_test_cases(cases ${ARGN})
+  qv_case_tests(${name} ${name} "${cases}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/restart-test.sh" "${QV_WINEPREFIX}"
+                "${CMAKE_BINARY_DIR}/wineprefix-${name}" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"
+                $<TARGET_FILE:${name}>)
+  foreach(case IN LISTS cases)
+    set_tests_properties(${name}.${case} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+  endforeach()
 endfunction()
 
 if(QV_WINDOWS)

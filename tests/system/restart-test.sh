@@ -2,23 +2,24 @@
 # Runs a test program that changes the machine (for one, schedules deletions for the next
 # restart) in a fresh copy of the build's Wine prefix, simulates a restart (wineserver -k, then
 # any Wine program), runs it again as its second phase (QV_RESTART_PHASE set), and removes the
-# copy.
-# usage: restart-test.sh <ready prefix> <copy> <wine-run.sh> <program>
+# copy. The copy's folder is <copy> with a suffix of its own, so that cases run side by side.
+# usage: restart-test.sh <ready prefix> <copy> <wine-run.sh> <program> [<argument>...]
 set -u
 ready=$1 copy=$2 runner=$3 program=$4
+shift 4
 here=$(dirname "$(readlink -f "$0")")
 "$(dirname "$runner")/wine-prefix.sh" "$ready" >/dev/null 2>&1 || { echo "no Wine prefix" >&2; exit 1; }
-rm -rf "$copy"
-cp -a "$ready" "$copy" || exit 1
+copy=$(mktemp -d "$copy.XXXXXX") || exit 1
 export WINEPREFIX=$copy WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 finish() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
-  rm -rf "$copy" "$copy.lock"
+  rm -rf "$copy"
 }
 trap finish EXIT
-"$runner" "$program" || exit 1
+cp -a "$ready/." "$copy/" || exit 1
+"$runner" "$program" "$@" || exit 1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
-QV_RESTART_PHASE=2 "$runner" "$program"
+QV_RESTART_PHASE=2 "$runner" "$program" "$@"

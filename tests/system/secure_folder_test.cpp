@@ -216,6 +216,49 @@ TEST(SecureFolder, UntrustedFoldersAreSetAsideAndMadeAnew) {
   }
 }
 
+// What follows the seconds in an aside name of the path: "" for "{path} (set aside, {s})",
+// "2" for "..., 2)", "random" for sixteen hex digits; "no" when it is not an aside name.
+std::string aside_suffix(const std::string& aside, const std::string& path) {
+  const std::string prefix = path + " (set aside, ";
+  if (!aside.starts_with(prefix) || !aside.ends_with(")")) return "no";
+  std::string rest = aside.substr(prefix.size(), aside.size() - prefix.size() - 1);
+  const std::size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0) return "no";
+  if (digits == std::string::npos) return "";
+  if (rest.compare(digits, 2, ", ") != 0) return "no";
+  rest = rest.substr(digits + 2);
+  if (rest.size() == 16 && rest.find_first_not_of("0123456789abcdef") == std::string::npos) return "random";
+  return rest;
+}
+
+// Aside names that are taken, by a run in the same second or made ahead by someone who may
+// write beside the folder, are passed over.
+TEST(SecureFolder, TakenAsideNamesArePassedOver) {
+  const struct {
+    unsigned taken;  // names taken for each of the next seconds: the plain one, then ", 2" on
+    std::string expected;
+  } cases[] = {{0, ""}, {1, "2"}, {3, "4"}, {9, "random"}};
+  for (const auto& c : cases) {
+    ScratchFolder folder("secure-taken");
+    ScriptedReport report;
+    const std::string path = folder / "data";
+    qv::test::make_folder(path);
+    report.set(path, std::string("O:") + USER + "D:(A;OICI;FA;;;" + USER + ")");
+    const std::uint64_t from = now_seconds();
+    for (std::uint64_t second = from - 1; second <= from + 30; ++second) {
+      for (unsigned number = 1; number <= c.taken; ++number) {
+        qv::test::make_folder(path + " (set aside, " + std::to_string(second) +
+                              (number == 1 ? "" : ", " + std::to_string(number)) + ")");
+      }
+    }
+    const auto outcome = qv::secure_folder(path, TRUSTED, false, report);
+    ASSERT_TRUE(outcome) << c.taken << ": " << outcome.error().message;
+    ASSERT_EQ(outcome->moved_aside.size(), 1u);
+    EXPECT_EQ(aside_suffix(outcome->moved_aside[0], path), c.expected) << outcome->moved_aside[0];
+    EXPECT_TRUE(outcome->created);
+  }
+}
+
 // A removal and an install within one second both set the folder aside: the second may not
 // fail because the first took the second's name.
 TEST(SecureFolder, ANameTakenThisSecondCountsOnToAFreeOne) {

@@ -158,6 +158,7 @@ TEST_F(AccessibilityTest, RemovalConfirmation) {
           "text \"The app, the qramdisk command, the driver and the service are removed.\"",
           "none",
           "  image",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut to the column limit
           "text \"The 2 RAM disks there now are ejected. Those that keep their files save them first; the "
           "files on "
           "the others are lost.\"",
@@ -242,6 +243,7 @@ TEST_F(AccessibilityTest, OptionsPage) {
           "text \"Start with Windows\"",
           "checkbox \"Open Quolix RamDisk\" checked=true enabled=true [default]",
           "  text \"Open Quolix RamDisk\"",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut to the column limit
           "checkbox \"Only the icon in the notification area, without the window.\" checked=true "
           "enabled=true "
           "[default]",

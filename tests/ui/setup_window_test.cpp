@@ -23,6 +23,10 @@ TEST(ProblemValue, IsThePlusOneIn8BitsSoNoneIsZero) {
 
 TEST(PageIs, ComparesWithATolerance) {
   EXPECT_TRUE(page_is(2, PageState::Done));
+  EXPECT_TRUE(page_is(2.0000005, PageState::Done));
+  EXPECT_TRUE(page_is(1.9999995, PageState::Done));
+  EXPECT_FALSE(page_is(2.00001, PageState::Done));
+  EXPECT_FALSE(page_is(1.99999, PageState::Done));
   EXPECT_FALSE(page_is(3, PageState::Done));
   EXPECT_FALSE(page_is(-1, PageState::Start));
 }

@@ -300,7 +300,7 @@ TEST(LanguageContext, SubscriptionsEndWithTheirOwner) {
   // Moving keeps the one subscription alive; the moved-from one ends nothing.
   auto c = context.subscribe([&] { ++first; });
   LanguageContext::Subscription moved = std::move(c);
-  c.reset();
+  c.reset();  // NOLINT(bugprone-use-after-move): the moved-from one ends nothing
   context.set_index(4);
   EXPECT_EQ(first, 3);
 }
