@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 #include "tests/ui/uia_client.h"
@@ -105,6 +108,37 @@ std::vector<std::string> start_page_lines() {
   };
 }
 
+// Ends the test program with a failure when a wait outlives its limit. The window's thread
+// itself can be stuck in a call into the core library, so the clock is watched from a thread
+// of its own; a stuck client cannot be joined and still uses its caller's frame.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::milliseconds limit, const char* what)
+      : thread_([this, limit, what] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, limit, [this] { return done_; })) return;
+          std::fflush(stdout);
+          std::fprintf(stderr, "Failure: %s did not end within %lld ms; ending the test program\n", what,
+                       static_cast<long long>(limit.count()));
+          std::fflush(stderr);
+          TerminateProcess(GetCurrentProcess(), 1);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 class SetupWindowUia : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,10 +204,9 @@ class SetupWindowUia : public ::testing::Test {
     return condition();
   }
   // Runs `client` on a thread of its own (as a UI Automation client is) while this thread
-  // keeps the window's messages flowing. A client still running at the limit is stuck in a
-  // call that may never return: it cannot be joined and it uses this frame, so the program
-  // ends there with the failure rather than hang.
+  // keeps the window's messages flowing.
   void as_client(std::function<void()> client) {
+    Watchdog watchdog(CLIENT_LIMIT, "a client thread");
     std::atomic<bool> done{false};
     std::thread thread([&] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -181,13 +214,7 @@ class SetupWindowUia : public ::testing::Test {
       CoUninitialize();
       done = true;
     });
-    if (!pump_for_at_most(CLIENT_LIMIT, [&] { return done.load(); })) {
-      ADD_FAILURE() << "the client thread did not finish within " << CLIENT_LIMIT.count()
-                    << " ms; ending the test program";
-      std::fflush(stdout);
-      std::fflush(stderr);
-      TerminateProcess(GetCurrentProcess(), 1);
-    }
+    pump_for_at_most(CLIENT_LIMIT, [&] { return done.load(); });
     thread.join();
   }
   // Wine's COM tears an apartment down when its last reference goes; when that happens inside
@@ -264,6 +291,7 @@ TEST_F(SetupWindowUia, AClientInAnotherProcessWalksTheWindow) {
     while (ReadFile(read, buffer, sizeof(buffer), &n, nullptr) && n > 0) output.append(buffer, n);
   });
   // The client's calls arrive as messages: this thread keeps pumping while it runs.
+  Watchdog watchdog(CLIENT_LIMIT + std::chrono::seconds(30), "the client program's walk");
   const bool ended = pump_for_at_most(
       CLIENT_LIMIT, [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; });
   if (!ended) {
