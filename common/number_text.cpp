@@ -43,8 +43,8 @@ std::string shortest_float_text(float value) {
       std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(negative ? -value : value));
       fixed = whole;
     } else {
-      fixed = mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-              mantissa.substr(static_cast<std::size_t>(exponent + 1));
+      fixed = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+              mantissa.substr(static_cast<std::size_t>(exponent) + 1);
     }
   } else {
     fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;

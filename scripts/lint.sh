@@ -39,6 +39,7 @@ echo "lint: clang-tidy over ${#windows_sources[@]} sources of the Windows build 
 
 headers="^$root/(common|system|driver|protocol|toolkit|ui|setup|tools|tests)/"
 common=(--quiet "--header-filter=$headers" --extra-arg=-Wno-unknown-warning-option
+        --extra-arg=-Wno-unused-command-line-argument
         --extra-arg=-U__cpp_concepts --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b)
 # g++'s own intrinsics headers are not clang's: take libstdc++ and the MinGW headers only.
 gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
