@@ -18,7 +18,7 @@ if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   rc=$?
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
   exit $rc
 fi
 export WINEPREFIX

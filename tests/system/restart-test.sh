@@ -14,7 +14,7 @@ export WINEPREFIX=$copy WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 finish() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
-  rm -rf "$copy"
+  rm -rf "$copy" "$copy.lock"
 }
 trap finish EXIT
 cp -a "$ready/." "$copy/" || exit 1
