@@ -30,9 +30,8 @@ std::optional<std::string> own_user_sid() {
   if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return std::nullopt;
   wchar_t* text = nullptr;
   if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return std::nullopt;
-  std::string sid = from_wide(text);
-  ::LocalFree(text);
-  return sid;
+  const UniqueLocal owned(text);
+  return from_wide(text);
 }
 
 // The SDDL text with each whole occurrence of the SID replaced by "BA".
@@ -64,8 +63,8 @@ class TrustingReport final : public FolderSecurityReport {
                      &text, nullptr)) {
       return reported;
     }
+    const UniqueLocal owned(text);
     const std::string sddl = from_wide(text);
-    ::LocalFree(text);
     return security_descriptor_from_sddl(as_administrators(sddl, *user));
   }
 };
