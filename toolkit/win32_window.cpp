@@ -34,6 +34,31 @@ HRESULT set_window_theme(HWND hwnd, const wchar_t* app_name, const wchar_t* id_l
   return (*call)(hwnd, app_name, id_list);
 }
 
+// comctl32 is looked up when a window needs it, not imported, so that the quiet road never maps
+// it. The manifest's dependency still gives version 6 from WinSxS.
+BOOL subclass_window(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data) {
+  static const auto call =
+      system_function<decltype(::SetWindowSubclass)>(L"comctl32.dll", "SetWindowSubclass");
+  return call ? (*call)(hwnd, proc, id, data) : FALSE;
+}
+
+BOOL unsubclass_window(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id) {
+  static const auto call =
+      system_function<decltype(::RemoveWindowSubclass)>(L"comctl32.dll", "RemoveWindowSubclass");
+  return call ? (*call)(hwnd, proc, id) : FALSE;
+}
+
+LRESULT default_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  static const auto call = system_function<decltype(::DefSubclassProc)>(L"comctl32.dll", "DefSubclassProc");
+  return call ? (*call)(hwnd, message, wparam, lparam) : DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+BOOL init_common_controls(const INITCOMMONCONTROLSEX* init) {
+  static const auto call =
+      system_function<decltype(::InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
+  return call ? (*call)(init) : FALSE;
+}
+
 constexpr wchar_t CLASS_NAME[] = L"QvToolkitWindow";
 constexpr UINT WM_QV_RENDER = WM_APP + 0x51;
 constexpr UINT WM_QV_FIRST_SHOWN = WM_APP + 0x53;
@@ -529,12 +554,12 @@ LRESULT CALLBACK caption_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, L
       if (!wparam) break;
       auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
       const LONG top = params->rgrc[0].top;
-      const LRESULT answer = DefSubclassProc(hwnd, message, wparam, lparam);
+      const LRESULT answer = default_subclass_proc(hwnd, message, wparam, lparam);
       params->rgrc[0].top = top + (IsZoomed(hwnd) ? frame_band(dpi_of(hwnd)) : 0);
       return answer;
     }
     case WM_NCHITTEST: {
-      const LRESULT answer = DefSubclassProc(hwnd, message, wparam, lparam);
+      const LRESULT answer = default_subclass_proc(hwnd, message, wparam, lparam);
       if (answer != HTCLIENT) return answer;
       POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
       ScreenToClient(hwnd, &point);
@@ -557,13 +582,13 @@ LRESULT CALLBACK caption_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, L
       if (wparam) notify_shown(*record);
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &caption_subclass_proc, SUBCLASS_ID);
+      unsubclass_window(hwnd, &caption_subclass_proc, SUBCLASS_ID);
       delete record;
       break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, message, wparam, lparam);
+  return default_subclass_proc(hwnd, message, wparam, lparam);
 }
 
 }  // namespace
@@ -610,8 +635,8 @@ void Win32WindowAdapter::use_own_caption(const CaptionMetrics& caption, std::opt
                                          std::function<void()> shown) {
   if (!hwnd_) return;
   auto* record = new CaptionRecord{fixed_scale, std::move(shown), caption, false};
-  if (!SetWindowSubclass(hwnd_.get(), &caption_subclass_proc, SUBCLASS_ID,
-                         reinterpret_cast<DWORD_PTR>(record))) {
+  if (!subclass_window(hwnd_.get(), &caption_subclass_proc, SUBCLASS_ID,
+                       reinterpret_cast<DWORD_PTR>(record))) {
     delete record;
     return;
   }
@@ -720,16 +745,16 @@ LRESULT CALLBACK listener_subclass_proc(HWND hwnd, UINT message, WPARAM wparam, 
   } else if (message == WM_NCDESTROY) {
     std::erase_if(entries(), [hwnd](const Entry& e) { return e.owner == hwnd; });
     if (current().owner == hwnd) current() = {};
-    RemoveWindowSubclass(hwnd, &listener_subclass_proc, SUBCLASS_ID);
+    unsubclass_window(hwnd, &listener_subclass_proc, SUBCLASS_ID);
   }
-  return DefSubclassProc(hwnd, message, wparam, lparam);
+  return default_subclass_proc(hwnd, message, wparam, lparam);
 }
 
 }  // namespace
 
 void add_listener(HWND window, std::function<void()> listener) {
   entries().push_back({std::make_shared<std::function<void()>>(std::move(listener)), window});
-  SetWindowSubclass(window, &listener_subclass_proc, SUBCLASS_ID, 0);
+  subclass_window(window, &listener_subclass_proc, SUBCLASS_ID, 0);
 }
 
 void run_listeners(bool only_this_window, HWND window) {
@@ -750,7 +775,7 @@ void show(HWND window, const std::string& text, float x, float y, float width, f
   Entry& entry = *found;
   if (entry.state == NO_TOOLTIP_WINDOW) {
     INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&init);
+    init_common_controls(&init);
     HWND tooltip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
                                    WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);

@@ -79,10 +79,10 @@ class PlantedFolder {
 };
 
 TEST(Planting, AQuietInstallLoadsNoneOfThem) {
-  // Before any code of the program runs, Wine's own user32 imports zlib1 and its comctl32 loads
-  // uxtheme, both from the program's folder first; Windows' DLLs do neither. Those two stay
-  // Wine's here: the setup imports no zlib1, and it looks up uxtheme through the same loader as
-  // dwmapi, which the window case watches.
+  // Wine's own user32 imports zlib1 before any code of the program runs and loads uxtheme with
+  // the first window (here COM's hidden one), both from the program's folder first; Windows'
+  // DLLs do neither. Those two stay Wine's here: the setup imports no zlib1, and it looks up
+  // uxtheme through the same loader as dwmapi, which the window case watches.
   PlantedFolder planted(setup_exe(), "QuolixRamDiskSetup.exe", {"zlib1", "uxtheme"});
   const test::Run run = run_program(planted.program(), L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
