@@ -145,7 +145,9 @@ TEST(WritingTheInstallFolder, TheRunningAppIsMovedAside) {
   const std::string app = scratch / "QuolixRamDisk.exe";
   qv::UndoJournal journal;
   for (const qv::PayloadFile& file : stand_in_payload().files()) {
-    if (file.name == "QuolixRamDisk.exe") ASSERT_TRUE(qv::write_payload_file(app, file.contents, journal));
+    if (file.name == "QuolixRamDisk.exe") {
+      ASSERT_TRUE(qv::write_payload_file(app, file.contents, journal));
+    }
   }
   ASSERT_EQ(journal.size(), 1u);
 
@@ -197,7 +199,9 @@ TEST(WritingTheInstallFolder, ALinkLeadingNowhereIsNotTakenForNothing) {
   EXPECT_FALSE(qv::test::exists(scratch / "gone"));
   // Wine shows no attributes for a link that leads nowhere, so it passes for nothing there and
   // is journalled; only the creation, which never follows it, fails. Windows sees the link.
-  if (!qv::test::running_on_wine()) EXPECT_TRUE(journal.empty());
+  if (!qv::test::running_on_wine()) {
+    EXPECT_TRUE(journal.empty());
+  }
 }
 
 TEST(WritingTheInstallFolder, TheSetupRunningFromTheFolderMakesNoCopy) {

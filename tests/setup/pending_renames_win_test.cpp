@@ -55,7 +55,9 @@ TEST(PendingRenames, HowSourcesAreReadAndWhereTheListEnds) {
   for (const Case& c : cases) {
     const auto pruned = prune_pending_renames(c.value, folder, lower);
     ASSERT_EQ(pruned.has_value(), c.pruned.has_value()) << from_wide(as_wide(c.value));
-    if (pruned) EXPECT_EQ(*pruned, std::u16string(*c.pruned)) << from_wide(as_wide(c.value));
+    if (pruned) {
+      EXPECT_EQ(*pruned, std::u16string(*c.pruned)) << from_wide(as_wide(c.value));
+    }
   }
 }
 

@@ -61,7 +61,9 @@ bool on_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine
 // file's hash but takes any root, so there the self-made roots count without being trusted.
 TEST(SignerName, NamesTheSignerOfAnUnchangedSignedFile) {
   const std::string app = windows_path("QV_APP_EXE");
-  if (!on_wine()) EXPECT_EQ(signer_of(app), std::nullopt);
+  if (!on_wine()) {
+    EXPECT_EQ(signer_of(app), std::nullopt);
+  }
   trust_root("signer");
   trust_root("other");
   EXPECT_EQ(signer_of(app), std::string(SIGNER));

@@ -65,7 +65,9 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   // Only the running program and its folder are left, and go after it has ended.
   EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
   EXPECT_TRUE(exists(service_data_folder())) << "kept without --remove-data";
-  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  if (trusting_setup()) {
+    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  }
   {
     auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
     ASSERT_TRUE(key);
@@ -97,7 +99,9 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
   EXPECT_FALSE(exists(install_folder()));
   EXPECT_FALSE(exists(service_data_folder()));
   // Deleted, not set aside first.
-  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  if (trusting_setup()) {
+    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  }
   // The app forgets the user's data when the desktop shell could start it.
   if (log.find("the user's data stays: ") == std::string::npos) {
     EXPECT_FALSE(exists(user_app_folder()));

@@ -246,7 +246,9 @@ TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
   // under Wine set the whole data folder aside before).
   EXPECT_FALSE(exists(driver_update));
   EXPECT_FALSE(exists(driver_update + ".old"));
-  if (trusting_setup()) EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  if (trusting_setup()) {
+    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  }
 }
 
 // A failed update puts a driver an earlier run left for the restart back from its aside name.

@@ -43,7 +43,8 @@ TEST_F(WindowUia, AClientReadsTheStartPageOfTheRealProgram) {
         "text \"RAM disks are fast drives in memory, for builds, caches and temporary files.\"",
         "button \"License Agreement…\"", "combobox \"English\"", "button \"Cancel\"", "button \"Install\""})
     EXPECT_TRUE(has(lines, line)) << line;
-  EXPECT_EQ(focusable.back(), "Install");
+  // A walk cut short must fail here, not read past an empty list.
+  EXPECT_EQ(focusable.empty() ? std::string("(none)") : focusable.back(), "Install");
   press_alt_f4(hwnd);
   const auto code = wait_exit(setup, 20000);
   end_setup(setup);

@@ -147,8 +147,9 @@ TEST_F(SetupWindowTest, DefaultButtonsAndEscapeOnEveryPage) {
     settle();
     for (std::size_t k = 0; k < BAR_BUTTON_COUNT; ++k) {
       const auto which = static_cast<BarButton>(k);
-      if (auto& b = w->button(which))
+      if (auto& b = w->button(which)) {
         EXPECT_EQ(b->focus.area.has_focus.get(), c.focused == which) << bar_button_name(which);
+      }
     }
     finishes = 0;
     adapter->key(toolkit::key::Escape);

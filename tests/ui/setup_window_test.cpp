@@ -486,7 +486,9 @@ TEST_F(SetupWindowTest, EachStateShowsItsButtonsHeadingVersionTitleAndBadge) {
       EXPECT_EQ(primary->enabled.get(), c.primary_enabled);
       EXPECT_EQ(primary->destructive.get(), c.uninstalling);
     }
-    if (auto& cancel = w->button(BarButton::TrailingCancel)) EXPECT_FALSE(cancel->enabled.get());
+    if (auto& cancel = w->button(BarButton::TrailingCancel)) {
+      EXPECT_FALSE(cancel->enabled.get());
+    }
     EXPECT_EQ(w->heading_text.get().str(), c.heading);
     EXPECT_EQ(w->version_text.get().str(), c.version);
     EXPECT_EQ(w->window_title.get().str(), c.title);
@@ -497,7 +499,9 @@ TEST_F(SetupWindowTest, EachStateShowsItsButtonsHeadingVersionTitleAndBadge) {
     EXPECT_EQ(w->license_page.instance() != nullptr, c.page == 5);
     EXPECT_EQ(w->page_body.instance() != nullptr, c.page != 5);
     EXPECT_EQ(w->title_bar.maximize.instance(), nullptr);
-    if (auto& b = w->badge.instance()) EXPECT_EQ(b->done.get(), c.page == 2);
+    if (auto& b = w->badge.instance()) {
+      EXPECT_EQ(b->done.get(), c.page == 2);
+    }
   }
 }
 
