@@ -153,6 +153,15 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
   return false;
 }
 
+Result<UniqueSecurityDescriptor> read_owner_and_dacl(HANDLE folder) {
+  UniqueSecurityDescriptor descriptor;
+  const DWORD code =
+      ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, nullptr, nullptr, descriptor.put());
+  if (code != ERROR_SUCCESS) return std::unexpected(os_error(code));
+  return descriptor;
+}
+
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights) {
   return check_folder_owner(folder, extra_rights, file_system_security_report());
 }

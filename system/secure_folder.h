@@ -35,6 +35,8 @@ class FolderSecurityReport {
 };
 // The file system's own report (security_report.cpp, which a test program may replace).
 FolderSecurityReport& file_system_security_report();
+// What that report gives: the handle's owner and DACL from GetSecurityInfo.
+Result<UniqueSecurityDescriptor> read_owner_and_dacl(HANDLE folder);
 
 // True when someone other than the trusted owners could change an object with this owner and
 // DACL: an untrusted or missing owner, no DACL, or an untrusted SID allowed any of the change

@@ -1,7 +1,5 @@
 // The file system's own report of owners and DACLs, alone in its file: a test program may link
 // a report of its own in its place.
-#include <aclapi.h>
-
 #include "system/secure_folder.h"
 
 namespace qv {
@@ -11,12 +9,7 @@ namespace {
 class RealReport final : public FolderSecurityReport {
  public:
   Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
-    UniqueSecurityDescriptor descriptor;
-    const DWORD code =
-        ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, descriptor.put());
-    if (code != ERROR_SUCCESS) return std::unexpected(os_error(code));
-    return descriptor;
+    return read_owner_and_dacl(folder);
   }
 };
 

@@ -5,7 +5,6 @@
 // report the update path Windows takes runs end to end. Never part of the shipped program.
 #include <windows.h>
 
-#include <aclapi.h>
 #include <sddl.h>
 
 #include <cctype>
@@ -51,15 +50,12 @@ std::string as_administrators(std::string sddl, const std::string& sid) {
 class TrustingReport final : public FolderSecurityReport {
  public:
   Result<UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
-    UniqueSecurityDescriptor reported;
-    const DWORD code =
-        ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, reported.put());
-    if (code != ERROR_SUCCESS) return std::unexpected(os_error(code));
+    Result<UniqueSecurityDescriptor> reported = read_owner_and_dacl(folder);
+    if (!reported) return reported;
     const std::optional<std::string> user = own_user_sid();
     wchar_t* text = nullptr;
     if (!user || !::ConvertSecurityDescriptorToStringSecurityDescriptorW(
-                     reported.get(), SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                     reported->get(), SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                      &text, nullptr)) {
       return reported;
     }
