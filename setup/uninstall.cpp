@@ -70,15 +70,20 @@ bool is_same_path(std::string_view a, std::string_view b) {
   return path_is_within(a, b, same_name) && path_is_within(b, a, same_name);
 }
 
-// Attributes of the entry itself, never of what a link leads to; none when it is not there.
-std::optional<DWORD> own_attributes(const std::string& path) {
+// The entry itself, never what a link leads to: its attributes and reparse tag (0 when it has
+// none or only its attributes can be read); none when it is not there.
+struct OwnEntry {
+  DWORD attributes = 0;
+  std::uint32_t tag = 0;
+};
+std::optional<OwnEntry> own_entry(const std::string& path) {
   WIN32_FIND_DATAW found{};
   UniqueFind find(
       ::FindFirstFileExW(to_wide(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-  if (find) return found.dwFileAttributes;
+  if (find) return OwnEntry{found.dwFileAttributes, found.dwReserved0};
   const DWORD attributes = ::GetFileAttributesW(to_wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  return attributes;
+  return OwnEntry{attributes, 0};
 }
 
 // The first of what a tree removal left, as its cause alone; nothing when the tree went.
@@ -156,14 +161,6 @@ void remove_startup_entries() {
     auto run = open_registry_key(2, user + "\\" + RUN_KEY, KEY_SET_VALUE);
     if (run) (void)delete_registry_value(run->get(), RUN_VALUE);
   }
-}
-
-// The reparse tag of the entry itself; 0 when it has none or cannot be read.
-std::uint32_t link_tag(const std::string& path) {
-  WIN32_FIND_DATAW found{};
-  UniqueFind find(
-      ::FindFirstFileExW(to_wide(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-  return find ? found.dwReserved0 : 0;
 }
 
 // The paths below `folder`, at most ten of them, then how many more.
@@ -284,7 +281,7 @@ class UninstallJob {
   void remove_service_data() {
     const std::string data = service_data_folder();
     bool secured = false;
-    if (own_attributes(data)) {
+    if (own_entry(data)) {
       if (auto update = secure_service_folder(); !update) {
         problems_.push_back(update.error().message);
       } else {
@@ -317,9 +314,9 @@ class UninstallJob {
     const std::string folder = normalise_path(folder_);
     const Result<std::string> program = own_program_path();
     const bool runs_from_it = program && path_is_within(folder, *program, same_name);
-    const std::optional<DWORD> attributes = own_attributes(folder);
-    if (!attributes) return;
-    if (is_link(*attributes, link_tag(folder))) {
+    const std::optional<OwnEntry> entry = own_entry(folder);
+    if (!entry) return;
+    if (is_link(entry->attributes, entry->tag)) {
       problems_.push_back(fill("not deleting {}: it leads elsewhere", folder_));
       return;
     }
