@@ -3,6 +3,7 @@
 # the product quietly, shows what the install changed, removes it quietly again with the copy
 # that Programs and Features runs, and shows what is left compared with the machine before.
 set -euo pipefail
+. "$(dirname "$(readlink -f "$0")")/wine-layout.sh"
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset windows >/dev/null

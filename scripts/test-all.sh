@@ -11,7 +11,7 @@ jobs=$(nproc)
 for preset in host host-debug; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --output-on-failure
 done
 
 cmake --preset fuzz >/dev/null
@@ -23,4 +23,4 @@ cmake --build --preset windows -j "$jobs"
 # Both compile databases exist now: clang-tidy reads the Windows code through the Windows one.
 scripts/lint.sh build/host build/windows
 # Every scenario case runs in a prefix of its own; a failure is a fault to find, not to retry.
-ctest --preset windows -j 4
+ctest --preset windows -j 4 --output-on-failure

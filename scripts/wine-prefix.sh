@@ -2,6 +2,7 @@
 # Makes a Wine prefix that reports Windows 10 build 19045, once; later calls return at once.
 # usage: wine-prefix.sh <prefix-folder>
 set -euo pipefail
+. "$(dirname "$(readlink -f "$0")")/wine-layout.sh"
 prefix=$(realpath -m "$1")
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"

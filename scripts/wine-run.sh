@@ -4,6 +4,7 @@
 # copy of that prefix, removed afterwards. Wine's background processes would inherit our output
 # and keep CTest waiting, so they are started first with their output elsewhere.
 set -u
+. "$(dirname "$(readlink -f "$0")")/wine-layout.sh"
 : "${WINEPREFIX:=${QV_DEFAULT_WINEPREFIX:?no Wine prefix}}"
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 here=$(dirname "$(readlink -f "$0")")

@@ -5,6 +5,7 @@
 # copy. The copy's folder is <copy> with a suffix of its own, so that cases run side by side.
 # usage: restart-test.sh <ready prefix> <copy> <wine-run.sh> <program> [<argument>...]
 set -u
+. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
 ready=$1 copy=$2 runner=$3 program=$4
 shift 4
 here=$(dirname "$(readlink -f "$0")")

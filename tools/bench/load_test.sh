@@ -7,6 +7,7 @@
 #                                 [--hogs N] [--work <folder>]
 #   --setup: default build/windows/setup/QuolixRamDiskSetup.exe (build it first)
 set -euo pipefail
+. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 setup=$repo/build/windows/setup/QuolixRamDiskSetup.exe
