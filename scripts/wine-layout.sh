@@ -5,6 +5,7 @@
 # 0x7d000000) anywhere in the gigabyte above it: about one Wine process start in 4,000 then ends
 # with "failed to map the shared user data" (exit 1, no other output). Windows starts every
 # process; with a fixed layout the heap starts at 0x7d005000 and Wine's starts do too.
-if ! ((0x$(</proc/self/personality) & 0x0040000)); then
+# A sandbox that refuses the change keeps the random layout rather than running nothing.
+if ! ((0x$(</proc/self/personality) & 0x0040000)) && setarch "$(uname -m)" -R true 2>/dev/null; then
   exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
 fi
