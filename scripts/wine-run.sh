@@ -4,10 +4,10 @@
 # copy of that prefix, removed afterwards. Wine's background processes would inherit our output
 # and keep CTest waiting, so they are started first with their output elsewhere.
 set -u
-. "$(dirname "$(readlink -f "$0")")/wine-layout.sh"
+here=$(dirname "$(readlink -f "$0")")
+. "$here/wine-layout.sh"
 : "${WINEPREFIX:=${QV_DEFAULT_WINEPREFIX:?no Wine prefix}}"
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-here=$(dirname "$(readlink -f "$0")")
 "$here/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1 || { echo "cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   base=$WINEPREFIX

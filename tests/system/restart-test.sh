@@ -5,10 +5,10 @@
 # copy. The copy's folder is <copy> with a suffix of its own, so that cases run side by side.
 # usage: restart-test.sh <ready prefix> <copy> <wine-run.sh> <program> [<argument>...]
 set -u
-. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
+here=$(dirname "$(readlink -f "$0")")
+. "$here/../../scripts/wine-layout.sh"
 ready=$1 copy=$2 runner=$3 program=$4
 shift 4
-here=$(dirname "$(readlink -f "$0")")
 "$(dirname "$runner")/wine-prefix.sh" "$ready" >/dev/null 2>&1 || { echo "no Wine prefix" >&2; exit 1; }
 copy=$(mktemp -d "$copy.XXXXXX") || exit 1
 export WINEPREFIX=$copy WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='

@@ -5,8 +5,8 @@
 # usage: tools/bench/first_frame.sh [build folder, default build/windows] [runs, default 7] [setup programs...]
 # (the setup program defaults to the build's own; give several to compare builds in one series)
 set -euo pipefail
-. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
 root=$(dirname "$(readlink -f "$0")")/../..
+. "$root/scripts/wine-layout.sh"
 build=$(readlink -f "${1:-$root/build/windows}")
 runs=${2:-7}
 shift 2 || shift $#

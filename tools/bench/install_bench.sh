@@ -19,8 +19,8 @@
 #   --source: the tree to build our setup from (default: this checkout)
 #   --work:   where the builds, the payload and the prefixes go (default: build/install-bench)
 set -euo pipefail
-. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/wine-layout.sh"
 repo=$(cd "$here/../.." && pwd)
 runs=7
 source_tree=$repo

@@ -7,8 +7,8 @@
 #                                 [--hogs N] [--work <folder>]
 #   --setup: default build/windows/setup/QuolixRamDiskSetup.exe (build it first)
 set -euo pipefail
-. "$(dirname "$(readlink -f "$0")")/../../scripts/wine-layout.sh"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/wine-layout.sh"
 repo=$(cd "$here/../.." && pwd)
 setup=$repo/build/windows/setup/QuolixRamDiskSetup.exe
 rounds=5
