@@ -21,7 +21,8 @@ struct ServiceWasRunning {};
 // Step 3: the service existed and is started again.
 struct ServiceStarted {};
 // The install folder was made, or "Driver Update" for a driver that waits for the restart, or
-// the service's data folder, which the undo removes only when nothing is left in it.
+// "Driver Install" for the driver installed now; or, removed by the undo only when nothing is
+// left in them, the service's data folder and the folders made on a payload file's way.
 struct FolderCreated {
   std::string folder;
   bool only_when_empty = false;
