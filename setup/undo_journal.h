@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "setup/install.h"
+
 namespace qv {
 
 namespace undo {
@@ -99,9 +101,10 @@ inline void note_added_to_path(UndoJournal& journal) {
 }
 
 // Walking the journal (Windows only): back from the last entry when the job failed, giving the
-// job's error text with NOT_ALL_UNDONE after a line feed when an undo (other than starting the
-// app again) failed; forward to tidy up what the job set aside when it succeeded.
-std::string undo_journal(const UndoJournal& journal, const std::string& error);
+// job's failure with its error text; when an undo (other than starting the app again) failed,
+// marked not all undone, with NOT_ALL_UNDONE after a line feed in the text. Forward to tidy up
+// what the job set aside when it succeeded.
+JobFailure undo_journal(const UndoJournal& journal, const std::string& error);
 void finish_journal(const UndoJournal& journal);
 
 }  // namespace qv

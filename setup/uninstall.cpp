@@ -201,7 +201,7 @@ class UninstallJob {
     auto done = steps();
     if (!done) {
       write_log(fill("failed: {}", done.error().message));
-      return std::unexpected(done.error().message);
+      return std::unexpected(JobFailure{done.error().message});
     }
     write_log("uninstalled");
     return outcome_;
