@@ -219,19 +219,22 @@ class InstallJob {
     const bool had_driver = installed_driver_version().has_value();
     const std::string driver_install = join_path(service_data_folder(), "Driver Install");
     if (auto cleared = clear_folder(driver_install); !cleared) return cleared;
+    // Journalled before the files go out: a failure half-way leaves none of them.
+    journal_.push_back(undo::FolderCreated{driver_install});
     if (auto extracted = extract_driver_files(payload_, driver_install); !extracted) {
       return std::unexpected(extracted.error());
     }
     write_log("installing the driver");
-    auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
-    remove_folder_tree(driver_install);
-    if (!installed) return std::unexpected(installed.error());
-    outcome_.restart_needed = *installed;
+    // A driver installation that fails half-way may have made the device or placed the package.
     if (had_driver) {
       journal_.push_back(undo::DriverReplaced{});
     } else {
       journal_.push_back(undo::DriverInstalled{});
     }
+    auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
+    remove_folder_tree(driver_install);
+    if (!installed) return std::unexpected(installed.error());
+    outcome_.restart_needed = *installed;
     return {};
   }
 

@@ -30,7 +30,15 @@ struct JobOutcome {
   bool driver_pending_restart = false;  // this installer's driver goes in at the next restart
 };
 
-using JobResult = std::expected<JobOutcome, std::string>;
+// Why a job failed: its English error text, and whether something it changed stays so (the
+// text then ends with NOT_ALL_UNDONE after a line feed). The window goes by the flag alone: the
+// text may carry outside words.
+struct JobFailure {
+  std::string text;
+  bool not_all_undone = false;
+};
+
+using JobResult = std::expected<JobOutcome, JobFailure>;
 
 // Called on the job's thread with each step it reaches, in order.
 using ProgressCallback = std::function<void(std::uint64_t step)>;

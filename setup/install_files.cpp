@@ -45,18 +45,23 @@ std::optional<std::string> parent_of(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// Creates the folder and every missing folder above it.
-Status create_folders(std::string_view folder) {
+// Creates the folder and every missing folder above it, journalling each one made (a failed
+// creation leaves nothing to repair).
+Status create_folders(std::string_view folder, UndoJournal& journal) {
   const std::wstring wide = to_wide(folder);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   if (const std::optional<std::string> parent = parent_of(folder)) {
     if (parent->size() != folder.size()) {
-      Status above = create_folders(*parent);
+      Status above = create_folders(*parent, journal);
       if (!above) return above;
     }
   }
-  if (::CreateDirectoryW(wide.c_str(), nullptr)) return {};
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) {
+    // Emptied by the undo of what was written into it, then removed.
+    journal.push_back(undo::FolderCreated{std::string(folder), true});
+    return {};
+  }
   const DWORD code = ::GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     const DWORD now = ::GetFileAttributesW(wide.c_str());
@@ -198,7 +203,7 @@ namespace {
 
 Status write_file_from(std::string_view path, const FileFiller& fill, UndoJournal& journal) {
   if (const std::optional<std::string> parent = parent_of(path)) {
-    Status made = create_folders(*parent);
+    Status made = create_folders(*parent, journal);
     if (!made) return made;
   }
   const std::wstring wide = to_wide(path);

@@ -73,7 +73,8 @@ class PayloadStore {
 };
 
 // The names the install folder is to hold: the payload's files outside "Driver/", then the
-// setup's own copy.
+// setup's own copy. The removal deletes only what this list names, so a version that drops a
+// file adds its name here: an update never deletes a file its payload no longer holds.
 std::vector<std::string> install_folder_file_names(
     const std::expected<std::span<const PayloadFile>, std::string>& payload);
 

@@ -98,7 +98,7 @@ struct Undo {
 
 }  // namespace
 
-std::string undo_journal(const UndoJournal& journal, const std::string& error) {
+JobFailure undo_journal(const UndoJournal& journal, const std::string& error) {
   bool all_undone = true;
   for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
     const Status undone = std::visit(Undo{}, *it);
@@ -106,8 +106,8 @@ std::string undo_journal(const UndoJournal& journal, const std::string& error) {
     write_log(fill("undoing: {}", undone.error().message));
     if (kind_of(*it) != UndoKind::AppClosed) all_undone = false;
   }
-  if (all_undone) return error;
-  return error + "\n" + std::string(NOT_ALL_UNDONE);
+  if (all_undone) return {error, false};
+  return {error + "\n" + std::string(NOT_ALL_UNDONE), true};
 }
 
 void finish_journal(const UndoJournal& journal) {

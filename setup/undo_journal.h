@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "setup/install.h"
+
 namespace qv {
 
 namespace undo {
@@ -21,7 +23,8 @@ struct ServiceWasRunning {};
 // Step 3: the service existed and is started again.
 struct ServiceStarted {};
 // The install folder was made, or "Driver Update" for a driver that waits for the restart, or
-// the service's data folder, which the undo removes only when nothing is left in it.
+// "Driver Install" for the driver installed now; or, removed by the undo only when nothing is
+// left in them, the service's data folder and the folders made on a payload file's way.
 struct FolderCreated {
   std::string folder;
   bool only_when_empty = false;
@@ -98,9 +101,10 @@ inline void note_added_to_path(UndoJournal& journal) {
 }
 
 // Walking the journal (Windows only): back from the last entry when the job failed, giving the
-// job's error text with NOT_ALL_UNDONE after a line feed when an undo (other than starting the
-// app again) failed; forward to tidy up what the job set aside when it succeeded.
-std::string undo_journal(const UndoJournal& journal, const std::string& error);
+// job's failure with its error text; when an undo (other than starting the app again) failed,
+// marked not all undone, with NOT_ALL_UNDONE after a line feed in the text. Forward to tidy up
+// what the job set aside when it succeeded.
+JobFailure undo_journal(const UndoJournal& journal, const std::string& error);
 void finish_journal(const UndoJournal& journal);
 
 }  // namespace qv

@@ -163,13 +163,16 @@ void remove_startup_entries() {
   }
 }
 
+// The path as its name under `folder`.
+std::string name_under(const std::string& folder, const std::string& path) {
+  return path.size() > folder.size() + 1 ? path.substr(folder.size() + 1) : path;
+}
+
 // The paths below `folder`, at most ten of them, then how many more.
 std::string named_briefly(const std::string& folder, const std::vector<std::string>& paths) {
   constexpr std::size_t SHOWN = 10;
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) {
-    names.push_back(paths[i].size() > folder.size() + 1 ? paths[i].substr(folder.size() + 1) : paths[i]);
-  }
+  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) names.push_back(name_under(folder, paths[i]));
   std::string text = join(names, ", ");
   if (paths.size() > SHOWN) text += fill(", and {} more", paths.size() - SHOWN);
   return text;
@@ -198,7 +201,7 @@ class UninstallJob {
     auto done = steps();
     if (!done) {
       write_log(fill("failed: {}", done.error().message));
-      return std::unexpected(done.error().message);
+      return std::unexpected(JobFailure{done.error().message});
     }
     write_log("uninstalled");
     return outcome_;
@@ -332,18 +335,17 @@ class UninstallJob {
       return runs_from_it && is_same_path(path, *program);
     };
     // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
-    // use by this very removal and go at the next restart.
+    // use by this very removal and go at the next restart, and one that cannot be looked at is
+    // passed over.
     std::optional<std::string> first_failure;
     for (const std::string& file : contents.product_files) {
       if (is_program(file)) continue;
       if (runs_from_it) {
-        if (auto removed = remove_or_schedule(file); !removed && !first_failure) {
-          first_failure = fill("{}: {}", file, removed.error().message);
-        }
-      } else if (!::DeleteFileW(to_wide(file).c_str())) {
+        (void)remove_or_schedule(file);
+      } else if (!delete_file_now(file)) {
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && !first_failure)
-          first_failure = fill("{}: {}", file, os_error_text(code));
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && !first_failure)
+          first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
       }
     }
     if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
@@ -359,9 +361,11 @@ class UninstallJob {
       if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
         delete_at_restart(sub);
     }
+    // Kept as Windows Installer keeps the files it did not install: a note, not a failure; the
+    // folder stays while it holds them.
     if (!others.empty())
-      problems_.push_back(fill("not deleting what is not Quolix RamDisk's in {}: {}", folder_,
-                               named_briefly(folder, others)));
+      write_log(fill("not deleting what is not Quolix RamDisk's in {}: {}", folder_,
+                     named_briefly(folder, others)));
 
     if (runs_from_it) {
       const std::string aside =

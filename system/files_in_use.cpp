@@ -22,6 +22,8 @@ bool all_digits(std::string_view text) {
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 class TreeRemoval {
  public:
   explicit TreeRemoval(Leftovers leftovers) : leftovers_(leftovers) {}
@@ -69,11 +71,7 @@ class TreeRemoval {
         remove(child);
         continue;
       }
-      const std::wstring wide_child = to_wide(child);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-        ::SetFileAttributesW(wide_child.c_str(), entry.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-      }
-      if (!::DeleteFileW(wide_child.c_str())) left(child, ::GetLastError());
+      if (!delete_file_now(child)) left(child, ::GetLastError());
     } while (::FindNextFileW(find.get(), &entry));
   }
 
@@ -88,6 +86,17 @@ class TreeRemoval {
 };
 
 }  // namespace
+
+bool delete_file_now(std::string_view path) {
+  const std::wstring wide = to_wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  // A link's attributes are its own; what it leads to is never changed.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  return ::DeleteFileW(wide.c_str()) != 0;
+}
 
 Result<bool> remove_or_schedule(std::string_view path) {
   const std::wstring wide = to_wide(path);
@@ -106,7 +115,7 @@ Result<bool> remove_or_schedule(std::string_view path) {
       }
     }
   }
-  if (::DeleteFileW(wide.c_str())) return true;
+  if (delete_file_now(path)) return true;
   delete_at_restart(path);
   return false;
 }
@@ -124,7 +133,11 @@ std::vector<TreeLeftover> remove_folder_tree(std::string_view folder, Leftovers 
 
 std::string leftover_text(std::string_view folder, const TreeLeftover& left) {
   if (left.path == folder) return left.cause.message;
-  return qv::fill("{}: {}", left.path, left.cause.message);
+  // The folder is named once, by the caller.
+  std::string_view name = left.path;
+  if (name.size() > folder.size() + 1 && name.starts_with(folder) && is_separator(name[folder.size()]))
+    name.remove_prefix(folder.size() + 1);
+  return qv::fill("{}: {}", name, left.cause.message);
 }
 
 Status clear_folder(std::string_view folder) {

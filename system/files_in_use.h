@@ -11,6 +11,10 @@
 
 namespace qv {
 
+// Deletes the file now, its read-only attribute cleared first: Windows refuses to delete a
+// read-only file. False, with the thread's last error, when it stays.
+bool delete_file_now(std::string_view path);
+
 // True when nothing is left at the path now (removed, or nothing was there); false when its
 // deletion waits for the next restart. A lookup that fails for another reason than "not
 // there" is an error.
@@ -36,7 +40,7 @@ std::vector<TreeLeftover> remove_folder_tree(std::string_view folder,
                                              Leftovers leftovers = Leftovers::GoAtRestart);
 
 // Why the tree at `folder` stayed: the cause alone when the folder itself is what was left,
-// "{path}: {cause}" for something in it.
+// "{name under the folder}: {cause}" for something in it.
 std::string leftover_text(std::string_view folder, const TreeLeftover& left);
 
 // Removes the folder's tree so that it can be filled afresh; what stays goes at the next

@@ -164,7 +164,7 @@ void start_setup_job(SetupWindow& window, const WindowChoices& choices, const Wi
     // Left on the progress page the window could be neither closed nor cancelled.
     const std::string text = fill("starting the job: {}", started.error().message);
     write_log(text);
-    show_job_result({std::unexpected(text), window.as_weak(), choices.update});
+    show_job_result({std::unexpected(JobFailure{text}), window.as_weak(), choices.update});
   }
 }
 
@@ -192,9 +192,9 @@ void show_job_result(JobFinished finished) {
     }
     return;
   }
-  const std::string& text = finished.result.error();
-  w->rolled_back.set(rolled_back(text));
-  w->error_text.set(toolkit::SharedString(text));
+  const JobFailure& failure = finished.result.error();
+  w->rolled_back.set(!failure.not_all_undone);
+  w->error_text.set(toolkit::SharedString(failure.text));
   w->page.set(PAGE_FAILED);
 }
 

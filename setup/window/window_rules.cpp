@@ -85,8 +85,6 @@ std::uint32_t window_exit_code(int page, bool restart_needed, bool driver_pendin
   return 0;
 }
 
-bool rolled_back(std::string_view error_text) { return !error_text.ends_with(NOT_ALL_UNDONE); }
-
 StartupMode startup_mode_of(bool start_with_windows, bool tray_only) {
   if (!start_with_windows) return StartupMode::Off;
   return tray_only ? StartupMode::Tray : StartupMode::Window;

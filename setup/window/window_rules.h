@@ -39,10 +39,6 @@ inline constexpr int PAGE_START = 0, PAGE_PROGRESS = 1, PAGE_DONE = 2, PAGE_FAIL
 // restart or the new driver waits for the restart, else 0.
 std::uint32_t window_exit_code(int page, bool restart_needed, bool driver_pending_restart);
 
-// Whether a failed job's text says that everything was undone (it does not end with the
-// not-all-undone sentence).
-bool rolled_back(std::string_view error_text);
-
 // The startup mode of the window's two options.
 StartupMode startup_mode_of(bool start_with_windows, bool tray_only);
 // The window's two startup options for a command line's mode (not chosen counts as tray).

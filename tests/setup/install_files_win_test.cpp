@@ -2,6 +2,7 @@
 // running app, and the setup's own copy.
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -75,27 +76,42 @@ TEST(WritingTheInstallFolder, StandInPayloadIntoANewFolder) {
   auto written = qv::fill_install_folder(files, folder, setup.get(), qv::test::own_program(), journal);
   ASSERT_TRUE(written) << written.error().message;
 
+  // Every file journalled before it is written, each folder on its way once it is made (to be
+  // removed by the undo when emptied).
   std::uint64_t expected_bytes = 0;
-  std::vector<std::string> expected_paths;
+  std::vector<std::string> expected_journal, made;
   for (const qv::PayloadFile& file : files) {
     if (file.name.starts_with("Driver/")) {
       EXPECT_FALSE(qv::test::exists(folder + "\\" + file.name)) << file.name;
       continue;
     }
     expected_bytes += file.contents.size();
-    expected_paths.push_back(folder + "\\" + file.name);
-    EXPECT_EQ(read_file(expected_paths.back()), std::string(file.contents.begin(), file.contents.end()))
-        << file.name;
+    for (std::size_t slash = file.name.find('/'); slash != std::string::npos;
+         slash = file.name.find('/', slash + 1)) {
+      const std::string sub = folder + "\\" + file.name.substr(0, slash);
+      if (std::find(made.begin(), made.end(), sub) != made.end()) continue;
+      made.push_back(sub);
+      expected_journal.push_back("emptied folder " + sub);
+    }
+    const std::string path = folder + "\\" + file.name;
+    expected_journal.push_back("file " + path);
+    EXPECT_EQ(read_file(path), std::string(file.contents.begin(), file.contents.end())) << file.name;
   }
-  expected_paths.push_back(folder + "\\QuolixRamDiskSetup.exe");
+  expected_journal.push_back("file " + folder + "\\QuolixRamDiskSetup.exe");
   EXPECT_EQ(*written, expected_bytes);
+  EXPECT_FALSE(made.empty());
 
-  ASSERT_EQ(journal.size(), 1 + expected_paths.size());
-  for (std::size_t i = 0; i < expected_paths.size(); ++i) {
-    const auto* entry = std::get_if<qv::undo::FileWritten>(&journal[i + 1]);
-    ASSERT_NE(entry, nullptr) << i;
-    EXPECT_EQ(entry->path, expected_paths[i]);
+  std::vector<std::string> journalled;
+  for (std::size_t i = 1; i < journal.size(); ++i) {
+    if (const auto* entry = std::get_if<qv::undo::FileWritten>(&journal[i])) {
+      journalled.push_back("file " + entry->path);
+    } else if (const auto* entry = std::get_if<qv::undo::FolderCreated>(&journal[i])) {
+      journalled.push_back((entry->only_when_empty ? "emptied folder " : "folder ") + entry->folder);
+    } else {
+      journalled.push_back("kind " + std::to_string(journal[i].index()));
+    }
   }
+  EXPECT_EQ(journalled, expected_journal);
   EXPECT_TRUE(qv::test::exists(folder + "\\Policy\\de-DE\\QuolixRamDisk.adml"));
   EXPECT_EQ(read_file(folder + "\\QuolixRamDiskSetup.exe"), read_file(qv::test::own_program()));
 }
@@ -176,6 +192,11 @@ TEST(WritingTheInstallFolder, MissingFoldersAreMadeAndFailuresNamed) {
   const std::string deep = scratch / "a\\b/c.txt";
   ASSERT_TRUE(qv::write_payload_file(deep, bytes_of("x"), journal));
   EXPECT_EQ(read_file(scratch / "a\\b\\c.txt"), "x");
+  // The two folders made, outermost first, then the file.
+  ASSERT_EQ(journal.size(), 3u);
+  EXPECT_EQ(std::get<qv::undo::FolderCreated>(journal[0]).folder, scratch / "a");
+  EXPECT_EQ(std::get<qv::undo::FolderCreated>(journal[1]).folder, scratch / "a\\b");
+  EXPECT_EQ(std::get<qv::undo::FileWritten>(journal[2]).path, deep);
 
   // A file where a folder must go: the bare system text, nothing journalled.
   qv::test::write_file(scratch / "file", "");
@@ -183,7 +204,7 @@ TEST(WritingTheInstallFolder, MissingFoldersAreMadeAndFailuresNamed) {
   ASSERT_FALSE(blocked);
   EXPECT_NE(blocked.error().message.find("(os error "), std::string::npos) << blocked.error().message;
   EXPECT_EQ(blocked.error().message.find("writing"), std::string::npos) << blocked.error().message;
-  EXPECT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal.size(), 3u);
 }
 
 TEST(WritingTheInstallFolder, ALinkLeadingNowhereIsNotTakenForNothing) {
@@ -248,7 +269,10 @@ TEST(WritingTheInstallFolder, FailuresNameTheirCause) {
       qv::fill_install_folder(files, scratch / "folder", unreadable.get(), qv::test::own_program(), journal);
   ASSERT_FALSE(filled);
   EXPECT_TRUE(filled.error().message.starts_with("reading the installer: ")) << filled.error().message;
-  ASSERT_EQ(journal.size(), 1u);
+  // The folder made for the payload and its file, nothing for the copy.
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(std::get<qv::undo::FolderCreated>(journal[0]).folder, scratch / "folder");
+  EXPECT_EQ(std::get<qv::undo::FileWritten>(journal[1]).path, scratch / "folder\\EULA.txt");
   EXPECT_FALSE(qv::test::exists(scratch / "folder\\QuolixRamDiskSetup.exe"));
 }
 

@@ -15,13 +15,16 @@
 
 namespace qv::test {
 
-// The setup program's path: QV_SETUP_EXE holds it as a Unix path, which Wine shows on Z:.
-inline std::wstring setup_exe() {
-  const char* unix_path = std::getenv("QV_SETUP_EXE");
+// A program the build hands in: the variable holds its Unix path, which Wine shows on Z:.
+inline std::wstring program_from_environment(const char* variable) {
+  const char* unix_path = std::getenv(variable);
   std::string path = std::string("Z:") + (unix_path ? unix_path : "");
   for (char& c : path) c = c == '/' ? '\\' : c;
   return to_wide(path);
 }
+
+// The setup program's path, from QV_SETUP_EXE.
+inline std::wstring setup_exe() { return program_from_environment("QV_SETUP_EXE"); }
 
 struct Run {
   std::uint32_t exit_code = 0;

@@ -1,4 +1,6 @@
 // The real setup program and the stand-in product: removals that meet problems on the way.
+#include <algorithm>
+
 #include "uninstall_scenario.h"
 
 namespace qv::test {
@@ -89,7 +91,7 @@ TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
 }
 
 // An entry whose "InstallLocation" names a folder of the users' own: the product's files are
-// not there, and the user's file and the folder stay and are named.
+// not there, and the user's file and the folder stay and are named in a note.
 TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
   install_quietly();
   write_service_scenario("{}");
@@ -105,48 +107,115 @@ TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
   remove_log();
   const test::Run run = run_setup(L"--uninstall --quiet", 180000);
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1603u);
+  EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
   std::cout << log;
-  const std::string kept = "not deleting what is not Quolix RamDisk's in " + documents + ": ";
-  const auto failed = log.find("  failed: ");
-  ASSERT_NE(failed, std::string::npos);
-  const auto named = log.find(kept, failed);
+  const auto named = log.find("  not deleting what is not Quolix RamDisk's in " + documents + ": ");
   ASSERT_NE(named, std::string::npos);
   EXPECT_NE(log.substr(named, log.find('\n', named) - named).find("letter.txt"), std::string::npos);
-  EXPECT_EQ(log.find("  uninstalled\n"), std::string::npos);
+  EXPECT_TRUE(log.ends_with("  uninstalled\n"));
   EXPECT_EQ(read_text(letter), "mine");
   EXPECT_FALSE(service_exists());
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
   ::DeleteFileW(to_wide(letter).c_str());
 }
 
-// A file of the user's among the product's: the product's files and folders go, the user's
-// file and the folders on its way stay, and the failure names the file.
-TEST(UninstallProblemScenario, AUsersFileInTheInstallFolderStays) {
+// What the folder holds, each entry by its name under it ("Policy\\de-DE"), in name order.
+std::vector<std::string> tree_of(const std::string& folder, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{})) {
+    names.push_back(prefix + entry.name);
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (std::string& inner : tree_of(join_path(folder, entry.name), prefix + entry.name + "\\"))
+        names.push_back(std::move(inner));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// True once the tree of the folder is the one given, within the time.
+bool tree_within(const std::string& folder, const std::vector<std::string>& names,
+                 std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (tree_of(folder) != names) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// A folder that lived with the product: a file of the user's among the product's, and the
+// command-line tool made read-only (as a backup tool or a copy from read-only media leaves a
+// file). Every file of the product goes, the user's file and the folder on its way stay, and
+// the removal ends well, naming the kept file once in a note.
+void remove_a_lived_in_folder(bool by_the_installed_copy) {
   install_quietly();
   write_service_scenario("{}");
   const std::string notes = join_path(install_folder(), "Policy\\my notes.txt");
   std::ofstream(std::filesystem::path(to_wide(notes))) << "mine";
+  const std::string tool = join_path(install_folder(), "qramdisk.exe");
+  ASSERT_TRUE(::SetFileAttributesW(to_wide(tool).c_str(), FILE_ATTRIBUTE_READONLY));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = by_the_installed_copy ? run_program(installed_setup(), L"--uninstall --quiet")
+                                              : run_setup(L"--uninstall --quiet", 180000);
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1603u);
+  EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
   std::cout << log;
-  expect_in_order(log, {"  failed: not deleting what is not Quolix RamDisk's in " + install_folder() +
-                        ": Policy\\my notes.txt\n"});
+  expect_in_order(
+      log, {"  not deleting what is not Quolix RamDisk's in " + install_folder() + ": Policy\\my notes.txt\n",
+            "  uninstalled\n"});
+  EXPECT_TRUE(log.ends_with("  uninstalled\n"));
+  EXPECT_EQ(log.find("my notes.txt"), log.rfind("my notes.txt")) << "named once";
+  EXPECT_EQ(log.find("failed"), std::string::npos);
+  // (The installed copy goes once it has ended.)
+  EXPECT_TRUE(tree_within(install_folder(), {"Policy", "Policy\\my notes.txt"}, std::chrono::seconds(20)))
+      << testing::PrintToString(tree_of(install_folder()));
   EXPECT_EQ(read_text(notes), "mine");
-  for (const char* gone : {"QuolixRamDisk.exe", "QuolixRamDiskSetup.exe", "ramdisk-service.exe", "EULA.txt",
-                           "Policy\\QuolixRamDisk.admx", "Policy\\de-DE"}) {
-    EXPECT_FALSE(exists(join_path(install_folder(), gone))) << gone;
-  }
   EXPECT_FALSE(service_exists());
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-  ::DeleteFileW(to_wide(notes).c_str());
-  ::RemoveDirectoryW(to_wide(join_path(install_folder(), "Policy")).c_str());
-  ::RemoveDirectoryW(to_wide(install_folder()).c_str());
+}
+
+TEST(UninstallProblemScenario, ALivedInFolderRemovedByTheInstalledCopy) { remove_a_lived_in_folder(true); }
+
+TEST(UninstallProblemScenario, ALivedInFolderRemovedFromElsewhere) { remove_a_lived_in_folder(false); }
+
+// Whether Windows is to delete the path at the next restart.
+bool deleted_at_restart(const std::string& path) {
+  auto key = open_registry_key(0, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
+  if (!key) return false;
+  const auto value = read_registry_value(key->get(), "PendingFileRenameOperations");
+  if (!value) return false;
+  const std::u16string deletion = u"\\??\\" + utf8_to_utf16_lossy(path) + std::u16string(2, u'\0');
+  return value->find(deletion) != std::u16string::npos;
+}
+
+// Run from the folder, a file of the product that is held open without leave to delete it
+// goes at the next restart: no problem, and the removal ends well. (An entry that cannot even
+// be looked up is passed over the same way; Wine lists no such entry, so only Windows shows it.)
+TEST(UninstallProblemScenario, AHeldFileGoesAtTheRestartWhenTheInstalledCopyRemoves) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string held_path = join_path(install_folder(), "EULA.txt");
+  UniqueFile held(::CreateFileW(to_wide(held_path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+
+  remove_log();
+  const test::Run run = run_program(installed_setup(), L"--uninstall --quiet");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_TRUE(log.ends_with("  uninstalled\n"));
+  EXPECT_EQ(log.find("failed"), std::string::npos);
+  EXPECT_EQ(log.find("EULA.txt"), std::string::npos);
+  EXPECT_TRUE(exists(held_path));
+  EXPECT_TRUE(deleted_at_restart(held_path));
+  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 
 // A reply that is not UTF-8 reaches the log with its bytes shown, never raw: the log, read

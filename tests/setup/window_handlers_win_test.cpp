@@ -176,20 +176,26 @@ TEST_F(WindowHandlers, AThreadThatCannotStartShowsTheFailurePage) {
   EXPECT_EQ(close_code(), 1603u);  // and the window can be closed
 }
 
+// The undo walk's word decides, never the text's last words: a text may end with outside words.
 TEST_F(WindowHandlers, AFailedJobSaysWhetherEverythingWasUndone) {
+  const std::string not_undone =
+      "registering the RamDisk service: no room\nNot everything could be undone: install again to set it "
+      "right.";
   const struct {
     std::string text;
+    bool not_all_undone;
     bool rolled_back;
   } cases[] = {
-      {"registering the RamDisk service: no room", true},
-      {"registering the RamDisk service: no room. Not everything could be undone: install again to set it "
-       "right.",
-       false},
+      {"registering the RamDisk service: no room", false, true},
+      {not_undone, true, false},
+      {not_undone, false, true},
+      {"the driver installed stays", true, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     w->page.set(PAGE_START);
     w->rolled_back.set(!c.rolled_back);
-    outcome = std::unexpected(c.text);
+    outcome = std::unexpected(JobFailure{c.text, c.not_all_undone});
     w->start_job.call();
     ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_FAILED; }));
     EXPECT_EQ(w->error_text.get().str(), c.text);

@@ -96,15 +96,6 @@ TEST(WindowRules, ExitCodeByPageAndResult) {
     EXPECT_EQ(window_exit_code(c.page, c.restart, c.pending), c.code) << c.page << c.restart << c.pending;
 }
 
-TEST(WindowRules, RolledBackUnlessTheTextEndsWithTheNotUndoneSentence) {
-  EXPECT_TRUE(rolled_back("writing the files: disk full"));
-  EXPECT_TRUE(rolled_back(""));
-  EXPECT_TRUE(rolled_back("Not everything could be undone: install again to set it right. (later)"));
-  EXPECT_FALSE(rolled_back("Not everything could be undone: install again to set it right."));
-  EXPECT_FALSE(rolled_back(
-      "writing the files: disk full. Not everything could be undone: install again to set it right."));
-}
-
 TEST(WindowRules, StartupModes) {
   EXPECT_EQ(startup_mode_of(false, true), StartupMode::Off);
   EXPECT_EQ(startup_mode_of(false, false), StartupMode::Off);

@@ -111,6 +111,12 @@ TEST(RemoveOrSchedule, NothingThereIsRemovedAndNothingIsScheduled) {
   qv::test::write_file(folder / "free.txt", "x");
   EXPECT_EQ(qv::remove_or_schedule(folder / "free.txt"), true);
   EXPECT_FALSE(exists(folder / "free.txt"));
+  // Read-only is no reason to wait.
+  qv::test::write_file(folder / "read-only.txt", "x");
+  ASSERT_TRUE(::SetFileAttributesW(qv::to_wide(folder / "read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(qv::remove_or_schedule(folder / "read-only.txt"), true);
+  EXPECT_FALSE(exists(folder / "read-only.txt"));
+  EXPECT_FALSE(scheduled_for_deletion(folder / "read-only.txt"));
 }
 
 TEST(RemoveOrSchedule, AFailedLookupIsAnErrorNotARemoval) {
@@ -198,7 +204,7 @@ TEST(RemoveFolderTree, HeldFilesAndTheirFoldersWaitForTheRestart) {
   EXPECT_EQ(left[1].path, tree + "\\inner");
   EXPECT_EQ(left[2].path, tree);
   EXPECT_EQ(left[2].cause.os_code, static_cast<std::uint32_t>(ERROR_DIR_NOT_EMPTY));
-  EXPECT_EQ(qv::leftover_text(tree, left[0]), left[0].path + ": " + left[0].cause.message);
+  EXPECT_EQ(qv::leftover_text(tree, left[0]), "inner\\held.txt: " + left[0].cause.message);
   EXPECT_EQ(qv::leftover_text(tree, left[2]), left[2].cause.message);
   EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner\\held.txt"));
   EXPECT_TRUE(scheduled_for_deletion(tree + "\\inner"));
@@ -268,7 +274,7 @@ TEST(ClearFolder, TheFailureNamesWhatStayedAndItsRealCause) {
     ASSERT_FALSE(cleared);
     const std::string cause = qv::os_error_text(c.code);
     EXPECT_EQ(cleared.error().message,
-              "clearing " + tree + ": " + (c.held_file_named ? held + ": " + cause : cause));
+              "clearing " + tree + ": " + (c.held_file_named ? "held.sys: " + cause : cause));
     EXPECT_EQ(cleared.error().os_code, c.code);
     EXPECT_TRUE(qv::clear_folder(tree)) << "nothing held, nothing stays";
   }

@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "common/setup_constants.h"
-#include "setup/window/window_rules.h"
 #include "system/languages.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/png.h"
@@ -115,7 +114,7 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o, cons
         o.text.empty() ? "starting the service: the service did not start in time (os error 1053)" : o.text;
     if (o.state == "failed-not-undone") text += "\n" + std::string(qv::NOT_ALL_UNDONE);
     page(PageState::Progress);
-    w->rolled_back.set(qv::rolled_back(text));
+    w->rolled_back.set(o.state != "failed-not-undone");
     w->error_text.set(text);
     page(PageState::Failed);
   }
