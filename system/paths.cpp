@@ -344,7 +344,8 @@ Result<std::string> own_program_path() {
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return std::unexpected(last_os_error());
-    if (length < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
+    // As it was started, perhaps by a short name: compared with folders in its long form.
+    if (length < buffer.size()) return long_path(from_wide(std::wstring_view(buffer.data(), length)));
     if (buffer.size() >= 65536) return std::unexpected(os_error(ERROR_INSUFFICIENT_BUFFER));
     buffer.resize(buffer.size() * 2);
   }

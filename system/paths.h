@@ -109,7 +109,7 @@ std::string join_path(std::string_view folder, std::string_view name);
 // tag).
 bool is_link(std::uint32_t attributes, std::uint32_t tag);
 
-// The full path of this process's program, however long.
+// The full path of this process's program, however long, in its long form.
 Result<std::string> own_program_path();
 
 #endif
