@@ -70,5 +70,51 @@ TEST(InstallScenario, ARefusedFolderFailsBeforeAnythingIsWritten) {
   ::RemoveDirectoryW(to_wide(semicolon).c_str());
 }
 
+// Each folder typed is refused with its reason, the run ends with 1603 and the prefix is as it
+// was. `folder` is the install folder the typed one makes.
+void expect_refused(const std::string& typed, const std::string& folder, const std::string& reason) {
+  SCOPED_TRACE(typed.substr(0, 80));
+  const PrefixRecord before = record_prefix();
+  remove_log();
+  const test::Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  std::cout << log.substr(0, 2000) << "\n";
+  expect_in_order(log, {"  installing 1.3.1\n",
+                        "  failed: RamDisk cannot go in " + folder + ": " + reason + "; undoing\n"});
+  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(changed_since(before), "");
+}
+
+// A folder of 6,500 parts was walked by one call per part, which overflowed the stack; a folder
+// whose files would not fit in the length Windows allows a path is refused as too long.
+TEST(InstallScenario, AFolderTooLongIsRefusedBeforeAnythingIsWritten) {
+  write_service_scenario("{}");
+  const std::string too_long =
+      "its path is too long: the paths of the files in it would pass the length Windows allows";
+  std::string parts = "C:";
+  for (int i = 0; i < 6500; ++i) parts += "\\a";
+  expect_refused(parts, parts + "\\Quolix RamDisk", too_long);
+  // The longest name the stand-in product installs, "Policy\\uk-UA\\QuolixRamDisk.adml", has 31
+  // characters; with a separator and the removal's aside ending of up to 20 a folder of 207 fits.
+  const std::string parent = "C:\\" + std::string(208 - 3 - 15, 'x');
+  ASSERT_TRUE(::CreateDirectoryW(to_wide(parent).c_str(), nullptr));
+  expect_refused(parent, parent + "\\Quolix RamDisk", too_long);
+  ::RemoveDirectoryW(to_wide(parent).c_str());
+}
+
+// The service's path is registered as an expandable value and the removal of the setup's copy
+// runs through cmd: a "%" would be read as a variable by both.
+TEST(InstallScenario, AFolderWithAPercentIsRefusedBeforeAnythingIsWritten) {
+  write_service_scenario("{}");
+  const std::string percent = "its path holds \"%\", which Windows takes for part of an environment variable";
+  for (const std::string parent : {"C:\\x%OS%y", "C:\\x%NOSUCHVAR%y"}) {
+    ASSERT_TRUE(::CreateDirectoryW(to_wide(parent).c_str(), nullptr));
+    expect_refused(parent, parent + "\\Quolix RamDisk", percent);
+    ::RemoveDirectoryW(to_wide(parent).c_str());
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

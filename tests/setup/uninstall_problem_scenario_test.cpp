@@ -238,5 +238,70 @@ TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
   write_service_scenario("{}");
 }
 
+// Every line of the log is one the setup began: a time stamp, two blanks and a message that
+// holds no control character but the line feed that ends it. Gives the lines.
+std::vector<std::string> setup_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find('\n', start);
+    lines.push_back(log.substr(start, end - start));
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+  for (const std::string& line : lines) {
+    const bool stamped = line.size() > 21 && line[4] == '-' && line[7] == '-' && line[10] == ' ' &&
+                         line[13] == ':' && line[16] == ':' && line.substr(19, 2) == "  ";
+    EXPECT_TRUE(stamped) << "not a line of the setup's: " << line;
+    EXPECT_EQ(escape_control_characters(line), line) << line;
+  }
+  return lines;
+}
+
+// A disk's name, the service's error message and the entry's version that hold a line break, a
+// NUL or a right-to-left override, each followed by a line that looks like the setup's last:
+// they are shown escaped inside the lines they fill, and the only "uninstalled" is the setup's.
+TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
+  install_quietly();
+  const std::string forged = "\\n2026-01-02 03:04:05  uninstalled";
+  const std::string disks =
+      R"({"disks":[{"id":"A1","name":"Scratch)" + forged + R"(\u0000\u202e","size":1073741824,
+    "fileSystem":"ntfs","encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,
+    "bytesRead":0,"bytesWritten":0}])";
+  {
+    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.3.1\n2026-01-02 03:04:05  uninstalled"));
+  }
+  const std::string shown = "Scratch\\n2026-01-02 03:04:05  uninstalled\\u0000\\u202e";
+
+  // The ejection fails with the service's words.
+  write_service_scenario(disks + R"(,"errors":{"eject":{"kind":"in-use","message":"Busy.)" + forged +
+                         R"("}}})");
+  remove_log();
+  const test::Run refused = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(refused.timed_out);
+  EXPECT_EQ(refused.exit_code, 1603u);
+  std::string log = read_log();
+  std::cout << log;
+  std::vector<std::string> lines = setup_lines(log);
+  expect_in_order(log,
+                  {"  uninstalling 1.3.1\\n2026-01-02 03:04:05  uninstalled\n", "  ejecting " + shown + "\n",
+                   "  failed: ejecting " + shown + ": Busy.\\n2026-01-02 03:04:05  uninstalled\n"});
+  const auto says_uninstalled = [](const std::string& line) { return line.substr(21) == "uninstalled"; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), says_uninstalled), 0);
+
+  // Then it goes, and the last line is the setup's own.
+  write_service_scenario(disks + "}");
+  remove_log();
+  const test::Run removed = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(removed.timed_out);
+  EXPECT_EQ(removed.exit_code, 0u);
+  log = read_log();
+  std::cout << log;
+  lines = setup_lines(log);
+  expect_in_order(log, {"  ejecting " + shown + "\n", "  uninstalled\n"});
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), says_uninstalled), 1);
+  EXPECT_TRUE(says_uninstalled(lines.back()));
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,6 +1,10 @@
 // The real setup program and the stand-in product: quiet removals after a quiet install.
 #include "uninstall_scenario.h"
 
+#include <algorithm>
+
+#include "common/fill.h"
+
 namespace qv::test {
 namespace {
 
@@ -141,6 +145,106 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
   }
   EXPECT_FALSE(exists(install_folder()));
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+}
+
+std::vector<std::string> path_entries() {
+  std::vector<std::string> entries;
+  const std::string path = machine_path().value_or("");
+  std::string_view text = path;
+  for (std::size_t semicolon = 0; semicolon != std::string_view::npos; text.remove_prefix(semicolon + 1)) {
+    semicolon = text.find(';');
+    entries.emplace_back(text.substr(0, semicolon));
+    if (semicolon == std::string_view::npos) break;
+  }
+  return entries;
+}
+
+std::string short_form(const std::string& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(to_wide(path).c_str(), buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? from_wide(std::wstring_view(buffer, length)) : path;
+}
+
+// Installs into the Program Files folder as `typed` names it, then removes the product with the
+// command of its Programs and Features entry: the entry, the PATH and the service know the
+// folder by its long form, and nothing of the product is left.
+void install_as_typed_then_remove_by_the_entry(const std::string& typed) {
+  const MachineBefore before = record_before();
+  write_service_scenario("{}");
+  remove_log();
+  const Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", 180000);
+  ASSERT_FALSE(run.timed_out);
+  ASSERT_EQ(run.exit_code, 0u) << read_log();
+  const std::string folder = install_folder(), copy = installed_setup();
+  EXPECT_EQ(read_uninstall_value("InstallLocation"), folder);
+  EXPECT_EQ(read_uninstall_value("DisplayIcon"), join_path(folder, "QuolixRamDisk.exe") + ",0");
+  EXPECT_EQ(read_uninstall_value("UninstallString"), "\"" + copy + "\" --uninstall");
+  EXPECT_EQ(read_uninstall_value("QuietUninstallString"), "\"" + copy + "\" --uninstall --quiet");
+  const std::vector<std::string> entries = path_entries();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), folder), 1) << *machine_path();
+  EXPECT_EQ(machine_path()->find(typed), std::string::npos) << *machine_path();
+  {
+    auto service =
+        open_registry_key(0, "SYSTEM\\CurrentControlSet\\Services\\QuolixRamDiskService", KEY_READ);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(read_registry_string(service->get(), "ImagePath"),
+              "\"" + join_path(folder, "ramdisk-service.exe") + "\"");
+  }
+
+  // Run as Programs and Features runs it: the quoted program of the command, then its arguments.
+  const std::string command = read_uninstall_value("QuietUninstallString").value_or("\"\"");
+  const std::size_t quote = command.find('"', 1);
+  ASSERT_NE(quote, std::string::npos) << command;
+  remove_log();
+  const test::Run removal =
+      run_program(command.substr(1, quote - 1), to_wide(trim_blanks(command.substr(quote + 1))));
+  ASSERT_FALSE(removal.timed_out);
+  EXPECT_EQ(removal.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  expect_in_order(log, {"  uninstalling 1.3.1\n", "  uninstalled\n"});
+  EXPECT_EQ(log.find("failed"), std::string::npos);
+  EXPECT_TRUE(gone_within(folder, std::chrono::seconds(20)));
+  const std::vector<std::string> left = path_entries();
+  EXPECT_EQ(std::count(left.begin(), left.end(), folder), 0);
+  expect_as_before(before);
+}
+
+TEST(UninstallScenario, AFolderTypedByItsShortNameIsRecordedLongAndRemovedWhole) {
+  const std::string typed = short_form(program_files_folder());
+  ASSERT_NE(typed, program_files_folder()) << "no short name for the Program Files folder";
+  install_as_typed_then_remove_by_the_entry(typed);
+}
+
+TEST(UninstallScenario, AFolderTypedWithATrailingDotIsRecordedLongAndRemovedWhole) {
+  install_as_typed_then_remove_by_the_entry(program_files_folder() + ".");
+}
+
+// An entry an older setup wrote, with the folder and the command in their short spelling: the
+// copy run that way sees that it runs from the install folder, removes itself after it has ended
+// and everything else at once. (Wine gives a program its long path whatever it was started by,
+// so here only the entry's side is short.)
+TEST(UninstallScenario, AnEntryInShortNamesRemovesEverything) {
+  const MachineBefore before = record_before();
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string short_folder = short_form(install_folder()),
+                    by_short_name = short_form(installed_setup());
+  ASSERT_NE(short_folder, install_folder());
+  {
+    auto entry = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(set_registry_string(entry->get(), "InstallLocation", short_folder));
+  }
+  remove_log();
+  const test::Run run = run_program(by_short_name, L"--uninstall --quiet");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  std::cout << log;
+  EXPECT_EQ(log.find("failed"), std::string::npos);
+  EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
+  expect_as_before(before);
 }
 
 }  // namespace
