@@ -46,9 +46,11 @@ verify "$program" -time "$later" >"$work/later.txt" || fail "the time-stamped si
 code_at=$((16#$("${tools}objdump" -h "$program" | awk '$1 == "0" { print $6; exit }')))
 serial=$(sed -n 's/^Timestamp serial number: //p' <<<"$output")
 [ -n "$serial" ] || fail "no time stamp serial number"
-pattern=$(sed 's/../\\x&/g' <<<"$serial")
-serial_at=$(LC_ALL=C grep -obUaP "$pattern" "$program" | head -1 | cut -d: -f1)
+serial_at=$(perl -0777 -ne 'BEGIN { $serial = pack("H*", shift) } $at = index($_, $serial); print $at if $at >= 0' \
+  "$serial" "$program")
 [ -n "$serial_at" ] || fail "the serial number $serial is not in the file"
+# Its last byte: any value there is still a number (a changed first byte may break its encoding).
+serial_at=$((${serial_at:-0} + ${#serial} / 2 - 1))
 
 # A changed byte of the code fails the signature at once. A changed time stamp fails itself;
 # osslsigncode then judges the signature by today's date, so it fails once the certificate has
@@ -56,7 +58,7 @@ serial_at=$(LC_ALL=C grep -obUaP "$pattern" "$program" | head -1 | cut -d: -f1)
 # what | offset | the line of the verification that must fail | when
 cases=(
   "a byte of the code|$code_at|^Signature verification: failed|now"
-  "a byte of the time stamp|${serial_at:-0}|^Timestamp Server Signature verification: failed|later"
+  "a byte of the time stamp|$serial_at|^Timestamp Server Signature verification: failed|later"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r what offset expected when <<<"$c"
