@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-16 libclang-rt-16-dev clang-format-16 clang-tidy-16 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   libz-mingw-w64-dev zlib1g-dev googletest libbenchmark-dev nlohmann-json3-dev libstb-dev
-  osslsigncode openssl wine wine64 xvfb xauth fonts-dejavu-core fonts-noto-core fonts-noto-cjk unicode-data nsis
+  osslsigncode openssl gdb-mingw-w64 wine wine64 xvfb xauth fonts-dejavu-core fonts-noto-core fonts-noto-cjk unicode-data nsis
 )
 missing=()
 for p in "${packages[@]}"; do

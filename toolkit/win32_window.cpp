@@ -150,7 +150,10 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
                                                                        const Win32WindowOptions& options) {
   if (auto registered = register_class(); !registered) return std::unexpected(registered.error());
   // Per-monitor DPI for the windows of this thread; the program's manifest may say so already.
-  SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // Windows 10 before 1703 knows no V2: per-monitor (V1) is as good, since the window draws its
+  // own caption and scales itself on WM_DPICHANGED either way.
+  if (!options.set_thread_dpi_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+    options.set_thread_dpi_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   std::shared_ptr<Win32WindowAdapter> self(new Win32WindowAdapter());
   HWND hwnd = CreateWindowExW(options.ex_style, CLASS_NAME, to_wide(options.title).c_str(), options.style,
                               CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, options.owner, nullptr,

@@ -45,6 +45,10 @@ struct Win32WindowOptions {
   DWORD style = WS_OVERLAPPEDWINDOW;
   DWORD ex_style = 0;
   HWND owner = nullptr;  // a pop-up (the language list) is owned by its window
+  // Sets the thread's DPI awareness before the window is made (a test refuses V2 with it, as
+  // Windows before 10 1703 does).
+  DPI_AWARENESS_CONTEXT(WINAPI* set_thread_dpi_awareness)
+  (DPI_AWARENESS_CONTEXT) = ::SetThreadDpiAwarenessContext;
 };
 
 class Win32WindowAdapter final : public WindowAdapter {

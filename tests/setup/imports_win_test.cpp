@@ -1,6 +1,7 @@
 // Windows looks for an imported DLL in the program's own folder before the system folder unless
 // the DLL is one of its KnownDLLs, and a setup is started from a Downloads folder: a shipped
 // program imports KnownDLLs only, and comctl32 through its manifest's side-by-side dependency.
+// And what the loader reads of the setup's manifest.
 #include <windows.h>
 
 #include <algorithm>
@@ -101,6 +102,30 @@ TEST(Imports, ShippedProgramsImportOnlyKnownDlls) {
           << manifest;
     }
   }
+}
+
+// The DPI awareness the loader takes from the setup's manifest, read through the activation
+// context it makes of it: per-monitor V2, else per-monitor (all that Windows 10 1607 and Server
+// 2016 know; a list with no value Windows knows leaves the program unaware, its window stretched).
+TEST(Manifest, TheSetupIsPerMonitorAwareWithV2FirstAndV1AfterIt) {
+  const std::wstring setup = to_wide(windows_path(std::getenv("QV_SETUP_EXE")));
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = setup.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  const HANDLE context = ::CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << ::GetLastError();
+  const auto setting = [&](const wchar_t* space, const wchar_t* name) {
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    const BOOL read = ::QueryActCtxSettingsW(0, context, space, name, value, std::size(value), &written);
+    EXPECT_TRUE(read) << from_wide(name) << ": " << ::GetLastError();
+    return from_wide(value);
+  };
+  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+            "PerMonitorV2, PerMonitor");
+  ::ReleaseActCtx(context);
 }
 
 // The check sees a DLL outside the list: the planting test's importer links the usual way.

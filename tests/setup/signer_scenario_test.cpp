@@ -44,6 +44,13 @@ void trust_root(std::string_view name) {
   ASSERT_TRUE(added) << error;
 }
 
+// The roots of test signers, and that of the test time-stamp authority whose stamps the
+// signatures carry, as Windows trusts a public authority's.
+void trust_roots(std::initializer_list<std::string_view> signers) {
+  for (std::string_view name : signers) trust_root(name);
+  trust_root("time-stamp");
+}
+
 std::optional<std::string> signer_of(const std::string& path) {
   const auto signer = signer_name(path);
   EXPECT_TRUE(signer) << signer.error().message;
@@ -64,8 +71,7 @@ TEST(SignerName, NamesTheSignerOfAnUnchangedSignedFile) {
   if (!on_wine()) {
     EXPECT_EQ(signer_of(app), std::nullopt);
   }
-  trust_root("signer");
-  trust_root("other");
+  trust_roots({"signer", "other"});
   EXPECT_EQ(signer_of(app), std::string(SIGNER));
   EXPECT_EQ(signer_of(other_signer_setup()), std::string(OTHER));
   EXPECT_EQ(signer_of(windows_path("QV_UNSIGNED_SETUP_EXE")), std::nullopt);
@@ -88,8 +94,7 @@ TEST(SignerName, NamesTheSignerOfAnUnchangedSignedFile) {
 // A setup whose own copy is not signed by the app's signer fails after writing that copy, and
 // the undo takes everything back.
 void expect_refused_and_undone(const std::string& setup) {
-  trust_root("signer");
-  trust_root("other");
+  trust_roots({"signer", "other"});
   write_service_scenario("{}");
   const MachineRecord before = record_machine();
   const PrefixRecord prefix_before = record_prefix();
@@ -114,7 +119,7 @@ TEST(SignerComparison, AnUnsignedSetupFailsAndIsUndone) {
 }
 
 TEST(SignerComparison, TheSameSignerPasses) {
-  trust_root("signer");
+  trust_roots({"signer"});
   write_service_scenario("{}");
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);

@@ -7,7 +7,9 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
+#include <vector>
 
 #include "tools/snapshot/sample_window.h"
 
@@ -169,6 +171,60 @@ TEST_F(Win32Window, FollowsDpiChangesAndTheTitle) {
   wchar_t title[64] = {};
   GetWindowTextW(adapter->hwnd(), title, 64);
   EXPECT_STREQ(title, L"Renamed");
+}
+
+// The thread's DPI awareness before the window is made: V2 where Windows has it; where it
+// refuses V2 (Windows 10 before 1703), per-monitor V1, and the window scales itself all the same.
+std::vector<DPI_AWARENESS_CONTEXT> asked_awareness;
+bool refuse_v2 = false;
+
+DPI_AWARENESS_CONTEXT WINAPI set_awareness_before_1703(DPI_AWARENESS_CONTEXT context) {
+  asked_awareness.push_back(context);
+  if (refuse_v2 && context == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) return nullptr;
+  return ::SetThreadDpiAwarenessContext(context);
+}
+
+TEST(Win32Dpi, TheWindowIsPerMonitorAwareWithOrWithoutV2AndFollowsDpiChanges) {
+  const struct {
+    bool refuse_v2;
+    std::vector<DPI_AWARENESS_CONTEXT> asked;
+    DPI_AWARENESS_CONTEXT window;
+  } cases[] = {
+      {false, {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2}, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2},
+      {true,
+       {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE},
+       DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE},
+  };
+  const DPI_AWARENESS_CONTEXT before = ::GetThreadDpiAwarenessContext();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refuse_v2 ? "V2 refused" : "V2 taken");
+    if (!c.refuse_v2 && !::IsValidDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
+      std::cout << "This system refuses V2, as Wine 8 does: only the road without it runs.\n";
+      continue;
+    }
+    asked_awareness.clear();
+    refuse_v2 = c.refuse_v2;
+    Win32WindowOptions options{"DPI awareness"};
+    options.set_thread_dpi_awareness = &set_awareness_before_1703;
+    auto made = Win32WindowAdapter::create(demo::SampleWindow::create(), options);
+    ASSERT_TRUE(made) << made.error().message;
+    const HWND hwnd = (*made)->hwnd();
+    EXPECT_EQ(asked_awareness, c.asked);
+    EXPECT_TRUE(::AreDpiAwarenessContextsEqual(::GetWindowDpiAwarenessContext(hwnd), c.window));
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(hwnd)),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+    // Moved to a monitor at 150 %: the scale follows and the window takes the rectangle offered.
+    RECT offered{40, 30, 40 + 900, 30 + 700};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&offered));
+    EXPECT_EQ((*made)->scale_factor(), 1.5f);
+    RECT now{};
+    ::GetWindowRect(hwnd, &now);
+    EXPECT_TRUE(::EqualRect(&now, &offered))
+        << now.left << "," << now.top << " " << now.right - now.left << "x" << now.bottom - now.top;
+    ::DestroyWindow(hwnd);
+  }
+  refuse_v2 = false;
+  ::SetThreadDpiAwarenessContext(before);
 }
 
 TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
