@@ -22,6 +22,8 @@ enum class FolderProblem : std::uint8_t {
   LeadsElsewhere = 2,  // a link or a volume mounted in a folder leads elsewhere
   HoldsSemicolon = 3,  // a ";" in the path, which could never be one entry of the PATH
   ServiceData = 4,     // it is, holds or lies inside the service's data folder
+  HoldsPercent = 5,    // a "%" in the path, which the service's registration and cmd would expand
+  TooLong = 6,         // the paths of its files would not fit in MAX_PATH
 };
 
 // How the app starts with Windows: not at all, with its window, or in the tray only.

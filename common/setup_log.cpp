@@ -23,11 +23,13 @@ std::string setup_log_line(const LogTime& t, std::string_view message) {
   std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   std::string line = stamp;
-  // The log is UTF-8 whatever a message carries.
-  if (is_valid_utf8(message)) {
-    line += message;
+  // The log is UTF-8 whatever a message carries, and only its own line feeds begin a line: the
+  // holes filled from outside have theirs escaped already.
+  const std::string shown = escape_control_characters(message, true);
+  if (is_valid_utf8(shown)) {
+    line += shown;
   } else {
-    line += escape_invalid_utf8(message);
+    line += escape_invalid_utf8(shown);
   }
   line += '\n';
   return line;

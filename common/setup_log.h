@@ -11,7 +11,8 @@ struct LogTime {
   int year, month, day, hour, minute, second;
 };
 
-// "2025-03-07 09:05:01  message\n"; a message of several lines keeps them as they are.
+// "2025-03-07 09:05:01  message\n"; a message of several lines keeps them as they are. Other
+// control characters and bytes that are not UTF-8 are written escaped ("\u0000", "\xFF").
 std::string setup_log_line(const LogTime& time, std::string_view message);
 
 bool console_attached();

@@ -137,6 +137,40 @@ std::string escape_invalid_utf8(std::string_view text) {
   return out;
 }
 
+bool is_control_character(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string escape_control_characters(std::string_view text, bool keep_line_feeds) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const std::optional<char32_t> c = decode_one(text, i);
+    if (!c || !is_control_character(*c) || (keep_line_feeds && *c == U'\n')) {
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    switch (*c) {
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(*c >> shift) & 0xF];
+    }
+  }
+  return out;
+}
+
 std::string shorten_utf8(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
   std::size_t cut = limit;

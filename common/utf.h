@@ -23,6 +23,13 @@ std::u16string utf8_to_utf16_lossy(std::string_view text);
 // Valid UTF-8 for a text made of outside bytes: each byte of an invalid sequence is written as
 // "\xFF", every valid sequence stays as it is.
 std::string escape_invalid_utf8(std::string_view text);
+// Characters that end or turn a line as a reader sees it: C0 and C1 controls, DEL, the line and
+// paragraph separators and the bidirectional marks, embeddings, overrides and isolates.
+bool is_control_character(char32_t c);
+// Outside text for a hole of a log line: each control character written as "\n", "\r", "\t" or
+// "\u202e"; everything else, bytes that are not UTF-8 too, stays as it is. With
+// `keep_line_feeds` a line feed stays.
+std::string escape_control_characters(std::string_view text, bool keep_line_feeds = false);
 // At most `limit` bytes of the text's start, cut between code points, then how much was left
 // out: "start... (1234 more bytes left out)". A text within the limit stays whole.
 std::string shorten_utf8(std::string_view text, std::size_t limit);

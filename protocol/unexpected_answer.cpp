@@ -9,11 +9,12 @@ namespace qv::protocol {
 std::string unexpected_answer(const Result<Response>& result) {
   if (!result) return result.error().message;
   if (const auto* error = std::get_if<Response::Error>(&result->kind)) {
-    std::string text = error->error.message;
+    // The service's words, and the names its issues carry, never begin a line of their own.
+    std::string text = escape_control_characters(error->error.message);
     // The first issue is what the message says already.
     for (std::size_t i = 1; i < error->error.issues.size(); ++i) {
       text += "\n  ";
-      text += validation_issue_message(error->error.issues[i]);
+      text += escape_control_characters(validation_issue_message(error->error.issues[i]));
     }
     return text;
   }

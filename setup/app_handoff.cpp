@@ -75,7 +75,7 @@ std::vector<AppProcess> open_app_processes() {
 }  // namespace
 
 bool is_app_in_install_folder(std::string_view image_path, std::string_view install_folder) {
-  return paths_equal(image_path, join_path(install_folder, APP_PROGRAM));
+  return paths_equal(long_path(image_path), join_path(long_path(install_folder), APP_PROGRAM));
 }
 
 ClosedApps signal_running_app(AppSignal signal) {
@@ -163,7 +163,7 @@ Status restart_app_via_service(std::vector<std::uint32_t> sessions) {
     if (std::holds_alternative<protocol::Response::Done>(reply->kind)) return {};
     if (const auto* error = std::get_if<protocol::Response::Error>(&reply->kind);
         error && error->error.kind != protocol::ServiceErrorKind::BadRequest) {
-      return fail(fill("starting the app again: {}", error->error.message));
+      return fail(fill("starting the app again: {}", escape_control_characters(error->error.message)));
     }
   }
   const std::string text =

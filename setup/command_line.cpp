@@ -84,7 +84,8 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
   for (std::size_t next = 0; next < args.size();) {
     const std::string& raw = args[next++];
     if (!is_valid_utf8(raw)) {
-      return std::unexpected(fill("unknown option {}", utf16_to_utf8_lossy(utf8_to_utf16_lossy(raw))));
+      return std::unexpected(fill("unknown option {}",
+                                  escape_control_characters(utf16_to_utf8_lossy(utf8_to_utf16_lossy(raw)))));
     }
     std::string_view rest = raw;
     while (!rest.empty() && (rest.front() == '-' || rest.front() == '/')) rest.remove_prefix(1);
@@ -96,7 +97,8 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
     const std::string name = ascii_lower(rest);
     const auto found = std::find_if(std::begin(OPTION_NAMES), std::end(OPTION_NAMES),
                                     [&](const OptionName& o) { return o.name == name; });
-    if (found == std::end(OPTION_NAMES)) return std::unexpected(fill("unknown option {}", raw));
+    if (found == std::end(OPTION_NAMES))
+      return std::unexpected(fill("unknown option {}", escape_control_characters(raw)));
 
     bool used = false;
     const auto value = [&] { return take_option_value(inline_value, used, args, next); };
@@ -121,7 +123,8 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         const auto row = std::find_if(LANGUAGES.begin(), LANGUAGES.end(), [&](const Language& l) {
           return equals_ignoring_ascii_case(l.code, wanted);
         });
-        if (row == LANGUAGES.end()) return std::unexpected(fill("unknown language {}", *text));
+        if (row == LANGUAGES.end())
+          return std::unexpected(fill("unknown language {}", escape_control_characters(*text)));
         line.language = std::string(row->code);
         break;
       }
@@ -150,7 +153,9 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         const auto text = value();
         if (!text) return std::unexpected(std::string("--startup needs off, window or tray"));
         const auto index = word_index(STARTUP_WORDS, *text);
-        if (!index) return std::unexpected(fill("unknown startup {}: off, window or tray", *text));
+        if (!index)
+          return std::unexpected(
+              fill("unknown startup {}: off, window or tray", escape_control_characters(*text)));
         line.startup = static_cast<StartupMode>(*index);
         break;
       }
@@ -159,12 +164,15 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
         const auto text = value();
         if (!text) return std::unexpected(std::string("--appearance needs system, light or dark"));
         const auto index = word_index(APPEARANCE_WORDS, *text);
-        if (!index) return std::unexpected(fill("unknown appearance {}: system, light or dark", *text));
+        if (!index)
+          return std::unexpected(
+              fill("unknown appearance {}: system, light or dark", escape_control_characters(*text)));
         line.appearance = static_cast<Appearance>(*index);
         break;
       }
     }
-    if (inline_value && !used) return std::unexpected(fill("{}: --{} takes no value", raw, name));
+    if (inline_value && !used)
+      return std::unexpected(fill("{}: --{} takes no value", escape_control_characters(raw), name));
     switch (found->option) {
       case Option::Folder:
       case Option::NoPath:
@@ -184,7 +192,8 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
   if (line.uninstall && !(list_a.empty() && list_b.empty())) {
     std::vector<std::string> both = list_a;
     both.insert(both.end(), list_b.begin(), list_b.end());
-    return std::unexpected(fill("{}: for an install, not with --uninstall", join(both, ", ")));
+    return std::unexpected(
+        fill("{}: for an install, not with --uninstall", escape_control_characters(join(both, ", "))));
   }
   line.install_only_args = std::move(list_a);
   return line;

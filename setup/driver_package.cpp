@@ -48,7 +48,7 @@ std::optional<std::string> inf_driver_ver(std::string_view text) {
 }
 
 std::string optional_debug(const std::optional<std::string>& value) {
-  return value ? fill("Some(\"{}\")", *value) : std::string("None");
+  return value ? fill("Some(\"{}\")", escape_control_characters(*value)) : std::string("None");
 }
 
 bool driver_must_go_in(const std::optional<std::string>& carried, const std::optional<std::string>& installed,

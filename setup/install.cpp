@@ -117,10 +117,12 @@ class InstallJob {
     if (update_) {
       folder_ = install_location();
     } else {
-      folder_ = options_.folder;
-      if (const auto problem = check_install_folder(folder_, install_folder_file_names())) {
-        return fail(fill("RamDisk cannot go in {}: {}", folder_, folder_problem_reason(*problem)));
+      if (const auto problem = check_install_folder(options_.folder, install_folder_file_names())) {
+        return fail(fill("RamDisk cannot go in {}: {}", escape_control_characters(options_.folder),
+                         folder_problem_reason(*problem)));
       }
+      // The entry, the PATH and every comparison after this one know the folder by this name.
+      folder_ = long_path(options_.folder);
       note_folders_above(folder_);
     }
     prune_pending_file_renames(folder_);
@@ -180,6 +182,8 @@ class InstallJob {
     progress_(1);
     if (auto secured = secure_install_folder(folder_, journal_); !secured)
       return std::unexpected(secured.error());
+    // Now that it is there, the names it was made with are looked up as well.
+    folder_ = long_path(folder_);
     auto written = fill_install_folder(payload_, folder_, setup_file_.get(), setup_path_, journal_);
     if (!written) return std::unexpected(written.error());
     bytes_written_ = *written;

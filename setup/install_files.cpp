@@ -45,29 +45,35 @@ std::optional<std::string> parent_of(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// Creates the folder and every missing folder above it, journalling each one made (a failed
-// creation leaves nothing to repair).
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates the folder and every missing folder above it, the highest first, journalling each one
+// made (a failed creation leaves nothing to repair); a loop, not a call per part, however many
+// parts the path has.
 Status create_folders(std::string_view folder, UndoJournal& journal) {
-  const std::wstring wide = to_wide(folder);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  if (const std::optional<std::string> parent = parent_of(folder)) {
-    if (parent->size() != folder.size()) {
-      Status above = create_folders(*parent, journal);
-      if (!above) return above;
+  std::vector<std::string> missing;
+  for (std::optional<std::string> at(folder); at;) {
+    if (is_folder(to_wide(*at))) break;
+    missing.push_back(*at);
+    std::optional<std::string> parent = parent_of(*at);
+    if (parent && parent->size() == at->size()) parent.reset();
+    at = std::move(parent);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const std::wstring wide = to_wide(*it);
+    if (::CreateDirectoryW(wide.c_str(), nullptr)) {
+      // Emptied by the undo of what was written into it, then removed.
+      journal.push_back(undo::FolderCreated{*it, true});
+      continue;
     }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && is_folder(wide)) continue;
+    return std::unexpected(os_error(code));
   }
-  if (::CreateDirectoryW(wide.c_str(), nullptr)) {
-    // Emptied by the undo of what was written into it, then removed.
-    journal.push_back(undo::FolderCreated{std::string(folder), true});
-    return {};
-  }
-  const DWORD code = ::GetLastError();
-  if (code == ERROR_ALREADY_EXISTS) {
-    const DWORD now = ::GetFileAttributesW(wide.c_str());
-    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  }
-  return std::unexpected(os_error(code));
+  return {};
 }
 
 enum class Lookup { Absent, Present, Failed };
@@ -274,8 +280,8 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   const auto copy_signer = signer_name(copy);
   if (!copy_signer) return std::unexpected(copy_signer.error().context("checking who signed the installer"));
   if (!*copy_signer || **copy_signer != **app_signer) {
-    return fail(
-        qv::fill("{} is not signed by {}, as the programs it installs are", setup_path, **app_signer));
+    return fail(qv::fill("{} is not signed by {}, as the programs it installs are", setup_path,
+                         escape_control_characters(**app_signer)));
   }
   return byte_count;
 }

@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "common/win32.h"
@@ -34,6 +35,10 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "its path holds \";\", which separates the folders in the PATH";
     case FolderProblem::ServiceData:
       return "it is, holds or lies inside the service's data folder";
+    case FolderProblem::HoldsPercent:
+      return "its path holds \"%\", which Windows takes for part of an environment variable";
+    case FolderProblem::TooLong:
+      return "its path is too long: the paths of the files in it would pass the length Windows allows";
   }
   return "";
 }
@@ -108,29 +113,21 @@ bool on_local_acl_volume(std::string_view parent) {
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-// The path with the short (8.3) names of what exists on its way spelt out in full.
-std::string long_form(std::string_view path) {
-  const std::wstring wide = to_wide(path);
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetLongPathNameW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) break;
-    if (length < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
-    buffer.resize(length);
-  }
-  const std::optional<std::string> parent = parent_folder(path);
-  if (!parent) return std::string(path);
-  std::string_view trimmed = path;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
-  return join_path(long_form(*parent), trimmed.substr(trimmed.find_last_of("\\/") + 1));
+// The service keeps programs that run as SYSTEM in its data folder: the install folder (in its
+// long form) may be neither that folder, nor inside it, nor around it.
+bool meets_service_data(std::string_view folder) {
+  const std::string data = long_path(service_data_folder());
+  return path_is_within(folder, data, names_equal) || path_is_within(data, folder, names_equal);
 }
 
-// The service keeps programs that run as SYSTEM in its data folder: the install folder may be
-// neither that folder, nor inside it, nor around it.
-bool meets_service_data(std::string_view folder) {
-  const std::string mine = long_form(normalise_path(folder));
-  const std::string data = long_form(service_data_folder());
-  return path_is_within(mine, data, paths_equal) || path_is_within(data, mine, paths_equal);
+// Every path the install makes in the folder, and the removal's aside name of its own copy
+// (".4294967295.removing" at the longest), must fit in the MAX_PATH that this program, which
+// does not opt into longer paths, is held to.
+bool is_too_long(std::string_view folder, const std::vector<std::string>& expected) {
+  constexpr std::size_t ASIDE_ENDING = 20;
+  std::size_t longest = 0;
+  for (const std::string& name : expected) longest = std::max(longest, to_wide(name).size());
+  return to_wide(folder).size() + 1 + longest + ASIDE_ENDING > MAX_PATH - 1;
 }
 
 bool is_expected(std::string_view full_name, const std::vector<std::string>& expected) {
@@ -210,12 +207,18 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
   return sort_folder_contents(folder, listing, prefix, expected, true).others.empty();
 }
 
-std::optional<FolderProblem> check_install_folder(std::string_view folder,
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected) {
-  if (!is_absolute(folder)) return NOT_LOCAL;
-  if (has_dot_component(folder)) return NOT_LOCAL;
+  if (!is_absolute(typed)) return NOT_LOCAL;
+  if (has_dot_component(typed)) return NOT_LOCAL;
+  // Judged in the one spelling the install records.
+  const std::string folder = long_path(typed);
   // PATH entries are separated by ";": such a folder could never be one entry.
-  if (folder.find(';') != std::string_view::npos) return FolderProblem::HoldsSemicolon;
+  if (folder.find(';') != std::string::npos) return FolderProblem::HoldsSemicolon;
+  // The service's path is registered as an expandable value and the removal of the setup's own
+  // copy runs through cmd: both would read a "%" as the start of a variable.
+  if (folder.find('%') != std::string::npos) return FolderProblem::HoldsPercent;
+  if (is_too_long(folder, expected)) return FolderProblem::TooLong;
   const std::optional<std::string> parent = parent_folder(folder);
   if (!parent) return NOT_LOCAL;
   if (meets_service_data(folder)) return FolderProblem::ServiceData;
@@ -247,7 +250,7 @@ std::string default_install_folder(const std::optional<std::string>& folder) {
 
 std::string install_location() {
   const std::optional<std::string> location = read_uninstall_value("InstallLocation");
-  if (location && !location->empty()) return *location;
+  if (location && !location->empty()) return long_path(*location);
   return join_path(program_files_folder(), PRODUCT_FOLDER_NAME);
 }
 

@@ -54,15 +54,17 @@ FolderContents sort_folder_contents(std::string_view folder, const std::vector<F
 bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry>& listing,
                           std::string_view prefix, const std::vector<std::string>& expected);
 
-// What is in the way; none when nothing is.
-std::optional<FolderProblem> check_install_folder(std::string_view folder,
+// What is in the way; none when nothing is. After the first tests of the text typed the folder
+// is judged in its long form (`long_path`), the one the install records.
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected);
 
 // The folder a fresh install proposes: the product folder inside the given one, or under
 // Program Files.
 std::string default_install_folder(const std::optional<std::string>& folder);
 
-// Where the product is installed: the entry's "InstallLocation", else the default folder.
+// Where the product is installed: the entry's "InstallLocation" in its long form, else the
+// default folder.
 std::string install_location();
 
 #endif

@@ -112,9 +112,22 @@ Result<std::optional<std::u16string>> read_path_value(HKEY key) {
   return std::optional<std::u16string>(std::move(units));
 }
 
+// An entry is the folder in any spelling of it (short names, trailing dots, "..", another case):
+// compared in its long form. Only a full path on the folder's own drive or share is looked up;
+// a relative entry, one that starts with a variable and one elsewhere (a share that may not
+// answer) are compared as they are written.
+bool is_folder_entry(std::string_view entry, std::string_view long_folder, std::string_view root) {
+  if (paths_equal(entry, long_folder)) return true;
+  const PathParts parts = split_path(entry);
+  if (!parts.absolute || !names_equal(parts.root, root)) return false;
+  return paths_equal(long_path(trim_blanks(entry)), long_folder);
+}
+
 std::function<bool(std::u16string_view)> is_the_folder(std::string_view folder) {
-  return [folder = std::string(folder)](std::u16string_view piece) {
-    return paths_equal(utf16_to_utf8_lossy(piece), folder);
+  std::string long_folder = long_path(folder);
+  std::string root = split_path(long_folder).root;
+  return [long_folder = std::move(long_folder), root = std::move(root)](std::u16string_view piece) {
+    return is_folder_entry(utf16_to_utf8_lossy(piece), long_folder, root);
   };
 }
 
@@ -246,9 +259,10 @@ Status add_to_machine_path(std::string_view folder, UndoJournal& journal) {
 }
 
 bool path_holds_folder(std::string_view path, std::string_view folder) {
+  const std::function<bool(std::u16string_view)> is_folder = is_the_folder(folder);
   while (true) {
     const auto semicolon = path.find(';');
-    if (paths_equal(path.substr(0, semicolon), folder)) return true;
+    if (is_folder(utf8_to_utf16_lossy(path.substr(0, semicolon)))) return true;
     if (semicolon == std::string_view::npos) return false;
     path.remove_prefix(semicolon + 1);
   }

@@ -97,7 +97,7 @@ std::string service_program_reason(const std::string& standard_error) {
   constexpr std::string_view prefix = "ramdisk-service: ";
   std::string_view rest = trim_blanks(text);
   while (rest.starts_with(prefix)) rest.remove_prefix(prefix.size());
-  return std::string(rest);
+  return escape_control_characters(rest);
 }
 
 Status eject_each_disk(const std::vector<ServiceDisk>& disks,
@@ -108,7 +108,7 @@ Status eject_each_disk(const std::vector<ServiceDisk>& disks,
   for (const ServiceDisk& disk : disks) {
     if (auto failure = eject(disk)) {
       if (!failures.empty()) failures += '\n';
-      failures += fill("ejecting {}: {}", disk.name, *failure);
+      failures += fill("ejecting {}: {}", escape_control_characters(disk.name), *failure);
     } else {
       any_ejected = true;
     }
@@ -351,7 +351,7 @@ Status eject_disks_via_service(const std::vector<ServiceDisk>& disks) {
   return eject_each_disk(
       disks,
       [](const ServiceDisk& disk) -> std::optional<std::string> {
-        write_log(fill("ejecting {}", disk.name));
+        write_log(fill("ejecting {}", escape_control_characters(disk.name)));
         const auto reply = protocol::call_service(protocol::Request{protocol::Request::Eject{disk.id, true}});
         if (reply && std::holds_alternative<protocol::Response::Ejected>(reply->kind)) return std::nullopt;
         return protocol::unexpected_answer(reply);

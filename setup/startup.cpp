@@ -141,7 +141,8 @@ std::uint32_t run_setup(const std::vector<std::string>& args) {
   g_setup_mutex = std::move(mutex);
 
   if (!line.install_only_args.empty() && read_uninstall_value("DisplayVersion")) {
-    write_log(fill("installed already, where it stays: {} left aside", join(line.install_only_args, ", ")));
+    write_log(fill("installed already, where it stays: {} left aside",
+                   escape_control_characters(join(line.install_only_args, ", "))));
   }
   return line.quiet ? quiet_road(line) : run_setup_window(line);
 }

@@ -67,7 +67,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 bool is_same_path(std::string_view a, std::string_view b) {
-  return path_is_within(a, b, same_name) && path_is_within(b, a, same_name);
+  return long_path_within(a, b) && long_path_within(b, a);
 }
 
 // The entry itself, never what a link leads to: its attributes and reparse tag (0 when it has
@@ -189,6 +189,7 @@ std::vector<std::string> kept_folders() {
   if (auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ))
     subkeys = enum_registry_subkeys(key->get());
   for (const UserProfile& profile : user_profiles(std::move(subkeys))) kept.push_back(profile.folder);
+  for (std::string& folder : kept) folder = long_path(folder);
   return kept;
 }
 
@@ -209,7 +210,8 @@ class UninstallJob {
 
  private:
   Status steps() {
-    write_log(fill("uninstalling {}", read_uninstall_value("DisplayVersion").value_or("")));
+    write_log(fill("uninstalling {}",
+                   escape_control_characters(read_uninstall_value("DisplayVersion").value_or(""))));
     folder_ = install_location();
     if (auto step = put_back_folders(); !step) return step;
     if (auto step = eject_and_stop(); !step) return step;
@@ -310,13 +312,13 @@ class UninstallJob {
 
   void remove_install_folder() {
     if (auto refused = refuse_install_folder(folder_, kept_folders(), same_name)) {
-      problems_.push_back(fill("not deleting {}: {}", folder_, *refused));
+      problems_.push_back(fill("not deleting {}: {}", escape_control_characters(folder_), *refused));
       return;
     }
     // As the entry names it, but without a trailing "\" that the find functions refuse.
     const std::string folder = normalise_path(folder_);
     const Result<std::string> program = own_program_path();
-    const bool runs_from_it = program && path_is_within(folder, *program, same_name);
+    const bool runs_from_it = program && long_path_within(folder, *program);
     const std::optional<OwnEntry> entry = own_entry(folder);
     if (!entry) return;
     if (is_link(entry->attributes, entry->tag)) {

@@ -172,6 +172,26 @@ std::wstring absolute_form(const std::wstring& path) {
   return full;
 }
 
+std::optional<std::wstring> long_name_of(const std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return buffer.substr(0, length);
+    buffer.assign(length, L'\0');
+  }
+}
+
+// Where the names below the root begin: after "C:\" or "\\server\share\".
+std::size_t names_start(const std::wstring& full) {
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return 3;
+  if (!full.starts_with(L"\\\\")) return full.size();
+  const std::size_t server_end = full.find(L'\\', 2);
+  if (server_end == std::wstring::npos) return full.size();
+  const std::size_t share_end = full.find(L'\\', server_end + 1);
+  return share_end == std::wstring::npos ? full.size() : share_end + 1;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -260,6 +280,34 @@ bool is_canonical_path(std::string_view path) {
   if (!handle) return false;
   const Result<bool> canonical = check_canonical_path(handle.get(), path);
   return canonical && *canonical;
+}
+
+bool names_equal(std::string_view a, std::string_view b) {
+  const std::wstring wa = to_wide(a), wb = to_wide(b);
+  return ::CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::string long_path(std::string_view path) {
+  const std::wstring full = absolute_form(to_wide(strip_verbatim_prefix(path)));
+  if (const std::optional<std::wstring> whole = long_name_of(full)) return from_wide(*whole);
+  // Walked down from the root, one look per part, until the first part that is not there yet.
+  std::size_t existing = 0;
+  for (std::size_t start = names_start(full); start < full.size();) {
+    const std::size_t slash = full.find(L'\\', start);
+    const std::size_t end = slash == std::wstring::npos ? full.size() : slash;
+    if (::GetFileAttributesW(full.substr(0, end).c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    existing = end;
+    start = end + 1;
+  }
+  if (existing == 0) return from_wide(full);
+  const std::optional<std::wstring> above = long_name_of(full.substr(0, existing));
+  if (!above) return from_wide(full);
+  return from_wide(*above + full.substr(existing));
+}
+
+bool long_path_within(std::string_view folder, std::string_view path) {
+  return path_is_within(long_path(folder), long_path(path), names_equal);
 }
 
 std::optional<std::array<std::uint8_t, 16>> find_braced_guid(std::string_view text) {

@@ -83,6 +83,17 @@ Result<bool> check_canonical_path(HANDLE handle, std::string_view path);
 // False also when anything fails.
 bool is_canonical_path(std::string_view path);
 
+// Two names (path components) as Windows compares them: ordinal, letter case ignored.
+bool names_equal(std::string_view a, std::string_view b);
+
+// The one spelling of a path: its full form (GetFullPathNameW, which also drops the trailing
+// dots and blanks Windows drops), without a "\\?\" prefix, with the long names of the part of it
+// that exists and the rest as given. A path whose full form cannot be had stays as it is.
+std::string long_path(std::string_view path);
+
+// True when `folder` is `path` or a folder above it, both in their long forms.
+bool long_path_within(std::string_view folder, std::string_view path);
+
 // The first braced text, as a GUID in the Windows in-memory layout; none when those first
 // braces hold anything else.
 std::optional<std::array<std::uint8_t, 16>> find_braced_guid(std::string_view text);

@@ -223,6 +223,10 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_semicolon));
       case 5:
         return SharedString(tr(texts::folder_problem_service_data));
+      case 6:
+        return SharedString(tr(texts::folder_problem_percent));
+      case 7:
+        return SharedString(tr(texts::folder_problem_too_long));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }

@@ -591,6 +591,101 @@ constexpr TranslatedText folder_problem_service_data = translated({
      "\u200B也不包含\u200B該資料夾的\u200B資料夾。"},
 });
 
+constexpr TranslatedText folder_problem_percent = translated({
+    {"en",
+     "The folder’s path holds “%”, which Windows takes for part of an environment variable: choose a "
+     "folder without it."},
+    {"be",
+     "Шлях да папкі змяшчае «%», які Windows прымае за частку зменнай асяроддзя: выберыце папку без гэтага "
+     "знака."},
+    {"de",
+     "Der Pfad des Ordners enthält „%“, das Windows als Teil einer Umgebungsvariablen liest: Wählen Sie "
+     "einen Ordner ohne dieses Zeichen."},
+    {"es",
+     "La ruta de la carpeta contiene «%», que Windows toma como parte de una variable de entorno: elija una "
+     "carpeta sin ese carácter."},
+    {"fr",
+     "Le chemin du dossier contient «\u00A0%\u00A0», que Windows prend pour une partie d’une variable "
+     "d’environnement\u00A0: choisissez un dossier sans ce caractère."},
+    {"it",
+     "Il percorso della cartella contiene «%», che Windows interpreta come parte di una variabile "
+     "d’ambiente: scegli una cartella senza questo carattere."},
+    {"ja",
+     "フォルダーの\u200Bパスに\u200B「%」が\u200B含まれています。\u200B「%」は\u200BWindowsが\u200B環境変数の"
+     "\u200B一部と\u200B見なすので、\u200B含まない\u200Bフォルダーを\u200B選んでください。"},
+    {"ko", "폴더 경로에 Windows가 환경 변수의 일부로 여기는 “%”가 있습니다. “%”가 없는 폴더를 선택하세요."},
+    {"nl",
+     "Het pad van de map bevat ‘%’, dat Windows opvat als deel van een omgevingsvariabele: kies een map "
+     "zonder dit teken."},
+    {"pl",
+     "Ścieżka folderu zawiera „%”, który Windows traktuje jako część zmiennej środowiskowej: wybierz folder "
+     "bez tego znaku."},
+    {"pt_BR",
+     "O caminho da pasta contém “%”, que o Windows toma como parte de uma variável de ambiente: escolha uma "
+     "pasta sem esse caractere."},
+    {"ru",
+     "Путь к папке содержит «%», который Windows принимает за часть переменной среды: выберите папку без "
+     "этого знака."},
+    {"tr",
+     "Klasörün yolunda Windows’un bir ortam değişkeninin parçası saydığı “%” karakteri var: bu karakteri "
+     "içermeyen bir klasör seçin."},
+    {"uk",
+     "Шлях до папки містить «%», який Windows сприймає як частину змінної середовища: виберіть папку без "
+     "цього знака."},
+    {"zh_CN",
+     "文件夹路径中\u200B含有“%”，\u200B而 Windows 会把“%”\u200B当作\u200B环境变量的\u200B一部分：\u200B请选择"
+     "\u200B不含“%”的\u200B文件夹。"},
+    {"zh_TW",
+     "資料夾路徑中\u200B含有「%」，\u200B而 Windows 會把「%」\u200B當作\u200B環境變數的\u200B一部分：\u200B"
+     "請選擇\u200B不含「%」的\u200B資料夾。"},
+});
+
+constexpr TranslatedText folder_problem_too_long = translated({
+    {"en",
+     "The folder’s path is too long for Windows once the files are in it: choose a folder with a shorter "
+     "path."},
+    {"be", "Шлях да папкі задоўгі для Windows, калі ў ёй будуць файлы: выберыце папку з карацейшым шляхам."},
+    {"de",
+     "Der Pfad des Ordners ist für Windows zu lang, sobald die Dateien darin liegen: Wählen Sie einen Ordner "
+     "mit einem kürzeren Pfad."},
+    {"es",
+     "La ruta de la carpeta es demasiado larga para Windows cuando contenga los archivos: elija una carpeta "
+     "con una ruta más corta."},
+    {"fr",
+     "Le chemin du dossier est trop long pour Windows une fois les fichiers dedans\u00A0: choisissez un "
+     "dossier au chemin plus court."},
+    {"it",
+     "Il percorso della cartella è troppo lungo per Windows una volta inseriti i file: scegli una cartella "
+     "con un percorso più breve."},
+    {"ja",
+     "フォルダーの\u200Bパスは、\u200Bファイルを\u200B入れると\u200BWindowsには\u200B長すぎます。\u200Bパスの"
+     "\u200B短い\u200Bフォルダーを\u200B選んでください。"},
+    {"ko",
+     "파일이 들어가면 이 폴더 경로는 Windows에서 쓰기에 너무 깁니다. 경로가 더 짧은 폴더를 선택하세요."},
+    {"nl",
+     "Het pad van de map is te lang voor Windows zodra de bestanden erin staan: kies een map met een korter "
+     "pad."},
+    {"pl",
+     "Ścieżka folderu jest za długa dla systemu Windows, gdy znajdą się w nim pliki: wybierz folder o "
+     "krótszej ścieżce."},
+    {"pt_BR",
+     "O caminho da pasta é longo demais para o Windows quando os arquivos estiverem nela: escolha uma pasta "
+     "com um caminho mais curto."},
+    {"ru",
+     "Путь к папке слишком длинный для Windows, когда в ней будут файлы: выберите папку с более коротким "
+     "путём."},
+    {"tr",
+     "Dosyalar içine konduğunda klasörün yolu Windows için fazla uzun oluyor: daha kısa yollu bir klasör "
+     "seçin."},
+    {"uk", "Шлях до папки задовгий для Windows, коли в ній будуть файли: виберіть папку з коротшим шляхом."},
+    {"zh_CN",
+     "放入文件后，\u200B文件夹路径\u200B对 Windows 来说\u200B太长：\u200B请选择\u200B路径\u200B更短的\u200B"
+     "文件夹。"},
+    {"zh_TW",
+     "放入檔案後，\u200B資料夾路徑\u200B對 Windows 來說\u200B太長：\u200B請選擇\u200B路徑\u200B較短的\u200B"
+     "資料夾。"},
+});
+
 // ---- Progress steps ----
 
 constexpr TranslatedText step_closing_app = translated({
@@ -2237,6 +2332,8 @@ constexpr NamedText ALL_TEXTS[] = {
     {"folder_problem_leads_elsewhere", &folder_problem_leads_elsewhere},
     {"folder_problem_semicolon", &folder_problem_semicolon},
     {"folder_problem_service_data", &folder_problem_service_data},
+    {"folder_problem_percent", &folder_problem_percent},
+    {"folder_problem_too_long", &folder_problem_too_long},
     {"step_closing_app", &step_closing_app},
     {"step_copying_files", &step_copying_files},
     {"step_installing_driver", &step_installing_driver},
@@ -2299,7 +2396,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
 };
-static_assert(std::size(ALL_TEXTS) == 85);
+static_assert(std::size(ALL_TEXTS) == 87);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

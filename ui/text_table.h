@@ -39,6 +39,8 @@ extern const TranslatedText folder_problem_not_empty;  // "{}": the folder
 extern const TranslatedText folder_problem_leads_elsewhere;
 extern const TranslatedText folder_problem_semicolon;
 extern const TranslatedText folder_problem_service_data;
+extern const TranslatedText folder_problem_percent;
+extern const TranslatedText folder_problem_too_long;
 
 // Progress steps; the first is shared by both lists
 extern const TranslatedText step_closing_app;

@@ -1,6 +1,7 @@
 #include "common/setup_log.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -13,6 +14,10 @@ TEST(SetupLog, LineFormat) {
   // Bytes that are not UTF-8 are shown, never written raw.
   EXPECT_EQ(qv::setup_log_line({2026, 1, 2, 3, 4, 5}, "read '\"\xFF' \xC3\xA9"),
             "2026-01-02 03:04:05  read '\"\\xFF' \xC3\xA9\n");
+  // Its own line feeds stay; every other control character is shown, so no text ends or turns
+  // a line but the log's.
+  EXPECT_EQ(qv::setup_log_line({2026, 1, 2, 3, 4, 5}, std::string("a\r\nb\0c\u202Ed\xFF", 11)),
+            "2026-01-02 03:04:05  a\\r\nb\\u0000c\\u202ed\\xFF\n");
 }
 
 }  // namespace

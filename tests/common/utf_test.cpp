@@ -41,6 +41,24 @@ TEST(Utf, EscapeInvalidUtf8) {
   }
 }
 
+TEST(Utf, EscapeControlCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Scratch\n2026-01-02 03:04:05  uninstalled", "Scratch\\n2026-01-02 03:04:05  uninstalled"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"\r\t\x1B\x7F", "\\r\\t\\u001b\\u007f"},
+      {"\xC2\x85", "\\u0085"},  // NEL, a C1 control
+      {"\xE2\x80\xAE"
+       "abc",
+       "\\u202eabc"},                                                 // right-to-left override
+      {"\xE2\x81\xA6\xE2\x80\x8F\xD8\x9C", "\\u2066\\u200f\\u061c"},  // isolate, marks
+      {"\xE2\x80\xA8", "\\u2028"},                                    // line separator
+      // Paths, letters, joiners and bytes that are not UTF-8 are left as they are.
+      {"C:\\Program Files\\\xD0\x91 \xE2\x80\x8D \xFF", "C:\\Program Files\\\xD0\x91 \xE2\x80\x8D \xFF"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(qv::escape_control_characters(in), out) << out;
+  EXPECT_EQ(qv::escape_control_characters("a\nb\rc", true), "a\nb\\rc");
+}
+
 TEST(Utf, ShortenKeepsTheStartAndSaysWhatWasLeftOut) {
   EXPECT_EQ(qv::shorten_utf8("abcdef", 6), "abcdef");
   EXPECT_EQ(qv::shorten_utf8("abcdef", 4), "abcd... (2 more bytes left out)");

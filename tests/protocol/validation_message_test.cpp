@@ -118,6 +118,12 @@ TEST(UnexpectedAnswer, Forms) {
       "issues":[{"issue":"empty-name"}]}})")),
       "Bad.");
   EXPECT_EQ(unexpected_answer(reply(R"({"version":2,"response":"error","error":["denied","No."]})")), "No.");
+  // Only the joins of the issues begin a line; the service's words and names never do.
+  EXPECT_EQ(
+      unexpected_answer(reply(R"({"version":2,"response":"error","error":{"kind":"invalid",
+      "message":"Bad.\n2026-01-02 03:04:05  uninstalled\u0000","issues":[{"issue":"empty-name"},
+      {"issue":"name-in-use","name":"R\u202e\nx"}]}})")),
+      "Bad.\\n2026-01-02 03:04:05  uninstalled\\u0000\n  There is already a volume named \"R\\u202e\\nx\".");
 }
 
 TEST(UnexpectedAnswer, KeepsOnlyTheStartOfAHugeReply) {

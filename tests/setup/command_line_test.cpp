@@ -98,6 +98,12 @@ TEST(CommandLine, RefusedLines) {
       // Not valid Unicode: an unknown option, shown with its bad bytes replaced.
       {{"--fo\xFFo"}, "unknown option --fo\xEF\xBF\xBDo"},
       {{"--quiet\xED\xA0\x80"}, "unknown option --quiet\xEF\xBF\xBD"},
+      // What was typed never begins a line of its own in the log.
+      {{"--bogus\n2026-01-02 03:04:05  uninstalled"},
+       "unknown option --bogus\\n2026-01-02 03:04:05  uninstalled"},
+      {{"--language=de\r"}, "unknown language de\\r"},
+      {{"--quiet=\xE2\x80\xAEyes"}, "--quiet=\\u202eyes: --quiet takes no value"},
+      {{"-u", "--folder=C:\\a\nb"}, "--folder=C:\\a\\nb: for an install, not with --uninstall"},
   };
   for (const auto& c : cases) {
     const auto got = qv::parse_command_line(c.args);

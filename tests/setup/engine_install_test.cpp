@@ -80,6 +80,7 @@ TEST(ServiceProgram, ReasonLosesEveryLeadingPrefix) {
   EXPECT_EQ(service_program_reason("  ramdisk-service: ramdisk-service: no room\r\n"), "no room");
   EXPECT_EQ(service_program_reason("\xff reason"), "\xef\xbf\xbd reason");
   EXPECT_EQ(service_program_reason(" \n"), "");
+  EXPECT_EQ(service_program_reason("ramdisk-service: no room\r\nuninstalled\n"), "no room\\r\\nuninstalled");
 }
 
 TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
@@ -104,6 +105,12 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
       [&] { ++restarts; });
   EXPECT_EQ(restarts, 0);
   EXPECT_EQ(all.error().message, "ejecting Alpha: no\nejecting Beta: no\nejecting Gamma: no");
+
+  // A disk's name is the service's: its line feed is shown, the join's stays.
+  auto named = eject_each_disk(
+      {{"a", "A\nuninstalled"}, {"b", "B"}},
+      [](const ServiceDisk&) -> std::optional<std::string> { return std::string("no"); }, [] {});
+  EXPECT_EQ(named.error().message, "ejecting A\\nuninstalled: no\nejecting B: no");
 
   EXPECT_TRUE(eject_each_disk(
       {}, [](const ServiceDisk&) { return std::optional<std::string>("x"); }, [] {}));

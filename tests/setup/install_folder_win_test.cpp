@@ -22,9 +22,22 @@ constexpr std::optional NOT_EMPTY = qv::FolderProblem::NotEmpty;
 constexpr std::optional ELSEWHERE = qv::FolderProblem::LeadsElsewhere;
 constexpr std::optional SEMICOLON = qv::FolderProblem::HoldsSemicolon;
 constexpr std::optional SERVICE_DATA = qv::FolderProblem::ServiceData;
+constexpr std::optional PERCENT = qv::FolderProblem::HoldsPercent;
+constexpr std::optional TOO_LONG = qv::FolderProblem::TooLong;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
+
+// A folder under an existing one whose long form is `units` UTF-16 units long.
+std::string folder_of_length(const ScratchFolder& s, std::size_t units) {
+  make_folder(s / "p");
+  const std::string parent = qv::long_path(s / "p");
+  return parent + "\\" + std::string(units - parent.size() - 1, 'x');
+}
+
+// "Policy/de-DE/QuolixRamDisk.adml" is the longest expected name: 31 units, then an aside ending
+// of up to 20 and a separator must stay below MAX_PATH.
+constexpr std::size_t LONGEST_FOLDER = MAX_PATH - 1 - 1 - 31 - 20;
 
 struct FolderCase {
   const char* what;
@@ -55,6 +68,19 @@ TEST(InstallFolderCheck, Table) {
          return s / "a;b\\Quolix RamDisk";
        },
        SEMICOLON},
+      {"a \"%\" in the path", [](const ScratchFolder& s) { return s / "x%OS%y\\Quolix RamDisk"; }, PERCENT},
+      {"a \"%\" alone", [](const ScratchFolder& s) { return s / "100%\\Quolix RamDisk"; }, PERCENT},
+      {"a folder as long as the files in it allow",
+       [](const ScratchFolder& s) { return folder_of_length(s, LONGEST_FOLDER); }, NONE},
+      {"one unit longer", [](const ScratchFolder& s) { return folder_of_length(s, LONGEST_FOLDER + 1); },
+       TOO_LONG},
+      {"a path of 6,500 parts",
+       [](const ScratchFolder&) {
+         std::string path = "C:";
+         for (int i = 0; i < 6500; ++i) path += "\\a";
+         return path + "\\Quolix RamDisk";
+       },
+       TOO_LONG},
       {"the service's data folder", [](const ScratchFolder&) { return qv::service_data_folder(); },
        SERVICE_DATA},
       {"the service's data folder in other letters and with a trailing \"\\\"",
@@ -145,6 +171,18 @@ TEST(InstallFolderCheck, TheServiceDataFolderByItsShortName) {
   EXPECT_EQ(problem, SERVICE_DATA) << short_name;
 }
 
+// A short name hides nothing: the folder is judged by what its long form holds (a ";" is no
+// character of an 8.3 name).
+TEST(InstallFolderCheck, ASemicolonBehindAShortName) {
+  ScratchFolder scratch("short-semicolon");
+  make_folder(scratch / "a;b long name");
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(scratch / "a;b long name").c_str(), buffer, MAX_PATH);
+  const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
+  if (length == 0 || short_name.find(';') != std::string::npos) GTEST_SKIP() << "no short name without it";
+  EXPECT_EQ(qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED), SEMICOLON) << short_name;
+}
+
 // The removal's view: every file of the product's and every folder on their way (after what is
 // in it), and the rest, which is never walked into.
 TEST(InstallFolderContents, SortedForTheRemoval) {
@@ -198,6 +236,14 @@ TEST(InstallFolder, DefaultAndInstalledLocation) {
   EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
   ASSERT_TRUE(qv::set_registry_string(key->get(), "InstallLocation", "D:\\Elsewhere\\Quolix RamDisk"));
   EXPECT_EQ(qv::install_location(), "D:\\Elsewhere\\Quolix RamDisk");
+  // Any spelling of a folder there is known by its long form.
+  wchar_t short_form[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(program_files).c_str(), short_form, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_TRUE(
+      qv::set_registry_string(key->get(), "InstallLocation",
+                              qv::from_wide(std::wstring_view(short_form, length)) + ".\\Quolix RamDisk"));
+  EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
   key->reset();
   ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(qv::UNINSTALL_KEY).c_str());
 }

@@ -10,6 +10,7 @@
 #include "common/setup_log.h"
 #include "common/utf.h"
 #include "setup/registrations.h"
+#include "system/paths.h"
 #include "system/registry.h"
 
 namespace {
@@ -181,6 +182,31 @@ TEST_F(Registrations, PathGainsTheFolderOnceAndLosesOnlyIt) {
   set_path(REG_EXPAND_SZ, u"C:\\Q\\sub;C:\\Q;%SystemRoot%;");
   qv::remove_registration("C:\\Q");
   EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, u"C:\\Q\\sub;%SystemRoot%;"));
+}
+
+// An entry in another spelling of the folder (a short name, a trailing dot, "..") is the folder;
+// an entry in it, a relative one and one with a variable are not, and are never expanded.
+TEST_F(Registrations, AnotherSpellingOfTheFolderIsTheSameEntry) {
+  const std::string program_files = qv::program_files_folder();
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(program_files).c_str(), buffer, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::u16string short_form(reinterpret_cast<const char16_t*>(buffer), length);
+  const std::string folder = program_files + "\\Quolix RamDisk";
+  const std::u16string others = u";" + qv::utf8_to_utf16_lossy(program_files) +
+                                u"\\Quolix RamDisk\\bin;Quolix RamDisk;%ProgramFiles%\\Quolix RamDisk";
+  for (const std::u16string& spelling :
+       {short_form + u"\\Quolix RamDisk", qv::utf8_to_utf16_lossy(program_files) + u".\\Quolix RamDisk\\",
+        qv::utf8_to_utf16_lossy(program_files) + u"\\x\\..\\QUOLIX RAMDISK"}) {
+    const std::u16string text = u"C:\\Tools;" + spelling + others;
+    set_path(REG_EXPAND_SZ, text);
+    EXPECT_TRUE(qv::machine_path_holds(folder));
+    qv::UndoJournal journal{qv::undo::Registered{folder}};
+    ASSERT_TRUE(qv::add_to_machine_path(folder, journal));
+    EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, text));
+    qv::remove_registration(folder);
+    EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, u"C:\\Tools" + others));
+  }
 }
 
 TEST_F(Registrations, AMissingPathIsTheFolderAlone) {

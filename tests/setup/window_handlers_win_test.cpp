@@ -9,12 +9,14 @@
 
 #include "common/setup_log.h"
 #include "common/utf.h"
+#include "setup/install_folder.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/paths.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/headless_window.h"
 #include "toolkit/translation.h"
+#include "ui/text_table.h"
 
 namespace qv {
 namespace {
@@ -299,6 +301,22 @@ TEST_F(WindowHandlers, APickedFolderGetsTheProductFolderAndIsCheckedAgain) {
   };
   choose_install_folder(*w, services);
   EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
+}
+
+// The folder of "--folder=C:\x%OS%y" through the real check: the window names the "%" in every
+// language it can show, and nothing can start.
+TEST_F(WindowHandlers, AFolderWithAPercentIsRefusedInEveryLanguage) {
+  const WindowServices real = real_window_services(std::make_shared<JobThread>());
+  set_install_folder(*w, default_install_folder("C:\\x%OS%y"), real);
+  EXPECT_EQ(w->folder.get().str(), "C:\\x%OS%y\\Quolix RamDisk");
+  EXPECT_EQ(w->folder_problem.get(), ui::folder_problem_value(FolderProblem::HoldsPercent));
+  EXPECT_FALSE(w->can_start.get());
+  std::optional<std::string> choice;
+  for (int index = 0; index < static_cast<int>(LANGUAGES.size()); ++index) {
+    choose_language(*w, choice, index);
+    EXPECT_EQ(w->folder_problem_text.get().str(), ui::lookup_text(ui::texts::folder_problem_percent, index))
+        << LANGUAGES[static_cast<std::size_t>(index)].code;
+  }
 }
 
 }  // namespace

@@ -109,6 +109,50 @@ TEST(CanonicalPath, PlainAndShortPathsLeadWhereTheySay) {
   EXPECT_TRUE(*canonical) << short_path;
 }
 
+// Every spelling of a folder gives the one the install records: short names, trailing dots
+// and blanks, "..", a "\\?\" prefix; what does not exist yet keeps the names given.
+TEST(LongPath, OneSpellingOfAFolder) {
+  ScratchFolder folder("long-path");
+  const std::string long_name = folder / "a folder with a long name";
+  qv::test::make_folder(long_name);
+  wchar_t short_form[1024] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(long_name).c_str(), short_form, 1024);
+  ASSERT_GT(length, 0u);
+  const std::string short_path = qv::from_wide(std::wstring_view(short_form, length));
+  ASSERT_NE(short_path, long_name);
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {long_name, long_name},
+      {short_path, long_name},
+      {short_path + "\\Quolix RamDisk", long_name + "\\Quolix RamDisk"},
+      {short_path + "\\not yet\\Quolix RamDisk", long_name + "\\not yet\\Quolix RamDisk"},
+      {long_name + ".", long_name},
+      {long_name + ". .", long_name},
+      {long_name + ".\\Quolix RamDisk", long_name + "\\Quolix RamDisk"},
+      {long_name + "\\x\\..\\Quolix RamDisk", long_name + "\\Quolix RamDisk"},
+      {"\\\\?\\" + short_path + "\\Quolix RamDisk", long_name + "\\Quolix RamDisk"},
+      {folder / "missing\\Quolix RamDisk", folder / "missing\\Quolix RamDisk"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::long_path(c.path), c.expected) << c.path;
+
+  EXPECT_TRUE(qv::long_path_within(short_path, long_name + "\\QuolixRamDiskSetup.exe"));
+  EXPECT_TRUE(qv::long_path_within(long_name + ".", short_path + "\\Policy\\x"));
+  EXPECT_TRUE(qv::long_path_within(short_path, long_name));
+  EXPECT_FALSE(qv::long_path_within(long_name + "\\x", long_name));
+  EXPECT_FALSE(qv::long_path_within(long_name, long_name + "-other\\x"));
+}
+
+// One look per part at most, and none past the first part that is not there: a path of 6,500
+// parts is no deeper a walk than one of two.
+TEST(LongPath, APathOfManyPartsIsWalkedInALoop) {
+  std::string path = "C:";
+  for (int i = 0; i < 6500; ++i) path += "\\a";
+  EXPECT_EQ(qv::long_path(path), path);
+  EXPECT_FALSE(qv::long_path_within(path, "C:\\a"));
+}
+
 TEST(CanonicalPath, AFolderThroughALinkIsNot) {
   ScratchFolder folder("canonical-link");
   qv::test::make_folder(folder / "real");

@@ -178,6 +178,16 @@ const State states[] = {
        w.folder_problem.set(5);
        w.page.set(static_cast<int>(PageState::Options));
      }},
+    {"options-folder-6",
+     [](SetupWindow& w) {
+       w.folder_problem.set(6);
+       w.page.set(static_cast<int>(PageState::Options));
+     }},
+    {"options-folder-7",
+     [](SetupWindow& w) {
+       w.folder_problem.set(7);
+       w.page.set(static_cast<int>(PageState::Options));
+     }},
     {"progress",
      [](SetupWindow& w) {
        w.progress_step.set(2);

@@ -9,6 +9,7 @@
 #include "tests/ui/setup_window_fixture.h"
 #include "toolkit/input_event.h"
 #include "toolkit/translation.h"
+#include "ui/options_page.h"
 #include "ui/start_page.h"
 #include "ui/text_table.h"
 #include "ui/uninstall_confirm_page.h"
@@ -132,6 +133,32 @@ TEST_F(PagesTest, FolderProblemOnlyOnAFirstInstall) {
   w->folder_problem.set(1);
   w->installed_version.set("1.2.0");  // an update: the folder is not chosen
   EXPECT_FALSE(start()->row(FolderProblem));
+}
+
+// A folder holding "%" is named as such in every language, on the start page and on the options
+// page alike.
+TEST_F(PagesTest, APercentInTheFolderIsShownInEveryLanguage) {
+  w->folder.set("C:\\x%OS%y\\Quolix RamDisk");
+  w->folder_problem.set(folder_problem_value(FolderProblem::HoldsPercent));
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i) {
+    SCOPED_TRACE(LANGUAGES[i].code);
+    apply_ui_language(*w, LANGUAGES[i].code, {"Segoe UI", "Segoe UI Light"});
+    const std::string wanted = lookup_text(texts::folder_problem_percent, static_cast<int>(i));
+    EXPECT_NE(wanted.find('%'), std::string::npos);
+    seen.insert(wanted);
+    w->page.set(static_cast<int>(PageState::Start));
+    auto page = start();
+    ASSERT_TRUE(page && page->row(FolderProblem));
+    EXPECT_EQ(label(page->row(FolderProblem), 4), wanted);
+    w->page.set(static_cast<int>(PageState::Options));
+    settle();
+    auto& options = w->page_body.instance()->options_page.instance();
+    ASSERT_TRUE(options && options->folder_problem.instance());
+    EXPECT_EQ(label(options->folder_problem.instance().get(), 4), wanted);
+    EXPECT_FALSE(w->can_start.get());
+  }
+  EXPECT_EQ(seen.size(), LANGUAGE_COUNT);
 }
 
 TEST_F(PagesTest, LicenceLineWordingAndLink) {

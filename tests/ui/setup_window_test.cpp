@@ -17,6 +17,8 @@ TEST(ProblemValue, IsThePlusOneIn8BitsSoNoneIsZero) {
   EXPECT_EQ(folder_problem_value(FolderProblem::NotLocalNtfs), 1);
   EXPECT_EQ(folder_problem_value(FolderProblem::LeadsElsewhere), 3);
   EXPECT_EQ(folder_problem_value(FolderProblem::ServiceData), 5);
+  EXPECT_EQ(folder_problem_value(FolderProblem::HoldsPercent), 6);
+  EXPECT_EQ(folder_problem_value(FolderProblem::TooLong), 7);
   EXPECT_EQ(startup_problem_value(std::nullopt), 0);
   EXPECT_EQ(startup_problem_value(StartupProblem::NoPayload), 4);
 }
@@ -96,7 +98,15 @@ TEST_F(SetupWindowTest, FolderProblemTextForEveryValue) {
       w->folder_problem_text.get().str(),
       "The Quolix RamDisk service keeps its data here: choose a folder neither inside its data folder nor "
       "around it.");
-  for (int value : {0, 3, 7}) {
+  w->folder_problem.set(6);
+  EXPECT_EQ(w->folder_problem_text.get().str(),
+            "The folder’s path holds “%”, which Windows takes for part of an environment variable: choose a "
+            "folder without it.");
+  w->folder_problem.set(7);
+  EXPECT_EQ(w->folder_problem_text.get().str(),
+            "The folder’s path is too long for Windows once the files are in it: choose a folder with a "
+            "shorter path.");
+  for (int value : {0, 3, 8}) {
     w->folder_problem.set(value);
     EXPECT_TRUE(w->folder_problem_text.get().view().starts_with("The place chosen leads elsewhere")) << value;
   }
