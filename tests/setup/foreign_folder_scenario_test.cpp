@@ -102,9 +102,7 @@ TEST_P(ForeignInstallLocation, AnUpdateChangesNothing) {
   expect_in_order(
       log, {"  installing 1.3.1\n", "  failed: " + fill(NOT_ITS_FOLDER_ERROR, folder_) + "; undoing\n"});
   EXPECT_EQ(log.find("stopping the service"), std::string::npos);
-  // (Wine writes the Users folder's value when a program first asks for it.)
-  const std::string_view users_value[] = {"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion > Users"};
-  EXPECT_EQ(changed_since(before, users_value), "");
+  EXPECT_EQ(changed_since(before), "");
   expect_the_users_files_kept();
 }
 
