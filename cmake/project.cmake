@@ -123,13 +123,15 @@ function(qv_case_tests program name cases)
                        ENVIRONMENT "QV_DEFAULT_WINEPREFIX=${QV_WINEPREFIX}")
 endfunction()
 
-# qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [FRESH_PREFIX] [ENV <VAR=value...>])
+# qv_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [FRESH_PREFIX] [ENV <VAR=value...>]
+#         [CASES <Suite.Case...>])
 # One GoogleTest program, run by CTest (under Wine in the Windows build). WINDOW runs it under
 # Xvfb; FRESH_PREFIX runs each of its cases as a test of its own in a fresh copy of the Wine
 # prefix, for tests that change the machine (registry, services, installed files): no case
-# sees what another left.
+# sees what another left. CASES names them where the sources cannot (the cases of a table,
+# "Table/Suite.Case/Row"); `<name>.cases` holds the names against the program's own list.
 function(qv_test name)
-  cmake_parse_arguments(arg "WINDOW;FRESH_PREFIX" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(arg "WINDOW;FRESH_PREFIX" "" "SOURCES;LIBS;ENV;CASES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
@@ -148,7 +150,11 @@ function(qv_test name)
     if(NOT arg_WINDOW)
       set(command "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" $<TARGET_FILE:${name}>)
     endif()
-    qv_test_cases(cases ${arg_SOURCES})
+    if(arg_CASES)
+      set(cases ${arg_CASES})
+    else()
+      qv_test_cases(cases ${arg_SOURCES})
+    endif()
     qv_case_tests(${name} "${name}" "${cases}" ${command})
     list(TRANSFORM cases PREPEND "${name}." OUTPUT_VARIABLE tests)
     set_target_properties(${name} PROPERTIES QV_CASES "${cases}" QV_COMMAND "${command}" QV_ENV "${env}")

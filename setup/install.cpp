@@ -116,6 +116,10 @@ class InstallJob {
     update_ = read_uninstall_value("DisplayVersion").has_value();
     if (update_) {
       folder_ = install_location();
+      // Anyone with administrator rights, or an earlier broken install, may have changed the
+      // entry: what it names is secured and written only when it is the product's.
+      if (!is_products_folder(folder_))
+        return fail(fill(NOT_ITS_FOLDER_ERROR, escape_control_characters(folder_)));
     } else {
       if (const auto problem = check_install_folder(options_.folder, install_folder_file_names())) {
         return fail(fill("RamDisk cannot go in {}: {}", escape_control_characters(options_.folder),

@@ -14,6 +14,10 @@ namespace qv {
 
 inline constexpr std::string_view THIS_VERSION = "1.3.1";
 
+// An update whose entry names a folder that is not the product's ("{}": that folder).
+inline constexpr std::string_view NOT_ITS_FOLDER_ERROR =
+    "RamDisk cannot be updated in {}: that folder is not RamDisk's; remove RamDisk and install it again";
+
 struct InstallOptions {
   std::string folder;  // for a fresh install; an update stays where the product is
   std::optional<std::string> language;

@@ -5,13 +5,18 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cwchar>
 
 #include "common/win32.h"
+#include "setup/payload.h"
 #include "setup/registrations.h"
 #include "system/files_in_use.h"
 #include "system/paths.h"
+#include "system/profiles.h"
+#include "system/registry.h"
 #include "system/volumes.h"
 #endif
 
@@ -250,8 +255,50 @@ std::string default_install_folder(const std::optional<std::string>& folder) {
 
 std::string install_location() {
   const std::optional<std::string> location = read_uninstall_value("InstallLocation");
-  if (location && !location->empty()) return long_path(*location);
+  // A relative text would be taken from the current folder: it stays as written, for the
+  // refusals to see.
+  if (location && !location->empty()) return is_absolute(*location) ? long_path(*location) : *location;
   return join_path(program_files_folder(), PRODUCT_FOLDER_NAME);
+}
+
+std::vector<std::string> kept_folders() {
+  std::vector<std::string> kept = {windows_folder(), program_files_folder()};
+  for (const KNOWNFOLDERID* id : {&FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramData,
+                                  &FOLDERID_UserProfiles}) {
+    if (auto folder = known_folder_path(*id)) kept.push_back(*folder);
+  }
+  std::vector<std::string> subkeys;
+  if (auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ))
+    subkeys = enum_registry_subkeys(key->get());
+  for (const UserProfile& profile : user_profiles(std::move(subkeys))) kept.push_back(profile.folder);
+  for (std::string& folder : kept) folder = long_path(folder);
+  return kept;
+}
+
+std::optional<std::string> refuse_install_location(std::string_view folder) {
+  // Never made full from the current folder.
+  if (!is_absolute(folder)) return std::string("it is not a full path");
+  const std::string long_folder = long_path(folder);
+  if (auto refused = refuse_install_folder(long_folder, kept_folders(), names_equal)) return refused;
+  // The entry itself (the find functions refuse a trailing "\"), never what a link leads to.
+  WIN32_FIND_DATAW found{};
+  const UniqueFind find(::FindFirstFileExW(to_wide(normalise_path(long_folder)).c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, 0));
+  if (find && is_link(found.dwFileAttributes, found.dwReserved0)) return std::string("it leads elsewhere");
+  return std::nullopt;
+}
+
+bool holds_setup_copy(std::string_view folder) {
+  const std::string copy = join_path(normalise_path(long_path(folder)), SETUP_FILE_NAME);
+  WIN32_FIND_DATAW found{};
+  const UniqueFind find(
+      ::FindFirstFileExW(to_wide(copy).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  return find && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !is_link(found.dwFileAttributes, found.dwReserved0);
+}
+
+bool is_products_folder(std::string_view folder) {
+  return !refuse_install_location(folder) && holds_setup_copy(folder);
 }
 
 #endif

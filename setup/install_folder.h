@@ -67,6 +67,22 @@ std::string default_install_folder(const std::optional<std::string>& folder);
 // default folder.
 std::string install_location();
 
+// The folders no install folder may be, or hold: the Windows, Program Files and ProgramData
+// folders and every user profile, in their long forms.
+std::vector<std::string> kept_folders();
+
+// Why nothing of the product can be where `folder` (in its long form) is: it is no full path
+// below a drive's root, it is or holds one of `kept_folders`, or it is a link itself. None when
+// it may be an install folder.
+std::optional<std::string> refuse_install_location(std::string_view folder);
+
+// True when the product's own setup copy is in `folder`, a plain file.
+bool holds_setup_copy(std::string_view folder);
+
+// The folder the entry names is the product's: it passes the refusals and holds the setup copy.
+// Anything else may be anyone's, and an update or a removal changes nothing there.
+bool is_products_folder(std::string_view folder);
+
 #endif
 
 }  // namespace qv

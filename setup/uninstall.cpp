@@ -25,7 +25,6 @@
 #include "system/files_in_use.h"
 #include "system/paths.h"
 #include "system/processes.h"
-#include "system/profiles.h"
 #include "system/registry.h"
 #include "system/secure_folder.h"
 #endif
@@ -178,21 +177,6 @@ std::string named_briefly(const std::string& folder, const std::vector<std::stri
   return text;
 }
 
-// The folders no install folder may be, or hold.
-std::vector<std::string> kept_folders() {
-  std::vector<std::string> kept = {windows_folder(), program_files_folder()};
-  for (const KNOWNFOLDERID* id : {&FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramData,
-                                  &FOLDERID_UserProfiles}) {
-    if (auto folder = known_folder_path(*id)) kept.push_back(*folder);
-  }
-  std::vector<std::string> subkeys;
-  if (auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ))
-    subkeys = enum_registry_subkeys(key->get());
-  for (const UserProfile& profile : user_profiles(std::move(subkeys))) kept.push_back(profile.folder);
-  for (std::string& folder : kept) folder = long_path(folder);
-  return kept;
-}
-
 class UninstallJob {
  public:
   UninstallJob(bool remove_data, const ProgressCallback& progress)
@@ -225,7 +209,9 @@ class UninstallJob {
     }
     forget_ram_disk_volumes();
     progress_(4);
-    remove_registration(folder_);
+    // Judged before anything of it goes: the entry may name any folder.
+    judge_install_folder();
+    remove_registration(folder_, ours_);
     remove_startup_entries();
     remove_service_data();
     remove_install_folder();
@@ -310,21 +296,32 @@ class UninstallJob {
     }
   }
 
+  // The folder is the product's when it passes the refusals and holds the setup's copy, or
+  // this very program lives in it; only then do its files and its PATH entry go.
+  void judge_install_folder() {
+    refused_ = refuse_install_location(folder_);
+    if (refused_) return;
+    const Result<std::string> program = own_program_path();
+    const std::optional<std::string> home = program ? parent_folder(*program) : std::nullopt;
+    ours_ = holds_setup_copy(folder_) || (home && is_same_path(*home, folder_));
+  }
+
   void remove_install_folder() {
-    if (auto refused = refuse_install_folder(folder_, kept_folders(), same_name)) {
-      problems_.push_back(fill("not deleting {}: {}", escape_control_characters(folder_), *refused));
+    if (refused_) {
+      problems_.push_back(fill("not deleting {}: {}", escape_control_characters(folder_), *refused_));
+      return;
+    }
+    if (!ours_) {
+      // Anyone's folder, as the entry may name one: kept as the files that are not the product's.
+      write_log(fill("not deleting {} or taking it off the PATH: without {} it is not Quolix RamDisk's",
+                     escape_control_characters(folder_), SETUP_FILE_NAME));
       return;
     }
     // As the entry names it, but without a trailing "\" that the find functions refuse.
     const std::string folder = normalise_path(folder_);
     const Result<std::string> program = own_program_path();
     const bool runs_from_it = program && long_path_within(folder, *program);
-    const std::optional<OwnEntry> entry = own_entry(folder);
-    if (!entry) return;
-    if (is_link(entry->attributes, entry->tag)) {
-      problems_.push_back(fill("not deleting {}: it leads elsewhere", folder_));
-      return;
-    }
+    if (!own_entry(folder)) return;
     const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
     if (!listing) {
       problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
@@ -387,6 +384,8 @@ class UninstallJob {
   bool remove_data_;
   const ProgressCallback& progress_;
   std::string folder_;
+  std::optional<std::string> refused_;
+  bool ours_ = false;
   std::vector<std::string> problems_;
   JobOutcome outcome_;
 };

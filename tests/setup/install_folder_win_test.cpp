@@ -223,6 +223,85 @@ TEST(InstallFolderCheck, Links) {
   EXPECT_EQ(qv::check_install_folder(scratch / "Quolix RamDisk", EXPECTED), NOT_EMPTY);
 }
 
+std::string short_name_of(const std::string& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide(path).c_str(), buffer, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? path : qv::from_wide(std::wstring_view(buffer, length));
+}
+
+// The folder an entry names, as an update and a removal judge it: the product's only when it
+// passes the refusals, in whatever spelling, and holds the setup's copy as a plain file.
+TEST(InstallLocationJudgement, Table) {
+  const std::string windows_copy = qv::join_path(qv::windows_folder(), "QuolixRamDiskSetup.exe");
+  write_file(windows_copy, "not the product's");
+  const struct {
+    const char* what;
+    std::function<std::string(const ScratchFolder&)> make;
+    const char* refusal;  // how the refusal begins; null: none
+    bool products;
+  } cases[] = {
+      {"a folder holding the setup's copy",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         write_file(s / "Quolix RamDisk\\QuolixRamDiskSetup.exe", "x");
+         return s / "Quolix RamDisk";
+       },
+       nullptr, true},
+      {"the same by its short name, with a trailing dot",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         write_file(s / "Quolix RamDisk\\QuolixRamDiskSetup.exe", "x");
+         return short_name_of(s / "Quolix RamDisk") + ".";
+       },
+       nullptr, true},
+      {"an empty folder",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Data");
+         return s / "Data";
+       },
+       nullptr, false},
+      {"a missing folder", [](const ScratchFolder& s) { return s / "missing"; }, nullptr, false},
+      {"a folder of the setup copy's name in it",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Data\\QuolixRamDiskSetup.exe");
+         return s / "Data";
+       },
+       nullptr, false},
+      {"a link to a folder holding the setup's copy",
+       [](const ScratchFolder& s) {
+         make_folder(s / "real");
+         write_file(s / "real\\QuolixRamDiskSetup.exe", "x");
+         EXPECT_TRUE(qv::test::make_folder_link(s / "link", s / "real"));
+         return s / "link";
+       },
+       "it leads elsewhere", false},
+      {"the Windows folder, holding a setup copy", [](const ScratchFolder&) { return qv::windows_folder(); },
+       "it is ", false},
+      {"the Windows folder with a trailing dot",
+       [](const ScratchFolder&) { return qv::windows_folder() + "."; }, "it is ", false},
+      {"Program Files by its short name",
+       [](const ScratchFolder&) { return short_name_of(qv::program_files_folder()); }, "it is ", false},
+      {"a drive root", [](const ScratchFolder&) { return std::string("C:\\"); }, "it is the root of a drive",
+       false},
+      {"a relative path", [](const ScratchFolder&) { return std::string("Data"); }, "it is not a full path",
+       false},
+      {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Data"); },
+       "it is not a full path", false},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch("judged");
+    const std::string folder = c.make(scratch);
+    const std::optional<std::string> refusal = qv::refuse_install_location(folder);
+    if (c.refusal) {
+      EXPECT_TRUE(refusal.value_or("").starts_with(c.refusal)) << c.what << ": " << refusal.value_or("none");
+    } else {
+      EXPECT_FALSE(refusal) << c.what << ": " << *refusal;
+    }
+    EXPECT_EQ(qv::is_products_folder(folder), c.products) << c.what << ": " << folder;
+  }
+  ::DeleteFileW(qv::to_wide(windows_copy).c_str());
+}
+
 TEST(InstallFolder, DefaultAndInstalledLocation) {
   const std::string program_files = qv::program_files_folder();
   EXPECT_EQ(qv::default_install_folder(std::nullopt), program_files + "\\Quolix RamDisk");
@@ -236,6 +315,9 @@ TEST(InstallFolder, DefaultAndInstalledLocation) {
   EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
   ASSERT_TRUE(qv::set_registry_string(key->get(), "InstallLocation", "D:\\Elsewhere\\Quolix RamDisk"));
   EXPECT_EQ(qv::install_location(), "D:\\Elsewhere\\Quolix RamDisk");
+  // A relative text is not made full from the current folder.
+  ASSERT_TRUE(qv::set_registry_string(key->get(), "InstallLocation", "Quolix RamDisk"));
+  EXPECT_EQ(qv::install_location(), "Quolix RamDisk");
   // Any spelling of a folder there is known by its long form.
   wchar_t short_form[MAX_PATH] = {};
   const DWORD length = ::GetShortPathNameW(qv::to_wide(program_files).c_str(), short_form, MAX_PATH);

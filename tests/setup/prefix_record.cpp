@@ -335,7 +335,7 @@ bool matches_any(std::span<const std::string_view> patterns, std::string_view na
   return false;
 }
 
-constexpr std::array<std::string_view, 7> WINE_CHURN{
+constexpr std::array<std::string_view, 8> WINE_CHURN{
     // The service manager's count of services started (Windows keeps one as well).
     "HKLM\\SYSTEM\\*\\Control\\ServiceCurrent > @",
     // A device class's own key, made when its first device is registered; Windows has them all.
@@ -350,6 +350,8 @@ constexpr std::array<std::string_view, 7> WINE_CHURN{
     "service RpcSs state",
     // Wine's host processes for the drivers it loads.
     "service Winedevice*",
+    // The Users folder's value, which Wine writes when a program first asks for that folder.
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion > Users",
 };
 
 }  // namespace

@@ -64,60 +64,22 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
 }
 
-// An entry whose "InstallLocation" names the user's profile: nothing there is deleted.
-TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
+// The setup's copy renamed, and run from there: the folder it lives in is the product's all
+// the same, and goes with its PATH entry.
+TEST(UninstallProblemScenario, TheRunningSetupLivingInTheFolderMakesItTheProducts) {
   install_quietly();
   write_service_scenario("{}");
-  const std::string profile = known_folder_path(FOLDERID_Profile).value();
-  const std::string marker = join_path(profile, "keep.txt");
-  std::ofstream(std::filesystem::path(to_wide(marker))) << "mine";
-  {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", profile + "\\"));
-  }
+  const std::string renamed = join_path(install_folder(), "setup (renamed).exe");
+  ASSERT_TRUE(::MoveFileW(to_wide(installed_setup()).c_str(), to_wide(renamed).c_str()));
+  ASSERT_TRUE(path_holds_folder(machine_path().value_or(""), install_folder()));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_program(renamed, L"--uninstall --quiet");
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1603u);
-  const std::string log = read_log();
-  std::cout << log;
-  expect_in_order(log, {"  failed: not deleting " + profile + "\\: it is "});
-  EXPECT_TRUE(exists(marker));
-  EXPECT_FALSE(service_exists());
-  EXPECT_EQ(product_devices(), 0);
-  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-}
-
-// An entry whose "InstallLocation" names a folder of the users' own: the product's files are
-// not there, and the user's file and the folder stay and are named in a note.
-TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
-  install_quietly();
-  write_service_scenario("{}");
-  const std::string documents = known_folder_path(FOLDERID_PublicDocuments).value();
-  const std::string letter = join_path(documents, "letter.txt");
-  std::ofstream(std::filesystem::path(to_wide(letter))) << "mine";
-  {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", documents));
-  }
-
-  remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
-  ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 0u);
-  const std::string log = read_log();
-  std::cout << log;
-  const auto named = log.find("  not deleting what is not Quolix RamDisk's in " + documents + ": ");
-  ASSERT_NE(named, std::string::npos);
-  EXPECT_NE(log.substr(named, log.find('\n', named) - named).find("letter.txt"), std::string::npos);
-  EXPECT_TRUE(log.ends_with("  uninstalled\n"));
-  EXPECT_EQ(read_text(letter), "mine");
-  EXPECT_FALSE(service_exists());
-  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-  ::DeleteFileW(to_wide(letter).c_str());
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
+  EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
 }
 
 // What the folder holds, each entry by its name under it ("Policy\\de-DE"), in name order.

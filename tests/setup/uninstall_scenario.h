@@ -78,12 +78,10 @@ inline MachineBefore record_before() { return record_prefix(); }
 // What a removal leaves besides `AROUND_THE_PRODUCT`:
 // - the deletion of the running setup's aside copy at the next restart, asked for in case its
 //   deletion after the end fails (the file is gone by then);
-// - Wine's own record of the desktop files it made for the shortcuts, which it keeps;
-// - the Users folder's value, which Wine writes when a program first asks for that folder.
+// - Wine's own record of the desktop files it made for the shortcuts, which it keeps.
 inline constexpr std::string_view AFTER_A_REMOVAL[] = {
     "HKLM\\SYSTEM\\*\\Session Manager > PendingFileRenameOperations",
     "HKU\\*\\Software\\Wine\\MenuFiles*",
-    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion > Users",
 };
 
 // The machine equals the record, apart from what may differ around the product (the service's
