@@ -197,6 +197,8 @@ class UninstallJob {
     write_log(fill("uninstalling {}",
                    escape_control_characters(read_uninstall_value("DisplayVersion").value_or(""))));
     folder_ = install_location();
+    // Judged before anything of it runs or goes: the entry may name any folder.
+    judge_install_folder();
     if (auto step = put_back_folders(); !step) return step;
     if (auto step = eject_and_stop(); !step) return step;
 
@@ -209,8 +211,6 @@ class UninstallJob {
     }
     forget_ram_disk_volumes();
     progress_(4);
-    // Judged before anything of it goes: the entry may name any folder.
-    judge_install_folder();
     remove_registration(folder_, ours_);
     remove_startup_entries();
     remove_service_data();
@@ -226,7 +226,8 @@ class UninstallJob {
     const std::uint32_t session = active_session_id();
     if (std::find(closed.sessions.begin(), closed.sessions.end(), session) == closed.sessions.end()) {
       const std::string app = join_path(folder_, APP_PROGRAM);
-      if (::GetFileAttributesW(to_wide(app).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      // A program in a folder that is not the product's is never started.
+      if (!products_folder() || ::GetFileAttributesW(to_wide(app).c_str()) == INVALID_FILE_ATTRIBUTES) {
         write_log("no app to put the user's folders back");
       } else {
         const std::optional<UniqueHandle> event = create_session_event("QuolixRamDisk.App.PutBack");
@@ -288,8 +289,12 @@ class UninstallJob {
       }
     }
     if (!problems_.empty()) return;
-    if (auto started = run_as_desktop_user(join_path(folder_, APP_PROGRAM), "--forget-data", SW_HIDE);
-        started) {
+    const std::string app = join_path(folder_, APP_PROGRAM);
+    if (!products_folder()) {
+      write_log(fill("the user's data stays: {} is not Quolix RamDisk's", escape_control_characters(app)));
+      return;
+    }
+    if (auto started = run_as_desktop_user(app, "--forget-data", SW_HIDE); started) {
       wait_for_app_exit();
     } else {
       write_log(fill("the user's data stays: {}", started.error().message));
@@ -305,6 +310,8 @@ class UninstallJob {
     const std::optional<std::string> home = program ? parent_folder(*program) : std::nullopt;
     ours_ = holds_setup_copy(folder_) || (home && is_same_path(*home, folder_));
   }
+
+  bool products_folder() const { return !refused_ && ours_; }
 
   void remove_install_folder() {
     if (refused_) {

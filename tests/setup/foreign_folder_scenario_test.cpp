@@ -12,7 +12,8 @@ namespace qv::test {
 namespace {
 
 // The user's own files, which bear the names of the product's.
-constexpr const char* USERS_FILES[] = {"EULA.txt", "qramdisk.exe", "Policy\\QuolixRamDisk.admx"};
+constexpr const char* USERS_FILES[] = {"EULA.txt", "qramdisk.exe", "QuolixRamDisk.exe",
+                                       "Policy\\QuolixRamDisk.admx"};
 
 struct Place {
   const char* name;
@@ -124,6 +125,8 @@ TEST_P(ForeignInstallLocation, ARemovalKeepsTheFolderAndItsPathEntry) {
                               "RamDisk's\n",
                           "  uninstalled\n"});
   }
+  // The user's program of the app's name is never started.
+  expect_in_order(log, {"  no app to put the user's folders back\n"});
   EXPECT_EQ(machine_path(), path_before);
   expect_the_users_files_kept();
   EXPECT_FALSE(service_exists());
