@@ -360,7 +360,7 @@ std::vector<std::string> read_folder_redirects() {
   const std::optional<std::string> signed_in = signed_in_sid();
   std::vector<std::string> subkeys;
   {
-    auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, PROFILE_LIST_KEY, KEY_READ);
     if (!key) return {};
     subkeys = enum_registry_subkeys(key->get());
   }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -36,7 +38,7 @@ std::string unicode_lower(std::string_view text) {
 }
 
 void prune_pending_file_renames(const std::string& folder) {
-  auto key = open_registry_key(0, SESSION_MANAGER_KEY, KEY_READ | KEY_SET_VALUE);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, SESSION_MANAGER_KEY, KEY_READ | KEY_SET_VALUE);
   if (!key) return;
   const auto value = read_registry_value(key->get(), PENDING_RENAMES);
   if (!value) return;
@@ -60,7 +62,7 @@ void note_folders_above(const std::string& folder) {
       write_log(fill("could not tell who else may change {}: {}", folder, handle.error().message));
       return;
     }
-    auto others = check_folder_owner(handle->get(), next ? 0x10000 : 0);
+    auto others = check_folder_owner(handle->get(), next ? DELETE : 0);
     if (!others) {
       write_log(fill("could not tell who else may change {}: {}", folder, others.error().message));
       return;
@@ -133,7 +135,7 @@ class InstallJob {
   }
 
   Status close_app() {
-    progress_(0);
+    progress_(std::to_underlying(InstallStep::ClosingApp));
     const ClosedApps closed = signal_running_app(AppSignal::Quit);
     if (!closed.sessions.empty()) journal_.push_back(undo::AppClosed{closed.sessions});
     closed_sessions_ = closed.sessions;
@@ -177,7 +179,7 @@ class InstallJob {
   }
 
   Status copy_files() {
-    progress_(1);
+    progress_(std::to_underlying(InstallStep::CopyingFiles));
     if (auto secured = secure_install_folder(folder_, journal_); !secured)
       return std::unexpected(secured.error());
     auto written = fill_install_folder(payload_, folder_, setup_file_.get(), setup_path_, journal_);
@@ -187,7 +189,7 @@ class InstallJob {
   }
 
   Status install_driver() {
-    progress_(2);
+    progress_(std::to_underlying(InstallStep::InstallingDriver));
     auto service_folder = secure_service_folder();
     if (!service_folder) return std::unexpected(service_folder.error());
     // Made by this install: the undo takes it away again once nothing is left in it.
@@ -239,7 +241,7 @@ class InstallJob {
   }
 
   Status start_service_step() {
-    progress_(3);
+    progress_(std::to_underlying(InstallStep::StartingService));
     write_log("registering and starting the service");
     if (service_existed_) {
       journal_.push_back(undo::ServiceStarted{});
@@ -251,7 +253,7 @@ class InstallJob {
   }
 
   Status add_to_windows() {
-    progress_(4);
+    progress_(std::to_underlying(InstallStep::AddingToWindows));
     const std::string app = join_path(folder_, APP_PROGRAM);
     if (!update_) journal_.push_back(undo::Registered{folder_});
     if (auto done = register_app_id(); !done) return std::unexpected(done.error());

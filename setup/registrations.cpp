@@ -184,7 +184,8 @@ Status write_url_protocol(std::string_view app) {
 }
 
 void remove_from_machine_path(std::string_view folder) {
-  Result<UniqueKey> key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
+  Result<UniqueKey> key =
+      open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
   if (!key) return;
   const Result<std::optional<std::u16string>> text = read_path_value(key->get());
   if (!text || !*text) return;
@@ -196,7 +197,7 @@ void remove_from_machine_path(std::string_view folder) {
 }  // namespace
 
 std::optional<std::string> read_uninstall_value(std::string_view name) {
-  auto key = open_registry_key(0, UNINSTALL_KEY, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ);
   if (!key) return std::nullopt;
   return read_registry_string(key->get(), name);
 }
@@ -255,7 +256,7 @@ bool path_holds_folder(std::string_view path, std::string_view folder) {
 }
 
 bool machine_path_holds(const std::string& folder) {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ);
   if (!key) return false;
   const auto path = read_registry_string(key->get(), "Path");
   return path && path_holds_folder(*path, folder);

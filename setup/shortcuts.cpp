@@ -229,7 +229,7 @@ void remove_shortcuts_as_user(const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> update_shortcuts_list() {
-  if (Result<UniqueKey> key = open_registry_key(0, UNINSTALL_KEY, KEY_READ)) {
+  if (Result<UniqueKey> key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ)) {
     if (const std::optional<std::u16string> units = read_registry_value(key->get(), "Shortcuts")) {
       return split_shortcuts_list(*units);
     }

@@ -104,7 +104,7 @@ JobFailure undo_journal(const UndoJournal& journal, const std::string& error) {
     const Status undone = std::visit(Undo{}, *it);
     if (undone) continue;
     write_log(fill("undoing: {}", undone.error().message));
-    if (kind_of(*it) != UndoKind::AppClosed) all_undone = false;
+    if (!std::holds_alternative<undo::AppClosed>(*it)) all_undone = false;
   }
   if (all_undone) return {error, false};
   return {error + "\n" + std::string(NOT_ALL_UNDONE), true};

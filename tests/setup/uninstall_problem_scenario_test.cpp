@@ -11,7 +11,7 @@ TEST(UninstallProblemScenario, AnInstallLocationWithATrailingBackslashIsDeletedA
   install_quietly();
   write_service_scenario("{}");
   {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", install_folder() + "\\"));
   }
@@ -72,7 +72,7 @@ TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
   const std::string marker = join_path(profile, "keep.txt");
   std::ofstream(std::filesystem::path(to_wide(marker))) << "mine";
   {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", profile + "\\"));
   }
@@ -99,7 +99,7 @@ TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
   const std::string letter = join_path(documents, "letter.txt");
   std::ofstream(std::filesystem::path(to_wide(letter))) << "mine";
   {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", documents));
   }
@@ -184,7 +184,8 @@ TEST(UninstallProblemScenario, ALivedInFolderRemovedFromElsewhere) { remove_a_li
 
 // Whether Windows is to delete the path at the next restart.
 bool deleted_at_restart(const std::string& path) {
-  auto key = open_registry_key(0, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine,
+                               "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
   if (!key) return false;
   const auto value = read_registry_value(key->get(), "PendingFileRenameOperations");
   if (!value) return false;

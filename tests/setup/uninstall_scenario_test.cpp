@@ -17,7 +17,7 @@ void set_mounted_device(const std::string& name, const std::vector<std::uint8_t>
 }
 
 std::optional<std::vector<std::uint8_t>> mounted_device(const std::string& name) {
-  auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\MountedDevices", KEY_READ);
   if (!key) return std::nullopt;
   return read_registry_bytes(key->get(), name);
 }
@@ -69,7 +69,7 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
     EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
   }
   {
-    auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
     ASSERT_TRUE(key);
     (void)delete_registry_value(key->get(), "\\??\\Volume{c-long}");
     (void)delete_registry_value(key->get(), "\\??\\Volume{d-other}");
