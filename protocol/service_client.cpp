@@ -114,10 +114,10 @@ Result<UniqueFile> connect(const std::wstring& pipe) {
 
 Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoint) {
   auto text = encode_request(request);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return forward(text);
 
   auto pipe = connect(to_wide(endpoint.pipe));
-  if (!pipe) return std::unexpected(pipe.error());
+  if (!pipe) return forward(pipe);
   DWORD mode = PIPE_READMODE_MESSAGE;
   if (!::SetNamedPipeHandleState(pipe->get(), &mode, nullptr, nullptr)) {
     DWORD error = ::GetLastError();

@@ -265,15 +265,15 @@ class UninstallJob {
     const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
     if (!disks) {
-      if (existed) return std::unexpected(disks.error());
+      if (existed) return forward(disks);
       write_log(disks.error().message);
     } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
-      return std::unexpected(ejected.error());
+      return forward(ejected);
     }
     progress_(std::to_underlying(UninstallStep::RemovingService));
     if (auto stopped = stop_service(); !stopped) {
       (void)start_service();
-      return std::unexpected(stopped.error());
+      return forward(stopped);
     }
     if (existed && disks && query_driver_disks() == DriverState::HasDisks) {
       if (auto started = start_service(); !started) write_log(started.error().message);

@@ -742,7 +742,7 @@ Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_a
     w.init_layout();
   });
   auto adapter = make_adapter(root);
-  if (!adapter) return std::unexpected(adapter.error());
+  if (!adapter) return forward(adapter);
   if (!*adapter) return fail("the window could not be made");
   globals->set_adapter(*adapter);
   std::weak_ptr<SetupWindow> weak = root;
