@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace qv {
@@ -32,6 +33,18 @@ using Status = std::expected<void, Error>;
 
 inline std::unexpected<Error> fail(std::string message, std::uint32_t os_code = 0) {
   return std::unexpected(Error(std::move(message), os_code));
+}
+
+// Passes a failed result's error on, as it is or behind the caller's step ("{step}: {cause}"):
+//   if (!key) return forward(key, "writing the PATH");
+// Only for a result that holds an error.
+template <class T, class E>
+std::unexpected<E> forward(const std::expected<T, E>& failed) {
+  return std::unexpected(failed.error());
+}
+template <class T>
+std::unexpected<Error> forward(const Result<T>& failed, std::string_view step) {
+  return std::unexpected(failed.error().context(step));
 }
 
 }  // namespace qv

@@ -14,7 +14,7 @@ Result<HMODULE> system_library(const wchar_t* dll) {
 
 Result<void*> system_procedure(const wchar_t* dll, const char* name) {
   const Result<HMODULE> module = system_library(dll);
-  if (!module) return std::unexpected(module.error());
+  if (!module) return forward(module);
   void* found = reinterpret_cast<void*>(::GetProcAddress(*module, name));
   if (!found) return fail(fill("{} has no {}", from_wide(dll), name), ERROR_PROC_NOT_FOUND);
   return found;

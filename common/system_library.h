@@ -25,7 +25,7 @@ template <class Function>
   requires std::is_function_v<Function>
 Result<Function*> system_function(const wchar_t* dll, const char* name) {
   const Result<void*> found = system_procedure(dll, name);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return forward(found);
   return reinterpret_cast<Function*>(*found);
 }
 

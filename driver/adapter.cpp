@@ -77,7 +77,7 @@ ScsiPorts& system_scsi_ports() {
 
 Result<SrbReply> srb_control(ScsiAdapter& adapter, std::uint32_t control_code, std::uint32_t room) {
   Result<LockedBuffer> buffer = locked_buffer(SRB_HEADER_LENGTH + std::size_t{room});
-  if (!buffer) return std::unexpected(buffer.error());
+  if (!buffer) return forward(buffer);
   // Only the bytes asked for go to the driver, never the rest of the page.
   const std::span<std::uint8_t> request = buffer->bytes();
   put_u32(request, 0, SRB_HEADER_LENGTH);
@@ -87,7 +87,7 @@ Result<SrbReply> srb_control(ScsiAdapter& adapter, std::uint32_t control_code, s
   put_u32(request, 20, 0);
   put_u32(request, 24, room);
 
-  if (Status sent = adapter.send_miniport_request(request); !sent) return std::unexpected(sent.error());
+  if (Status sent = adapter.send_miniport_request(request); !sent) return forward(sent);
   const std::uint32_t length = get_u32(request, 24);
   if (std::memcmp(request.data() + 4, SIGNATURE, sizeof SIGNATURE) != 0 || length > room) {
     return fail("bad reply from the driver");

@@ -85,7 +85,7 @@ Result<Response> read_response(std::span<const JsonMember> members) {
 Result<Envelope> read_reply(std::string_view message) {
   using namespace detail;
   auto json = parse_json(message);
-  if (!json) return std::unexpected(json.error());
+  if (!json) return forward(json);
   if (json->kind != JsonValue::Kind::Object)
     return fail(wrong_type(*json, "struct Envelope").error().account());
   Envelope envelope;
@@ -105,7 +105,7 @@ Result<Envelope> read_reply(std::string_view message) {
   }
   if (!has_version) return fail("missing field `version`");
   auto response = read_response(rest);
-  if (!response) return std::unexpected(response.error());
+  if (!response) return forward(response);
   envelope.response = std::move(*response);
   return envelope;
 }

@@ -453,7 +453,7 @@ void write_request(Sink& s, const Request& request) {
 
 Result<Password> Password::from_bytes(std::span<const std::uint8_t> bytes) {
   auto memory = locked_buffer(bytes.size());
-  if (!memory) return std::unexpected(memory.error());
+  if (!memory) return forward(memory);
   if (!bytes.empty()) std::memcpy(memory->data(), bytes.data(), bytes.size());
   return Password(std::move(*memory));
 }
@@ -469,7 +469,7 @@ std::uint64_t request_text_length(const Request& request) {
 Result<LockedBuffer> encode_request(const Request& request) {
   const std::uint64_t length = request_text_length(request);
   auto buffer = locked_buffer(static_cast<std::size_t>(length));
-  if (!buffer) return std::unexpected(buffer.error());
+  if (!buffer) return forward(buffer);
   Sink writer(buffer->bytes());
   write_request(writer, request);
   if (writer.overflow() || writer.count() != length) return fail("failed to write whole buffer");

@@ -21,17 +21,11 @@ std::unexpected<Error> talking(std::string cause, std::uint32_t code = 0) {
 }
 
 bool makes_a_volume_appear(const Request& request) {
-  switch (request.kind.index()) {
-    case 2:   // create
-    case 9:   // startup-create
-    case 14:  // restore-copy
-    case 18:  // import
-      return true;
-    case 12:  // resize
-      return !std::get<Request::Resize>(request.kind).dry_run;
-    default:
-      return false;
-  }
+  const Request::Kind& kind = request.kind;
+  if (const auto* resize = std::get_if<Request::Resize>(&kind)) return !resize->dry_run;
+  return std::holds_alternative<Request::Create>(kind) ||
+         std::holds_alternative<Request::StartupCreate>(kind) ||
+         std::holds_alternative<Request::RestoreCopy>(kind) || std::holds_alternative<Request::Import>(kind);
 }
 
 // Another program of the product declining already, no taskbar, or AutoPlay switched off: no.
@@ -44,8 +38,9 @@ bool should_decline_autoplay() {
   if (::GetLastError() == ERROR_ACCESS_DENIED) return false;
   if (!::FindWindowW(L"Shell_TrayWnd", nullptr)) return false;
   std::uint32_t disabled = 0;
-  if (auto key = open_registry_key(
-          1, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers", KEY_QUERY_VALUE)) {
+  if (auto key = open_registry_key(RegistryRoot::CurrentUser,
+                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers",
+                                   KEY_QUERY_VALUE)) {
     disabled = read_registry_dword(key->get(), "DisableAutoplay").value_or(0);
   }
   return disabled == 0;
@@ -119,10 +114,10 @@ Result<UniqueFile> connect(const std::wstring& pipe) {
 
 Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoint) {
   auto text = encode_request(request);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return forward(text);
 
   auto pipe = connect(to_wide(endpoint.pipe));
-  if (!pipe) return std::unexpected(pipe.error());
+  if (!pipe) return forward(pipe);
   DWORD mode = PIPE_READMODE_MESSAGE;
   if (!::SetNamedPipeHandleState(pipe->get(), &mode, nullptr, nullptr)) {
     DWORD error = ::GetLastError();

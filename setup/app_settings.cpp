@@ -227,7 +227,7 @@ template <class R>
 Result<R> read_whole_file(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   auto json = protocol::parse_json(bytes);
-  if (!json) return std::unexpected(json.error());
+  if (!json) return forward(json);
   R record;
   if (auto r = protocol::detail::Codec<R>::read(*json, record); !r) return fail(r.error().account());
   return record;
@@ -320,7 +320,7 @@ std::optional<Chosen> read_app_settings() {
   const std::string path = join_path(join_path(*local, "Quolix RamDisk"), "App Settings.json");
   Result<Chosen> chosen = act_as_user(std::move(*token), [&]() -> Result<Chosen> {
     auto bytes = read_regular_file(path, APP_SETTINGS_READ_LIMIT, false);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return forward(bytes);
     return read_chosen(*bytes);
   });
   if (!chosen) return std::nullopt;
@@ -360,7 +360,7 @@ std::vector<std::string> read_folder_redirects() {
   const std::optional<std::string> signed_in = signed_in_sid();
   std::vector<std::string> subkeys;
   {
-    auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, PROFILE_LIST_KEY, KEY_READ);
     if (!key) return {};
     subkeys = enum_registry_subkeys(key->get());
   }

@@ -240,7 +240,7 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
   };
   static const auto update_driver = system_function<decltype(::UpdateDriverForPlugAndPlayDevicesW)>(
       L"newdev.dll", "UpdateDriverForPlugAndPlayDevicesW");
-  if (!update_driver) return std::unexpected(update_driver.error().context("installing the driver"));
+  if (!update_driver) return forward(update_driver, "installing the driver");
   // Wine reports success for an INF that is not there; Windows fails, and so do we.
   if (::GetFileAttributesW(to_wide(inf_path).c_str()) == INVALID_FILE_ATTRIBUTES)
     return failed(::GetLastError());

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -36,7 +38,7 @@ std::string unicode_lower(std::string_view text) {
 }
 
 void prune_pending_file_renames(const std::string& folder) {
-  auto key = open_registry_key(0, SESSION_MANAGER_KEY, KEY_READ | KEY_SET_VALUE);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, SESSION_MANAGER_KEY, KEY_READ | KEY_SET_VALUE);
   if (!key) return;
   const auto value = read_registry_value(key->get(), PENDING_RENAMES);
   if (!value) return;
@@ -60,7 +62,7 @@ void note_folders_above(const std::string& folder) {
       write_log(fill("could not tell who else may change {}: {}", folder, handle.error().message));
       return;
     }
-    auto others = check_folder_owner(handle->get(), next ? 0x10000 : 0);
+    auto others = check_folder_owner(handle->get(), next ? DELETE : 0);
     if (!others) {
       write_log(fill("could not tell who else may change {}: {}", folder, others.error().message));
       return;
@@ -106,7 +108,7 @@ class InstallJob {
     payload_ = *payload;
 
     auto own = own_program_path();
-    if (!own) return std::unexpected(own.error());
+    if (!own) return forward(own);
     setup_path_ = *std::move(own);
     setup_file_.reset(::CreateFileW(to_wide(setup_path_).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -139,7 +141,7 @@ class InstallJob {
   }
 
   Status close_app() {
-    progress_(0);
+    progress_(std::to_underlying(InstallStep::ClosingApp));
     const ClosedApps closed = signal_running_app(AppSignal::Quit);
     if (!closed.sessions.empty()) journal_.push_back(undo::AppClosed{closed.sessions});
     closed_sessions_ = closed.sessions;
@@ -149,12 +151,12 @@ class InstallJob {
       plan_ = DriverChange::Stays;
     } else {
       auto disks = query_service_disks(true, state);
-      if (!disks) return std::unexpected(disks.error());
+      if (!disks) return forward(disks);
       if (!disks->empty() && is_own_interface(state)) {
         plan_ = DriverChange::AtRestart;
         outcome_.driver_pending_restart = true;
       } else {
-        if (auto ejected = eject_disks_via_service(*disks); !ejected) return std::unexpected(ejected.error());
+        if (auto ejected = eject_disks_via_service(*disks); !ejected) return forward(ejected);
         plan_ = DriverChange::Now;
       }
     }
@@ -165,7 +167,7 @@ class InstallJob {
         journal_.push_back(undo::ServiceWasRunning{});
       }
       write_log("stopping the service");
-      if (auto stopped = stop_service(); !stopped) return std::unexpected(stopped.error());
+      if (auto stopped = stop_service(); !stopped) return forward(stopped);
     }
 
     if (plan_ == DriverChange::Now) {
@@ -183,21 +185,20 @@ class InstallJob {
   }
 
   Status copy_files() {
-    progress_(1);
-    if (auto secured = secure_install_folder(folder_, journal_); !secured)
-      return std::unexpected(secured.error());
+    progress_(std::to_underlying(InstallStep::CopyingFiles));
+    if (auto secured = secure_install_folder(folder_, journal_); !secured) return forward(secured);
     // Now that it is there, the names it was made with are looked up as well.
     folder_ = long_path(folder_);
     auto written = fill_install_folder(payload_, folder_, setup_file_.get(), setup_path_, journal_);
-    if (!written) return std::unexpected(written.error());
+    if (!written) return forward(written);
     bytes_written_ = *written;
     return {};
   }
 
   Status install_driver() {
-    progress_(2);
+    progress_(std::to_underlying(InstallStep::InstallingDriver));
     auto service_folder = secure_service_folder();
-    if (!service_folder) return std::unexpected(service_folder.error());
+    if (!service_folder) return forward(service_folder);
     // Made by this install: the undo takes it away again once nothing is left in it.
     if (service_folder->created) journal_.push_back(undo::FolderCreated{service_data_folder(), true});
     const std::string driver_update = service_folder->driver_update;
@@ -216,7 +217,7 @@ class InstallJob {
       case DriverChange::AtRestart:
         journal_.push_back(undo::FolderCreated{driver_update});
         if (auto extracted = extract_driver_files(payload_, driver_update); !extracted) {
-          return std::unexpected(extracted.error());
+          return forward(extracted);
         }
         write_log(
             "this installer's driver is installed when Windows restarts; the RAM disks stay until then");
@@ -230,7 +231,7 @@ class InstallJob {
     // Journalled before the files go out: a failure half-way leaves none of them.
     journal_.push_back(undo::FolderCreated{driver_install});
     if (auto extracted = extract_driver_files(payload_, driver_install); !extracted) {
-      return std::unexpected(extracted.error());
+      return forward(extracted);
     }
     write_log("installing the driver");
     // A driver installation that fails half-way may have made the device or placed the package.
@@ -241,37 +242,37 @@ class InstallJob {
     }
     auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
     remove_folder_tree(driver_install);
-    if (!installed) return std::unexpected(installed.error());
+    if (!installed) return forward(installed);
     outcome_.restart_needed = *installed;
     return {};
   }
 
   Status start_service_step() {
-    progress_(3);
+    progress_(std::to_underlying(InstallStep::StartingService));
     write_log("registering and starting the service");
     if (service_existed_) {
       journal_.push_back(undo::ServiceStarted{});
     } else {
       journal_.push_back(undo::ServiceRegistered{});
     }
-    if (auto registered = register_service(folder_); !registered) return std::unexpected(registered.error());
+    if (auto registered = register_service(folder_); !registered) return forward(registered);
     return {};
   }
 
   Status add_to_windows() {
-    progress_(4);
+    progress_(std::to_underlying(InstallStep::AddingToWindows));
     const std::string app = join_path(folder_, APP_PROGRAM);
     if (!update_) journal_.push_back(undo::Registered{folder_});
-    if (auto done = register_app_id(); !done) return std::unexpected(done.error());
-    if (auto done = register_url_protocol(app); !done) return std::unexpected(done.error());
+    if (auto done = register_app_id(); !done) return forward(done);
+    if (auto done = register_url_protocol(app); !done) return forward(done);
     std::vector<std::string> shortcuts;
     if (!update_) {
       if (options_.add_to_path) {
-        if (auto done = add_to_machine_path(folder_, journal_); !done) return std::unexpected(done.error());
+        if (auto done = add_to_machine_path(folder_, journal_); !done) return forward(done);
       }
       auto made = create_shortcuts_as_user(options_.start_menu_shortcut, options_.desktop_shortcut,
                                            options_.shortcuts_for_me, app, journal_);
-      if (!made) return std::unexpected(made.error());
+      if (!made) return forward(made);
       shortcuts = std::move(*made);
     } else {
       shortcuts = update_shortcuts_list();
@@ -284,7 +285,7 @@ class InstallJob {
                          shortcuts,
                          options_.language,
                          static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024)};
-    if (auto done = write_uninstall_entry(entry); !done) return std::unexpected(done.error());
+    if (auto done = write_uninstall_entry(entry); !done) return forward(done);
     // A fresh install that was not told starts the app in the tray; an update keeps the app's own.
     const std::optional<StartupMode> startup =
         options_.startup ? options_.startup : (update_ ? std::nullopt : std::optional(StartupMode::Tray));

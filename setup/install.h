@@ -44,7 +44,8 @@ struct JobFailure {
 
 using JobResult = std::expected<JobOutcome, JobFailure>;
 
-// Called on the job's thread with each step it reaches, in order.
+// Called on the job's thread with each step it reaches, in order: the number of an
+// `InstallStep` or an `UninstallStep`.
 using ProgressCallback = std::function<void(std::uint64_t step)>;
 
 JobResult install(const ProgressCallback& progress, bool interactive, const InstallOptions& options);

@@ -188,7 +188,7 @@ Status write_file_from(std::string_view path, const FileFiller& fill, UndoJourna
 
 Status secure_install_folder(std::string_view folder, UndoJournal& journal) {
   Result<SecureFolderOutcome> secured = secure_folder(folder, INSTALL_FOLDER_SDDL, true);
-  if (!secured) return std::unexpected(secured.error().context(qv::fill("securing {}", folder)));
+  if (!secured) return forward(secured, qv::fill("securing {}", folder));
   for (const std::string& aside : secured->moved_aside) {
     write_log(qv::fill("{} was not safe to keep; moved it aside to {}", folder, aside));
   }
@@ -231,8 +231,7 @@ Status write_file_from(std::string_view path, const FileFiller& fill, UndoJourna
     }
   }
   Status written = write_new_file(wide, fill);
-  if (!written)
-    return fail(qv::fill("writing {}: {}", path, written.error().message), written.error().os_code);
+  if (!written) return forward(written, qv::fill("writing {}", path));
   return {};
 }
 
@@ -245,7 +244,7 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   for (const PayloadFile& file : payload) {
     if (file.name.starts_with("Driver/")) continue;
     Status written = write_payload_file(join_path(folder, file.name), file.contents, journal);
-    if (!written) return std::unexpected(written.error());
+    if (!written) return forward(written);
     byte_count += file.contents.size();
   }
 
@@ -258,7 +257,7 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   // leaves nothing behind.
   PieceReader own(setup_program);
   Result<std::span<const std::uint8_t>> piece = own.next();
-  if (!piece) return std::unexpected(piece.error().context("reading the installer"));
+  if (!piece) return forward(piece, "reading the installer");
   std::optional<Error> read_failure;
   Status copied = write_file_from(
       copy,
@@ -272,13 +271,13 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
       },
       journal);
   if (read_failure) return std::unexpected(read_failure->context("reading the installer"));
-  if (!copied) return std::unexpected(copied.error());
+  if (!copied) return forward(copied);
 
   const auto app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));
-  if (!app_signer) return std::unexpected(app_signer.error().context("checking who signed the app"));
+  if (!app_signer) return forward(app_signer, "checking who signed the app");
   if (!*app_signer) return byte_count;
   const auto copy_signer = signer_name(copy);
-  if (!copy_signer) return std::unexpected(copy_signer.error().context("checking who signed the installer"));
+  if (!copy_signer) return forward(copy_signer, "checking who signed the installer");
   if (!*copy_signer || **copy_signer != **app_signer) {
     return fail(qv::fill("{} is not signed by {}, as the programs it installs are", setup_path,
                          escape_control_characters(**app_signer)));

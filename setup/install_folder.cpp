@@ -268,7 +268,7 @@ std::vector<std::string> kept_folders() {
     if (auto folder = known_folder_path(*id)) kept.push_back(*folder);
   }
   std::vector<std::string> subkeys;
-  if (auto key = open_registry_key(0, PROFILE_LIST_KEY, KEY_READ))
+  if (auto key = open_registry_key(RegistryRoot::LocalMachine, PROFILE_LIST_KEY, KEY_READ))
     subkeys = enum_registry_subkeys(key->get());
   for (const UserProfile& profile : user_profiles(std::move(subkeys))) kept.push_back(profile.folder);
   for (std::string& folder : kept) folder = long_path(folder);

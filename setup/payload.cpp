@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "common/error.h"
 #include "common/fill.h"
 #include "common/utf.h"
 
@@ -277,7 +278,7 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
 
 std::expected<std::span<const PayloadFile>, std::string> PayloadStore::get() {
   std::call_once(once_, [this] { result_ = loader_(); });
-  if (!result_) return std::unexpected(result_.error());
+  if (!result_) return forward(result_);
   return result_->files();
 }
 

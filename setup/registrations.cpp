@@ -164,12 +164,12 @@ Status write_entry_values(HKEY key, const UninstallEntry& entry) {
 Status write_app_id(const std::vector<std::uint8_t>& permission) {
   for (std::string_view program : {"QuolixRamDisk.exe", "qramdisk.exe"}) {
     Result<UniqueKey> key = create_machine_key(std::string(APP_ID_KEY_PREFIX) + std::string(program));
-    if (!key) return std::unexpected(key.error());
+    if (!key) return forward(key);
     Status set = set_registry_string(key->get(), "AppID", APP_ID);
     if (!set) return set;
   }
   Result<UniqueKey> key = create_machine_key(std::string(APP_ID_KEY_PREFIX) + std::string(APP_ID));
-  if (!key) return std::unexpected(key.error());
+  if (!key) return forward(key);
   Status set = set_registry_string(key->get(), "", "Quolix RamDisk");
   if (set) set = set_registry_bytes(key->get(), "ROTFlags", REG_DWORD, dword_bytes(1));
   if (set) set = set_registry_bytes(key->get(), "AccessPermission", REG_BINARY, permission);
@@ -179,7 +179,7 @@ Status write_app_id(const std::vector<std::uint8_t>& permission) {
 Status write_url_protocol(std::string_view app) {
   const std::string quoted = qv::fill("\"{}\"", app);
   Result<UniqueKey> scheme = create_machine_key(URL_SCHEME_KEY);
-  if (!scheme) return std::unexpected(scheme.error());
+  if (!scheme) return forward(scheme);
   Status set = set_registry_string(scheme->get(), "", "URL:Quolix RamDisk");
   if (set) set = set_registry_string(scheme->get(), "URL Protocol", "");
   if (!set) return set;
@@ -189,7 +189,7 @@ Status write_url_protocol(std::string_view app) {
   };
   for (const auto& [subkey, text] : subkeys) {
     Result<UniqueKey> key = create_machine_key(std::string(URL_SCHEME_KEY) + "\\" + std::string(subkey));
-    if (!key) return std::unexpected(key.error());
+    if (!key) return forward(key);
     Status written = set_registry_string(key->get(), "", text);
     if (!written) return written;
   }
@@ -197,7 +197,8 @@ Status write_url_protocol(std::string_view app) {
 }
 
 void remove_from_machine_path(std::string_view folder) {
-  Result<UniqueKey> key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
+  Result<UniqueKey> key =
+      open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
   if (!key) return;
   const Result<std::optional<std::u16string>> text = read_path_value(key->get());
   if (!text || !*text) return;
@@ -209,7 +210,7 @@ void remove_from_machine_path(std::string_view folder) {
 }  // namespace
 
 std::optional<std::string> read_uninstall_value(std::string_view name) {
-  auto key = open_registry_key(0, UNINSTALL_KEY, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ);
   if (!key) return std::nullopt;
   return read_registry_string(key->get(), name);
 }
@@ -219,40 +220,40 @@ Status write_uninstall_entry(const UninstallEntry& entry) {
   if (Result<UniqueKey> key = create_machine_key(UNINSTALL_KEY)) {
     written = write_entry_values(key->get(), entry);
   } else {
-    written = std::unexpected(key.error());
+    written = forward(key);
   }
-  if (!written) return std::unexpected(written.error().context("writing the entry in Programs and Features"));
+  if (!written) return forward(written, "writing the entry in Programs and Features");
   return {};
 }
 
 Status register_app_id() {
   Result<UniqueSecurityDescriptor> descriptor = security_descriptor_from_sddl(APP_ID_SDDL);
-  if (!descriptor) return std::unexpected(descriptor.error().context("making the AppID's permissions"));
+  if (!descriptor) return forward(descriptor, "making the AppID's permissions");
   const DWORD length = ::GetSecurityDescriptorLength(descriptor->get());
   const auto* start = static_cast<const std::uint8_t*>(descriptor->get());
   const std::vector<std::uint8_t> permission(start, start + length);
   descriptor->reset();
   Status written = write_app_id(permission);
-  if (!written) return std::unexpected(written.error().context("writing the AppID"));
+  if (!written) return forward(written, "writing the AppID");
   return {};
 }
 
 Status register_url_protocol(std::string_view app) {
   Status written = write_url_protocol(app);
-  if (!written) return std::unexpected(written.error().context("writing the app's links"));
+  if (!written) return forward(written, "writing the app's links");
   return {};
 }
 
 Status add_to_machine_path(std::string_view folder, UndoJournal& journal) {
   Result<UniqueKey> key = create_machine_key(ENVIRONMENT_KEY);
-  if (!key) return std::unexpected(key.error().context("writing the PATH"));
+  if (!key) return forward(key, "writing the PATH");
   const Result<std::optional<std::u16string>> text = read_path_value(key->get());
-  if (!text) return std::unexpected(text.error().context("writing the PATH"));
+  if (!text) return forward(text, "writing the PATH");
   const std::optional<std::u16string> path =
       path_with_folder(text->value_or(u""), utf8_to_utf16_lossy(folder), is_the_folder(folder));
   if (!path) return {};
   Status written = set_registry_value(key->get(), "Path", REG_EXPAND_SZ, with_nul(*path));
-  if (!written) return std::unexpected(written.error().context("writing the PATH"));
+  if (!written) return forward(written, "writing the PATH");
   note_added_to_path(journal);
   broadcast_environment_change();
   return {};
@@ -269,7 +270,7 @@ bool path_holds_folder(std::string_view path, std::string_view folder) {
 }
 
 bool machine_path_holds(const std::string& folder) {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ);
   if (!key) return false;
   const auto path = read_registry_string(key->get(), "Path");
   return path && path_holds_folder(*path, folder);

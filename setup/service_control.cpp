@@ -333,8 +333,8 @@ Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState
     if (!may_start || !service_exists()) {
       return fail("the driver has RAM disks, and the RamDisk service does not run to save them");
     }
-    if (auto started = start_service(); !started) return std::unexpected(started.error());
-    if (auto runs = check_service_runs(); !runs) return std::unexpected(runs.error());
+    if (auto started = start_service(); !started) return forward(started);
+    if (auto runs = check_service_runs(); !runs) return forward(runs);
   }
   const auto reply = protocol::call_service(protocol::Request{protocol::Request::Status{}});
   if (reply) {

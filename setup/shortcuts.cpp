@@ -185,7 +185,7 @@ Result<std::vector<std::string>> create_shortcuts_as_user(bool start_menu, bool 
   for (const std::string& path : places.paths) {
     if (!places.token) {
       Status made = place_shortcut(app, path, journal);
-      if (!made) return std::unexpected(made.error());
+      if (!made) return forward(made);
       continue;
     }
     UniqueToken duplicate;
@@ -197,7 +197,7 @@ Result<std::vector<std::string>> create_shortcuts_as_user(bool start_menu, bool 
     // The look whether a shortcut is there already runs as the user too: what the setup's own
     // account cannot see there is no proof that nothing is.
     Status made = act_as_user(std::move(duplicate), [&]() { return place_shortcut(app, path, journal); });
-    if (!made) return std::unexpected(made.error());
+    if (!made) return forward(made);
   }
   return std::move(places.paths);
 }
@@ -205,13 +205,12 @@ Result<std::vector<std::string>> create_shortcuts_as_user(bool start_menu, bool 
 Status create_shell_link(std::string_view app, std::string_view link) {
   if (const std::optional<std::string> folder = parent_of(link)) {
     Status made = create_folders(*folder);
-    if (!made) return fail(qv::fill("making {}: {}", *folder, made.error().message), made.error().os_code);
+    if (!made) return forward(made, qv::fill("making {}", *folder));
   }
   // Whatever the apartment gives (also another one already there), the link is tried.
   const ComApartment apartment;
   Status made = make_link(app, link);
-  if (!made)
-    return fail(qv::fill("making the shortcut {}: {}", link, made.error().message), made.error().os_code);
+  if (!made) return forward(made, qv::fill("making the shortcut {}", link));
   return {};
 }
 
@@ -229,7 +228,7 @@ void remove_shortcuts_as_user(const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> update_shortcuts_list() {
-  if (Result<UniqueKey> key = open_registry_key(0, UNINSTALL_KEY, KEY_READ)) {
+  if (Result<UniqueKey> key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ)) {
     if (const std::optional<std::u16string> units = read_registry_value(key->get(), "Shortcuts")) {
       return split_shortcuts_list(*units);
     }

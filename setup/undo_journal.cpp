@@ -22,7 +22,7 @@ DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(to_wi
 bool is_not_found(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 Status as_status(const Result<bool>& result) {
-  if (!result) return std::unexpected(result.error());
+  if (!result) return forward(result);
   return {};
 }
 
@@ -66,7 +66,7 @@ struct Undo {
   }
   Status operator()(const undo::FileWritten& e) const {
     auto removed = remove_or_schedule(e.path);
-    if (!removed) return std::unexpected(removed.error());
+    if (!removed) return forward(removed);
     if (!*removed) return fail(fill("{} is in use; it goes when Windows restarts", e.path));
     return {};
   }
@@ -104,7 +104,7 @@ JobFailure undo_journal(const UndoJournal& journal, const std::string& error) {
     const Status undone = std::visit(Undo{}, *it);
     if (undone) continue;
     write_log(fill("undoing: {}", undone.error().message));
-    if (kind_of(*it) != UndoKind::AppClosed) all_undone = false;
+    if (!std::holds_alternative<undo::AppClosed>(*it)) all_undone = false;
   }
   if (all_undone) return {error, false};
   return {error + "\n" + std::string(NOT_ALL_UNDONE), true};

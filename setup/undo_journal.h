@@ -71,23 +71,6 @@ using UndoEntry =
                  undo::FileWritten, undo::ShortcutsMade, undo::FileReplaced, undo::FolderMovedAside,
                  undo::DriverInstalled, undo::DriverReplaced, undo::ServiceRegistered, undo::Registered>;
 
-enum class UndoKind : std::uint8_t {
-  AppClosed = 0,
-  ServiceWasRunning = 1,
-  ServiceStarted = 2,
-  FolderCreated = 3,
-  FileWritten = 4,
-  ShortcutsMade = 5,
-  FileReplaced = 6,
-  FolderMovedAside = 7,
-  DriverInstalled = 8,
-  DriverReplaced = 9,
-  ServiceRegistered = 10,
-  Registered = 11,
-};
-
-inline UndoKind kind_of(const UndoEntry& entry) { return static_cast<UndoKind>(entry.index()); }
-
 using UndoJournal = std::vector<UndoEntry>;
 
 // Marks the journal's last `Registered` entry: this install added the folder to the PATH.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/fill.h"
 #include "common/utf.h"
@@ -129,7 +130,7 @@ std::vector<RegistryValue> list_values(HKEY key) {
 }
 
 void forget_ram_disk_volumes() {
-  auto key = open_registry_key(0, MOUNTED_DEVICES_KEY, KEY_READ | KEY_SET_VALUE);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, MOUNTED_DEVICES_KEY, KEY_READ | KEY_SET_VALUE);
   if (!key) {
     write_log(fill("could not forget the RAM disk volumes: {}", key.error().message));
     return;
@@ -152,12 +153,12 @@ void forget_ram_disk_volumes() {
 void remove_startup_entries() {
   std::vector<std::string> users;
   {
-    auto all = open_registry_key(2, "", KEY_READ);
+    auto all = open_registry_key(RegistryRoot::Users, "", KEY_READ);
     if (!all) return;
     users = enum_registry_subkeys(all->get());
   }
   for (const std::string& user : users) {
-    auto run = open_registry_key(2, user + "\\" + RUN_KEY, KEY_SET_VALUE);
+    auto run = open_registry_key(RegistryRoot::Users, user + "\\" + RUN_KEY, KEY_SET_VALUE);
     if (run) (void)delete_registry_value(run->get(), RUN_VALUE);
   }
 }
@@ -203,14 +204,14 @@ class UninstallJob {
     if (auto step = eject_and_stop(); !step) return step;
 
     if (auto deleted = delete_service(); !deleted) problems_.push_back(deleted.error().message);
-    progress_(3);
+    progress_(std::to_underlying(UninstallStep::RemovingDriver));
     if (auto removed = remove_driver_package(); !removed) {
       problems_.push_back(removed.error().message);
     } else {
       outcome_.restart_needed = *removed;
     }
     forget_ram_disk_volumes();
-    progress_(4);
+    progress_(std::to_underlying(UninstallStep::RemovingFiles));
     remove_registration(folder_, ours_);
     remove_startup_entries();
     remove_service_data();
@@ -220,7 +221,7 @@ class UninstallJob {
   }
 
   Status put_back_folders() {
-    progress_(0);
+    progress_(std::to_underlying(UninstallStep::ClosingApp));
     const ClosedApps closed = signal_running_app(AppSignal::Uninstall);
     if (!closed.clean) return fail(std::string(PUT_BACK_ERROR));
     const std::uint32_t session = active_session_id();
@@ -248,20 +249,20 @@ class UninstallJob {
   }
 
   Status eject_and_stop() {
-    progress_(1);
+    progress_(std::to_underlying(UninstallStep::EjectingDisks));
     const bool existed = service_exists();
     const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
     if (!disks) {
-      if (existed) return std::unexpected(disks.error());
+      if (existed) return forward(disks);
       write_log(disks.error().message);
     } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
-      return std::unexpected(ejected.error());
+      return forward(ejected);
     }
-    progress_(2);
+    progress_(std::to_underlying(UninstallStep::RemovingService));
     if (auto stopped = stop_service(); !stopped) {
       (void)start_service();
-      return std::unexpected(stopped.error());
+      return forward(stopped);
     }
     if (existed && disks && query_driver_disks() == DriverState::HasDisks) {
       if (auto started = start_service(); !started) write_log(started.error().message);

@@ -46,7 +46,7 @@ template <class Work>
   requires std::invocable<Work&>
 auto act_as_user(UniqueToken token, Work&& work) -> std::invoke_result_t<Work&> {
   Result<Impersonation> impersonation = Impersonation::begin(token.get());
-  if (!impersonation) return std::unexpected(impersonation.error());
+  if (!impersonation) return forward(impersonation);
   return work();
 }
 

@@ -103,7 +103,7 @@ bool font_file_exists(std::string_view file_name) {
 FontFamilies font_for_language(std::string_view code) { return font_families_for(code, font_file_exists); }
 
 std::optional<std::uint32_t> read_hkcu_dword(std::string_view key_path, std::string_view value_name) {
-  auto key = open_registry_key(1, key_path, KEY_QUERY_VALUE);
+  auto key = open_registry_key(RegistryRoot::CurrentUser, key_path, KEY_QUERY_VALUE);
   if (!key) return std::nullopt;
   return read_registry_dword(key->get(), value_name);
 }

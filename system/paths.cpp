@@ -260,7 +260,7 @@ Result<bool> check_canonical_path(HANDLE handle, std::string_view path) {
 
   {
     Result<UniqueFile> again = open_for_metadata(final_name, FILE_READ_ATTRIBUTES);
-    if (!again) return std::unexpected(again.error());
+    if (!again) return forward(again);
     if (!same_file(handle, again->get())) return fail(qv::fill("{} is another file", final_name));
   }
 

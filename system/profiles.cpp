@@ -16,7 +16,8 @@ std::optional<UserProfile> user_profile(std::string_view subkey_name) {
   std::string folder_text;
   {
     Result<UniqueKey> key =
-        open_registry_key(0, std::string(PROFILE_LIST_KEY) + "\\" + std::string(subkey_name), KEY_READ);
+        open_registry_key(RegistryRoot::LocalMachine,
+                          std::string(PROFILE_LIST_KEY) + "\\" + std::string(subkey_name), KEY_READ);
     if (!key) return std::nullopt;
     std::optional<std::string> image_path = read_registry_string(key->get(), "ProfileImagePath");
     if (!image_path) return std::nullopt;

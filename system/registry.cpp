@@ -7,10 +7,11 @@ namespace {
 
 HKEY root_key(RegistryRoot root) {
   switch (root) {
-    case 0:
+    case RegistryRoot::LocalMachine:
       return HKEY_LOCAL_MACHINE;
-    case 1:
+    case RegistryRoot::CurrentUser:
       return HKEY_CURRENT_USER;
+    case RegistryRoot::Users:
     default:
       return HKEY_USERS;
   }

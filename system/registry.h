@@ -1,7 +1,7 @@
 #pragma once
-// Every registry access goes through these helpers. A root is chosen by index: 0 local machine,
-// 1 current user, anything else users. Reads turn every failure into none; opening, creating,
-// writing and deleting report the OS error. No registry-view flag is ever added.
+// Every registry access goes through these helpers. A root is chosen by its `RegistryRoot`
+// index; any index beyond these is users. Reads turn every failure into none; opening,
+// creating, writing and deleting report the OS error. No registry-view flag is ever added.
 
 #include <windows.h>
 
@@ -16,7 +16,7 @@
 
 namespace qv {
 
-using RegistryRoot = std::uint32_t;
+enum class RegistryRoot : std::uint32_t { LocalMachine = 0, CurrentUser = 1, Users = 2 };
 
 Result<UniqueKey> open_registry_key(RegistryRoot root, std::string_view subkey, REGSAM access);
 // Creates every missing key on the path under HKEY_LOCAL_MACHINE (or opens it), KEY_ALL_ACCESS.

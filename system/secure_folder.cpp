@@ -88,7 +88,7 @@ Result<std::string> set_aside(std::string_view path) {
 
 Status apply_descriptor(HANDLE folder, std::string_view sddl) {
   Result<UniqueSecurityDescriptor> descriptor = security_descriptor_from_sddl(sddl);
-  if (!descriptor) return std::unexpected(descriptor.error());
+  if (!descriptor) return forward(descriptor);
   PSID owner = nullptr;
   BOOL owner_defaulted = FALSE;
   if (!::GetSecurityDescriptorOwner(descriptor->get(), &owner, &owner_defaulted))
@@ -118,7 +118,7 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
     return std::unexpected(last_os_error());
   if (!present) dacl = nullptr;
   Result<UniqueSid> trusted_installer = sid_from_string(TRUSTED_INSTALLER_SID);
-  if (!trusted_installer) return std::unexpected(trusted_installer.error());
+  if (!trusted_installer) return forward(trusted_installer);
 
   if (!dacl || !trusted_owner(owner, trusted_installer->get())) return true;
 
@@ -168,7 +168,7 @@ Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights) {
 
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, FolderSecurityReport& report) {
   Result<UniqueSecurityDescriptor> descriptor = report.owner_and_dacl(folder);
-  if (!descriptor) return std::unexpected(descriptor.error());
+  if (!descriptor) return forward(descriptor);
   return others_can_change(descriptor->get(), extra_rights);
 }
 
@@ -179,7 +179,7 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check,
                                           FolderSecurityReport& report) {
   Result<UniqueSecurityDescriptor> descriptor = security_descriptor_from_sddl(sddl);
-  if (!descriptor) return std::unexpected(descriptor.error());
+  if (!descriptor) return forward(descriptor);
 
   const std::wstring wide = to_wide(path);
   SecureFolderOutcome outcome;
@@ -214,10 +214,10 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
     }
     if (place_check) {
       const Result<bool> canonical = check_canonical_path(handle, path);
-      if (!canonical) return std::unexpected(canonical.error());
+      if (!canonical) return forward(canonical);
       if (!*canonical) return fail("it is not where it was chosen to be: a folder above it leads elsewhere");
     }
-    if (Status applied = apply_descriptor(handle, sddl); !applied) return std::unexpected(applied.error());
+    if (Status applied = apply_descriptor(handle, sddl); !applied) return forward(applied);
     return true;
   };
 
@@ -266,7 +266,7 @@ Result<ServiceFolder> secure_service_folder() { return secure_service_folder(fil
 Result<ServiceFolder> secure_service_folder(FolderSecurityReport& report) {
   const std::string folder = service_data_folder();
   const Result<SecureFolderOutcome> outcome = secure_folder(folder, SERVICE_FOLDER_SDDL, false, report);
-  if (!outcome) return std::unexpected(outcome.error().context("securing the service's folder"));
+  if (!outcome) return forward(outcome, "securing the service's folder");
   for (const std::string& aside : outcome->moved_aside) {
     write_log(qv::fill("the service's folder was not safe to keep; moved it aside to {}", aside));
   }

@@ -70,7 +70,7 @@ class TrustState {
 
 Result<std::optional<std::string>> signer_name(std::string_view path) {
   static const Result<TrustApi> loaded = load_trust_api();
-  if (!loaded) return std::unexpected(loaded.error());
+  if (!loaded) return forward(loaded);
   const TrustApi& api = *loaded;
   const std::wstring file = to_wide(path);
   WINTRUST_FILE_INFO file_info{};

@@ -25,7 +25,8 @@ std::uint32_t parse_build_number(std::string_view text) {
 
 #ifdef _WIN32
 std::uint32_t windows_build_number() {
-  auto key = open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                               KEY_READ);
   if (!key) return 0;
   const auto text = read_registry_string(key->get(), "CurrentBuildNumber");
   if (!text) return 0;

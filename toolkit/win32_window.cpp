@@ -148,7 +148,7 @@ Win32WindowAdapter::~Win32WindowAdapter() {
 
 Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shared_ptr<Component> root,
                                                                        const Win32WindowOptions& options) {
-  if (auto registered = register_class(); !registered) return std::unexpected(registered.error());
+  if (auto registered = register_class(); !registered) return forward(registered);
   // Per-monitor DPI for the windows of this thread; the program's manifest may say so already.
   // Windows 10 before 1703 knows no V2: per-monitor (V1) is as good, since the window draws its
   // own caption and scales itself on WM_DPICHANGED either way.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/fill.h"
 #include "toolkit/input_event.h"
@@ -46,6 +47,52 @@ std::string tr1(const TranslatedText& text, std::string_view a) {
   TreeItemEntry {                                                                             \
     ItemKind::kind, [](Component& c) -> Item& { return static_cast<SetupWindow&>(c).member; } \
   }
+
+// The root's nodes, in the order of the table below.
+enum RootNode : std::uint32_t {
+  WindowNode,
+  TitleBarNode,
+  HeaderNode,
+  PageBodyNode,
+  LicensePageNode,
+  SeparatorNode,
+  ButtonBarNode,
+  TooltipTimerNode,
+  RepaintNudgeNode,
+  TitleIconBoxNode,  // the title bar's own nodes, up to CloseGlyphNode
+  CaptionTextNode,
+  CaptionButtonBoxNode,
+  ProgramIconNode,
+  MinimizeNode,
+  MaximizeNode,
+  CloseNode,
+  MinimizeGlyphBoxNode,
+  MinimizeHoverNode,
+  MinimizeClickNode,
+  MinimizeGlyphNode,
+  CloseGlyphBoxNode,
+  CloseHoverNode,
+  CloseClickNode,
+  CloseGlyphNode,
+  ProductIconBoxNode,  // the header's own nodes, up to HeadingNode
+  HeaderTextColumnNode,
+  ProductIconNode,
+  BadgeNode,
+  HeadingBoxNode,
+  VersionLineNode,
+  HeadingNode,
+  LanguageBoxNode,
+  SpacerNode,
+  FirstButtonNode,  // the bar buttons, in BarButton order
+};
+static_assert(FirstButtonNode + BAR_BUTTON_COUNT == ROOT_NODE_COUNT);
+
+// The cells of the window's column.
+enum ColumnCell : std::size_t { CaptionCell, HeaderCell, PageBodyCell, LicenseCell, SeparatorCell, BarCell };
+// The slots of the button bar.
+enum BarSlot : std::size_t { LanguageSlot, SpacerSlot, FirstButtonSlot };
+// The item of a bar button that takes the focus: its focus area.
+constexpr std::uint32_t BUTTON_FOCUS_NODE = 2;
 
 constexpr TreeNode root_nodes[ROOT_NODE_COUNT] = {
     TreeNode::item(false, 8, 1, 0, 0),     // 0 window
@@ -128,9 +175,10 @@ constexpr int TOOLTIP_WATCH_MS = 300;
 constexpr std::int64_t TOOLTIP_STALE_MS = 600;
 constexpr Color REPAINT_NUDGE = Color::argb(0x01000000);
 
-// The button bar's slot of a dynamic index (the language box is slot 0, the spacer slot 1).
+// The button bar's slot of a dynamic index.
 std::size_t bar_slot(std::uint32_t dynamic_index) {
-  return dynamic_index == static_cast<std::uint32_t>(RootChild::LanguageComboBox) ? 0 : dynamic_index - 2;
+  if (dynamic_index == std::to_underlying(RootChild::LanguageComboBox)) return LanguageSlot;
+  return FirstButtonSlot + (dynamic_index - std::to_underlying(RootChild::FirstButton));
 }
 
 // The heading of the page, in the current language.
@@ -182,19 +230,21 @@ ThreadBoundWeak<SetupWindow> SetupWindow::as_weak() {
 }
 
 DynamicHolder* SetupWindow::dynamic_holder(std::uint32_t dynamic_index) {
-  switch (dynamic_index) {
-    case 0:
+  const std::uint32_t first_button = std::to_underlying(RootChild::FirstButton);
+  switch (static_cast<RootChild>(dynamic_index)) {
+    case RootChild::HeaderBadge:
       return &badge;
-    case 1:
+    case RootChild::PageBody:
       return &page_body;
-    case 2:
+    case RootChild::LicensePage:
       return &license_page;
-    case 3:
+    case RootChild::LanguageComboBox:
       return &language_box;
-    case 11:
+    case RootChild::MaximizeCaptionButton:
       return &title_bar.maximize;
     default:
-      if (dynamic_index >= 4 && dynamic_index <= 10) return &buttons[dynamic_index - 4];
+      if (dynamic_index >= first_button && dynamic_index < first_button + BAR_BUTTON_COUNT)
+        return &buttons[dynamic_index - first_button];
       fatal(fill("invalid dyn_index {}", dynamic_index));
   }
 }
@@ -302,8 +352,9 @@ void SetupWindow::init_children() {
   page_body.set_factory([self] {
     auto root = self();
     return make_component<PageBody>(root->globals(), [&](PageBody& body) {
-      body.set_parent(root, 1 + 2);
-      body.placement = weak_binding(root, [](SetupWindow& w) { return w.page_area_cell(1); });
+      body.set_parent(root, PageBodyNode);
+      body.placement = weak_binding(
+          root, [](SetupWindow& w) { return w.page_area_cell(std::to_underlying(RootChild::PageBody)); });
       body.visible_width = weak_binding(root, [](SetupWindow& w) { return w.window.width.get(); });
       body.init(root);
     });
@@ -311,16 +362,18 @@ void SetupWindow::init_children() {
   license_page.set_factory([self] {
     auto root = self();
     return make_component<LicensePage>(root->globals(), [&](LicensePage& lp) {
-      lp.set_parent(root, 1 + 3);
-      lp.placement = weak_binding(root, [](SetupWindow& w) { return w.page_area_cell(2); });
+      lp.set_parent(root, LicensePageNode);
+      lp.placement = weak_binding(
+          root, [](SetupWindow& w) { return w.page_area_cell(std::to_underlying(RootChild::LicensePage)); });
       lp.init(root);
     });
   });
   language_box.set_factory([self] {
     auto root = self();
     return make_component<LanguageComboBox>(root->globals(), [&](LanguageComboBox& box) {
-      box.set_parent(root, 1 + 30);
-      box.placement = weak_binding(root, [](SetupWindow& w) { return w.bar_cell(3); });
+      box.set_parent(root, LanguageBoxNode);
+      box.placement = weak_binding(
+          root, [](SetupWindow& w) { return w.bar_cell(std::to_underlying(RootChild::LanguageComboBox)); });
       box.init();
       box.model.set_binding(weak_binding(root, [](SetupWindow& w) { return w.languages.get(); }));
       box.current_index.link(root->language_index);
@@ -333,12 +386,13 @@ void SetupWindow::init_children() {
 
   for (std::size_t k = 0; k < BAR_BUTTON_COUNT; ++k) {
     const auto which = static_cast<BarButton>(k);
-    const std::uint32_t dynamic_index = 4 + static_cast<std::uint32_t>(k);
+    const std::uint32_t dynamic_index =
+        std::to_underlying(RootChild::FirstButton) + static_cast<std::uint32_t>(k);
     buttons[k].set_factory([self, which, dynamic_index] {
       auto root = self();
       std::weak_ptr<SetupWindow> weak = root;
       return ActionButton::create(
-          root, 1 + 32 + static_cast<std::uint32_t>(which), which, [&](ActionButton& b) {
+          root, FirstButtonNode + static_cast<std::uint32_t>(which), which, [&](ActionButton& b) {
             b.placement =
                 weak_binding(root, [dynamic_index](SetupWindow& w) { return w.bar_cell(dynamic_index); });
             auto act = [weak](void (*action)(SetupWindow&)) {
@@ -417,7 +471,8 @@ void SetupWindow::init_frame() {
   title_bar.on_minimize.set_handler([this] { minimize_window.call(); });
   title_bar.on_close.set_handler([this] { request_close.call(); });
   title_bar.init(
-      *this, t, tips, [] { return 0.0f; }, [this] { return column.get_untracked().at(0).position; });
+      *this, t, tips, [] { return 0.0f; },
+      [this] { return column.get_untracked().at(CaptionCell).position; });
   // The setup window has no Maximize button.
   title_bar.maximizable.set(false);
 
@@ -425,7 +480,7 @@ void SetupWindow::init_frame() {
   header.heading.text.set_binding([this] { return heading_text.get(); });
   header.version_line.text.set_binding([this] { return version_text.get(); });
   header.width.set_binding([this] { return window.width.get(); });
-  header.height.set_binding([this] { return column.get().at(1).size; });
+  header.height.set_binding([this] { return column.get().at(HeaderCell).size; });
   // The heading wraps at the width the window has, so its height is measured there; before the
   // window has a size, at the frame's preferred width.
   header.layout_width.set_binding([this] {
@@ -531,7 +586,8 @@ void SetupWindow::finish_construction(float scale_factor) {
 
 ItemRect SetupWindow::page_area_cell(std::uint32_t dynamic_index) const {
   const auto& c = column.get();
-  const std::size_t slot = dynamic_index == 1 ? 2 : 3;
+  const std::size_t slot =
+      dynamic_index == std::to_underlying(RootChild::PageBody) ? PageBodyCell : LicenseCell;
   const CellPlacement group = c.at(slot);
   if (group.size < 1) return {};
   const CellPlacement cell = c.at(static_cast<std::size_t>(group.position));
@@ -543,8 +599,10 @@ ItemRect SetupWindow::bar_cell(std::uint32_t dynamic_index) const {
   const CellPlacement group = b.at(bar_slot(dynamic_index));
   if (group.size < 1) return {};
   const CellPlacement cell = b.at(static_cast<std::size_t>(group.position));
-  const float height = dynamic_index == 3 ? LanguageComboBox::HEIGHT : BUTTON_HEIGHT;
-  const float room = column.get().at(5).size - 2 * BAR_PADDING_VERTICAL;
+  const float height = dynamic_index == std::to_underlying(RootChild::LanguageComboBox)
+                           ? LanguageComboBox::HEIGHT
+                           : BUTTON_HEIGHT;
+  const float room = column.get().at(BarCell).size - 2 * BAR_PADDING_VERTICAL;
   return {cell.position, BAR_PADDING_VERTICAL + std::max(0.0f, (room - height) / 2), cell.size, height};
 }
 
@@ -568,41 +626,42 @@ ItemRect SetupWindow::item_geometry(std::uint32_t index) {
   const float w = window.width.get(), h = window.height.get();
   auto c = [this](std::size_t i) { return column.get().at(i); };
   switch (index) {
-    case 0:
-    case 8:
+    case WindowNode:
+    case RepaintNudgeNode:
       return {0, 0, w, h};
-    case 1:
-      return {0, c(0).position, w, CAPTION_HEIGHT};
-    case 2:
-      return {0, c(1).position, w, c(1).size};
-    case 5:
-      return {0, c(4).position, w, 1};
-    case 6:
-      return {0, c(5).position, w, c(5).size};
-    case 7:
+    case TitleBarNode:
+      return {0, c(CaptionCell).position, w, CAPTION_HEIGHT};
+    case HeaderNode:
+      return {0, c(HeaderCell).position, w, c(HeaderCell).size};
+    case SeparatorNode:
+      return {0, c(SeparatorCell).position, w, 1};
+    case ButtonBarNode:
+      return {0, c(BarCell).position, w, c(BarCell).size};
+    case TooltipTimerNode:
       return {w * 0.5f, h * 0.5f, 0, 0};
-    case 32: {
-      const CellPlacement s = bar.get().at(1);
-      return {s.position, BAR_PADDING_VERTICAL, s.size, std::max(0.0f, c(5).size - 2 * BAR_PADDING_VERTICAL)};
+    case SpacerNode: {
+      const CellPlacement s = bar.get().at(SpacerSlot);
+      return {s.position, BAR_PADDING_VERTICAL, s.size,
+              std::max(0.0f, c(BarCell).size - 2 * BAR_PADDING_VERTICAL)};
     }
     default:
-      if (index >= 9 && index <= 23) return title_bar.geometry(index);
-      if (index >= 24 && index <= 30) return header.geometry(index);
+      if (index >= TitleIconBoxNode && index <= CloseGlyphNode) return title_bar.geometry(index);
+      if (index >= ProductIconBoxNode && index <= HeadingNode) return header.geometry(index);
       return {};
   }
 }
 
 AccessibleRole SetupWindow::accessible_role(std::uint32_t index) const {
   switch (index) {
-    case 10:
-    case 29:
-    case 30:
+    case CaptionTextNode:
+    case VersionLineNode:
+    case HeadingNode:
       return AccessibleRole::Text;
-    case 13:
-    case 15:
+    case MinimizeNode:
+    case CloseNode:
       return AccessibleRole::Button;
-    case 19:
-    case 23:
+    case MinimizeGlyphNode:
+    case CloseGlyphNode:
       return AccessibleRole::Image;
     default:
       return AccessibleRole::None;
@@ -612,26 +671,26 @@ AccessibleRole SetupWindow::accessible_role(std::uint32_t index) const {
 bool SetupWindow::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
   if (kind == AccessibleTextKind::Label) {
     switch (index) {
-      case 10:
+      case CaptionTextNode:
         result = window_title.get().str();
         return true;
-      case 13:
+      case MinimizeNode:
         result = title_bar.minimize.label.get().str();
         return true;
-      case 15:
+      case CloseNode:
         result = title_bar.close.label.get().str();
         return true;
-      case 29:
+      case VersionLineNode:
         result = version_text.get().str();
         return true;
-      case 30:
+      case HeadingNode:
         result = heading_text.get().str();
         return true;
       default:
         return false;
     }
   }
-  if (kind == AccessibleTextKind::Enabled && (index == 13 || index == 15)) {
+  if (kind == AccessibleTextKind::Enabled && (index == MinimizeNode || index == CloseNode)) {
     result = "true";
     return true;
   }
@@ -640,12 +699,12 @@ bool SetupWindow::accessible_text(std::uint32_t index, AccessibleTextKind kind, 
 
 void SetupWindow::accessibility_action(std::uint32_t index, AccessibilityAction action) {
   if (action != AccessibilityAction::Default) return;
-  if (index == 13) title_bar.minimize.activate();
-  if (index == 15) title_bar.close.activate();
+  if (index == MinimizeNode) title_bar.minimize.activate();
+  if (index == CloseNode) title_bar.close.activate();
 }
 
 std::uint32_t SetupWindow::supported_accessibility_actions(std::uint32_t index) const {
-  return index == 13 || index == 15 ? action_bit(AccessibilityAction::Default) : 0;
+  return index == MinimizeNode || index == CloseNode ? action_bit(AccessibilityAction::Default) : 0;
 }
 
 bool SetupWindow::ensure_dynamic_children() {
@@ -663,7 +722,7 @@ bool SetupWindow::ensure_dynamic_children() {
   if (page_is(shown, PageState::Done) || page_is(shown, PageState::Failed))
     target = &button(BarButton::Close);
   if (target && *target && (*target)->enabled.get_untracked())
-    adapter->window().set_focus(ItemWeak{*target, 2});
+    adapter->window().set_focus(ItemWeak{*target, BUTTON_FOCUS_NODE});
   return changed;
 }
 
@@ -687,7 +746,7 @@ Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_a
     w.init_layout();
   });
   auto adapter = make_adapter(root);
-  if (!adapter) return std::unexpected(adapter.error());
+  if (!adapter) return forward(adapter);
   if (!*adapter) return fail("the window could not be made");
   globals->set_adapter(*adapter);
   std::weak_ptr<SetupWindow> weak = root;

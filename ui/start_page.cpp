@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "toolkit/animation.h"
 #include "toolkit/path.h"
@@ -33,6 +34,15 @@ const TranslatedText& license_acceptance_text(bool updating) {
 }
 
 namespace {
+
+// A summary row's nodes, relative to the row.
+enum SummaryNode : std::uint32_t {
+  SummaryRowNode,
+  SummaryIconBoxNode,
+  SummaryTextBlockNode,
+  SummaryIconNode,
+  SummaryTextNode,
+};
 
 // Single-colour outline drawings, recoloured with the accent when drawn.
 Image outline(const char* commands) {
@@ -93,13 +103,13 @@ LayoutConstraints SummaryRow::constraints(Orientation orientation) const {
 
 ItemRect SummaryRow::geometry(std::uint32_t relative, float height) const {
   switch (relative) {
-    case 1:
+    case SummaryIconBoxNode:
       return {0, 0, ICON_COLUMN, std::max(height, ICON)};
-    case 2:
+    case SummaryTextBlockNode:
       return {ICON_COLUMN + SPACING, 0, text.width.get(), std::max(height, text.vertical.get().preferred)};
-    case 3:
+    case SummaryIconNode:
       return {(ICON_COLUMN - ICON) / 2, 0, ICON, ICON};
-    case 4:
+    case SummaryTextNode:
       return {0, 0, text.width.get(), std::max(height, text.vertical.get().preferred)};
     default:
       return {};
@@ -135,14 +145,16 @@ LayoutConstraints ConsoleNoticeRow::layout_constraints(Orientation orientation) 
 }
 ItemRect ConsoleNoticeRow::item_geometry(std::uint32_t index) {
   const ItemRect r = placement ? placement() : ItemRect{};
-  if (index == 0) return r;
+  if (index == SummaryRowNode) return r;
   return summary.geometry(index, r.height);
 }
 AccessibleRole ConsoleNoticeRow::accessible_role(std::uint32_t index) const {
-  return index == 3 ? AccessibleRole::Image : index == 4 ? AccessibleRole::Text : AccessibleRole::None;
+  return index == SummaryIconNode   ? AccessibleRole::Image
+         : index == SummaryTextNode ? AccessibleRole::Text
+                                    : AccessibleRole::None;
 }
 bool ConsoleNoticeRow::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
-  if (index != 4 || kind != AccessibleTextKind::Label) return false;
+  if (index != SummaryTextNode || kind != AccessibleTextKind::Label) return false;
   result = summary.text.text.text.get().str();
   return true;
 }
@@ -150,6 +162,22 @@ bool ConsoleNoticeRow::accessible_text(std::uint32_t index, AccessibleTextKind k
 // ---- LicenseNotice ----
 
 namespace {
+// The licence line's nodes, in the order of the table below.
+enum LicenseNode : std::uint32_t {
+  LicenseColumnNode,
+  SentenceNode,
+  ButtonCellNode,
+  SentenceTextNode,
+  OpacityLayerNode,
+  LinkButtonNode,
+  FocusAreaNode,
+  IconSlotNode,
+  LabelNode,
+  PointerAreaNode,
+  FocusClipNode,
+  RingFrameNode,
+  RingNode,
+};
 constexpr TreeNode license_nodes[] = {
     TreeNode::item(false, 2, 1, 0, 0),     // 0 column
     TreeNode::item(false, 1, 3, 0, 1),     // 1 sentence
@@ -241,28 +269,28 @@ ItemRect LicenseNotice::item_geometry(std::uint32_t index) {
   const float s = sentence.vertical.get().preferred;
   const float b = button_width();
   switch (index) {
-    case 0: {
+    case LicenseColumnNode: {
       const ItemRect r = placement ? placement() : ItemRect{};
       return r;
     }
-    case 1:
+    case SentenceNode:
       return {0, 0, sentence.width.get(), s};
-    case 2:
+    case ButtonCellNode:
       return {0, s + SPACING, width.get(), BUTTON_HEIGHT};
-    case 3:
+    case SentenceTextNode:
       return {0, 0, sentence.width.get(), s};
-    case 4:
-    case 5:
-    case 6:
-    case 9:
+    case OpacityLayerNode:
+    case LinkButtonNode:
+    case FocusAreaNode:
+    case PointerAreaNode:
       return {0, 0, b, BUTTON_HEIGHT};
-    case 8:
+    case LabelNode:
       return {BUTTON_PADDING, 0, b - 2 * BUTTON_PADDING, BUTTON_HEIGHT};
-    case 10:  // empty: the clip hides the ring while the button has no focus
+    case FocusClipNode:  // empty: the clip hides the ring while the button has no focus
       return {0, 0, 0, 0};
-    case 11:
+    case RingFrameNode:
       return {0, 0, b, BUTTON_HEIGHT};
-    case 12:
+    case RingNode:
       return FocusFrame::ring_rect(b, BUTTON_HEIGHT);
     default:
       return {};
@@ -270,36 +298,72 @@ ItemRect LicenseNotice::item_geometry(std::uint32_t index) {
 }
 
 AccessibleRole LicenseNotice::accessible_role(std::uint32_t index) const {
-  if (index == 3 || index == 8) return AccessibleRole::Text;
-  if (index == 5) return AccessibleRole::Button;
+  if (index == SentenceTextNode || index == LabelNode) return AccessibleRole::Text;
+  if (index == LinkButtonNode) return AccessibleRole::Button;
   return AccessibleRole::None;
 }
 bool LicenseNotice::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
-  if (index == 5 && kind == AccessibleTextKind::Enabled) {
+  if (index == LinkButtonNode && kind == AccessibleTextKind::Enabled) {
     result = "true";  // the link is always usable
     return true;
   }
   if (kind != AccessibleTextKind::Label) return false;
-  if (index == 3) {
+  if (index == SentenceTextNode) {
     result = sentence.text.text.get().str();
     return true;
   }
-  if (index == 5 || index == 8) {
+  if (index == LinkButtonNode || index == LabelNode) {
     result = label.text.get().str();
     return true;
   }
   return false;
 }
 void LicenseNotice::accessibility_action(std::uint32_t index, AccessibilityAction action) {
-  if (index == 5 && action == AccessibilityAction::Default) clicked.call();
+  if (index == LinkButtonNode && action == AccessibilityAction::Default) clicked.call();
 }
 std::uint32_t LicenseNotice::supported_accessibility_actions(std::uint32_t index) const {
-  return index == 5 ? action_bit(AccessibilityAction::Default) : 0;
+  return index == LinkButtonNode ? action_bit(AccessibilityAction::Default) : 0;
 }
 
 // ---- StartPage ----
 
 namespace {
+// The conditional rows by dynamic index.
+enum StartRow : std::uint32_t {
+  ConsoleRow,
+  AppearanceRow,
+  DriverReplacedRow,
+  DisksEjectedRow,
+  OtherDriverRow,
+  DisksStayRow,
+  FolderProblemRow,
+  LicenseRow,
+  StartupProblemRow,
+  START_ROW_COUNT,
+};
+// The page's nodes, in the order of the table below: one for each conditional row from
+// FirstRowNode on.
+enum StartNode : std::uint32_t {
+  StartColumnNode,
+  IntroductionNode,
+  FolderRowNode,
+  DriverRowNode,
+  FirstRowNode,
+  IntroductionTextNode = FirstRowNode + START_ROW_COUNT,
+  FolderIconBoxNode,  // the folder row's parts, in SummaryNode order
+  FolderTextBlockNode,
+  FolderIconNode,
+  FolderTextNode,
+  DriverIconBoxNode,  // the driver row's parts, in SummaryNode order
+  DriverTextBlockNode,
+  DriverIconNode,
+  DriverTextNode,
+};
+// The cells of the column: one for each conditional row from FirstRowCell on.
+enum StartCell : std::size_t { IntroductionCell, FolderCell, DriverCell, FirstRowCell };
+constexpr std::uint32_t row_node(StartRow row) { return FirstRowNode + std::to_underlying(row); }
+constexpr std::size_t row_cell(StartRow row) { return FirstRowCell + std::to_underlying(row); }
+
 constexpr TreeNode start_nodes[] = {
     TreeNode::item(false, 12, 1, 0, 0),   // 0 column
     TreeNode::item(false, 1, 13, 0, 1),   // 1 introduction
@@ -340,8 +404,7 @@ constexpr TreeItemEntry start_items[] = {
     {ItemKind::Image, [](Component& c) -> Item& { return sp(c).driver_row.icon; }},
     {ItemKind::Text, [](Component& c) -> Item& { return sp(c).driver_row.text.text; }},
 };
-// Cells of the column, 0-based: cell k of the page is slot k - 1.
-constexpr std::size_t CELLS = 12;
+constexpr std::size_t CELLS = FirstRowCell + std::to_underlying(START_ROW_COUNT);
 }  // namespace
 
 std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>& root,
@@ -374,44 +437,44 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
     p.console_row.condition.set_binding(on_root(weak, [](SetupWindow& w) { return w.add_to_path.get(); }));
     p.console_row.set_factory([self, theme] {
       return make_component<ConsoleNoticeRow>(self->globals(), [&](ConsoleNoticeRow& r) {
-        r.set_parent(self->self_rc(), 4);
+        r.set_parent(self->self_rc(), row_node(ConsoleRow));
         r.summary.init(theme);
         r.summary.width.set_binding([self] { return self->width(); });
         r.summary.icon.source.set(console_icon());
         r.summary.text.text.text.set_binding([] { return SharedString(tr(texts::console_notice)); });
-        r.placement = [self] { return self->column.rect(3, self->width()); };
+        r.placement = [self] { return self->column.rect(row_cell(ConsoleRow), self->width()); };
       });
     });
 
     p.appearance_chooser.condition.set_binding(on_root(weak, no_problem));
     p.appearance_chooser.set_factory([self, weak] {
       return make_component<AppearanceChooser>(self->globals(), [&](AppearanceChooser& c) {
-        c.set_parent(self->self_rc(), 5);
+        c.set_parent(self->self_rc(), row_node(AppearanceRow));
         c.init();
         if (auto w = weak.lock()) c.chooser.current.link(w->appearance);
         c.chooser.selected.set_handler([weak](int index) {
           if (auto w = weak.lock()) w->choose_appearance.call(index);
         });
         c.chooser.width.set_binding([self] { return self->width(); });
-        c.placement = [self] { return self->column.rect(4, self->width()); };
+        c.placement = [self] { return self->column.rect(row_cell(AppearanceRow), self->width()); };
       });
     });
 
-    auto notice = [self](ConditionalChild<NoticeRow>& holder, std::uint32_t dynamic_index, int severity,
+    auto notice = [self](ConditionalChild<NoticeRow>& holder, StartRow row, int severity,
                          std::function<bool()> condition, std::function<SharedString()> text) {
       holder.condition.set_binding(std::move(condition));
-      holder.set_factory([self, dynamic_index, severity, text] {
-        return column_notice(*self, self->column, 4 + dynamic_index, 3 + dynamic_index, severity, text);
+      holder.set_factory([self, row, severity, text] {
+        return column_notice(*self, self->column, row_node(row), row_cell(row), severity, text);
       });
     };
     auto fixed_text = [](const TranslatedText& t) { return [&t] { return SharedString(tr(t)); }; };
-    notice(p.driver_replaced_notice, 2, 0,
+    notice(p.driver_replaced_notice, DriverReplacedRow, 0,
            on_root(weak,
                    [](SetupWindow& w) {
                      return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 1;
                    }),
            fixed_text(texts::driver_replaced_notice));
-    notice(p.disks_ejected_notice, 3, 1,
+    notice(p.disks_ejected_notice, DisksEjectedRow, 1,
            on_root(weak,
                    [](SetupWindow& w) {
                      return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 2;
@@ -420,39 +483,39 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
              return SharedString(lookup_plural(texts::update_eject_notice, current_translation_index().get(),
                                                w.disk_count.get()));
            }));
-    notice(p.other_driver_notice, 4, 1,
+    notice(p.other_driver_notice, OtherDriverRow, 1,
            on_root(weak,
                    [](SetupWindow& w) {
                      return no_problem(w) && w.other_driver.get() && w.installed_driver_kind.get() == 2;
                    }),
            fixed_text(texts::other_driver_notice));
-    notice(p.disks_stay_notice, 5, 0,
+    notice(p.disks_stay_notice, DisksStayRow, 0,
            on_root(weak,
                    [](SetupWindow& w) {
                      return no_problem(w) && with_disks(w) && w.installed_driver_kind.get() == 0;
                    }),
            fixed_text(texts::disks_stay_notice));
-    notice(p.folder_problem_notice, 6, 2,
+    notice(p.folder_problem_notice, FolderProblemRow, 2,
            on_root(weak,
                    [](SetupWindow& w) {
                      return no_problem(w) && w.folder_choosable.get() && w.folder_problem.get() != 0;
                    }),
            on_root(weak, [](SetupWindow& w) { return w.folder_problem_text.get(); }));
-    notice(p.startup_problem_notice, 8, 2, on_root(weak, [](SetupWindow& w) { return !no_problem(w); }),
-           on_root(weak, [](SetupWindow& w) {
+    notice(p.startup_problem_notice, StartupProblemRow, 2,
+           on_root(weak, [](SetupWindow& w) { return !no_problem(w); }), on_root(weak, [](SetupWindow& w) {
              return SharedString(tr(startup_problem_text(w.startup_problem.get())));
            }));
 
     p.license_notice.condition.set_binding(on_root(weak, no_problem));
     p.license_notice.set_factory([self, weak] {
       return make_component<LicenseNotice>(self->globals(), [&](LicenseNotice& n) {
-        n.set_parent(self->self_rc(), 11);
+        n.set_parent(self->self_rc(), row_node(LicenseRow));
         n.init();
         n.width.set_binding([self] { return self->width(); });
         n.sentence.text.text.set_binding(on_root(weak, [](SetupWindow& w) {
           return SharedString(tr(license_acceptance_text(w.updating.get())));
         }));
-        n.placement = [self] { return self->column.rect(10, self->width()); };
+        n.placement = [self] { return self->column.rect(row_cell(LicenseRow), self->width()); };
         n.clicked.set_handler([weak] {
           if (auto w = weak.lock()) w->page.set(static_cast<int>(PageState::License));
         });
@@ -463,14 +526,14 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
         SPACING,
         [self] {
           PageColumn::Slots s(CELLS);
-          s[0] = self->introduction.vertical.get();
-          s[1] = self->folder_row.constraints(Orientation::Vertical);
-          s[2] = self->driver_row.constraints(Orientation::Vertical);
-          for (std::uint32_t d = 0; d < 9; ++d) {
+          s[IntroductionCell] = self->introduction.vertical.get();
+          s[FolderCell] = self->folder_row.constraints(Orientation::Vertical);
+          s[DriverCell] = self->driver_row.constraints(Orientation::Vertical);
+          for (std::uint32_t d = 0; d < START_ROW_COUNT; ++d) {
             DynamicHolder* holder = self->dynamic_holder(d);
             (void)holder->range();
             if (auto child = holder->instance_at(0))
-              s[3 + d] = child->layout_constraints(Orientation::Vertical);
+              s[FirstRowCell + d] = child->layout_constraints(Orientation::Vertical);
           }
           return s;
         },
@@ -480,23 +543,23 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
 
 DynamicHolder* StartPage::dynamic_holder(std::uint32_t dynamic_index) {
   switch (dynamic_index) {
-    case 0:
+    case ConsoleRow:
       return &console_row;
-    case 1:
+    case AppearanceRow:
       return &appearance_chooser;
-    case 2:
+    case DriverReplacedRow:
       return &driver_replaced_notice;
-    case 3:
+    case DisksEjectedRow:
       return &disks_ejected_notice;
-    case 4:
+    case OtherDriverRow:
       return &other_driver_notice;
-    case 5:
+    case DisksStayRow:
       return &disks_stay_notice;
-    case 6:
+    case FolderProblemRow:
       return &folder_problem_notice;
-    case 7:
+    case LicenseRow:
       return &license_notice;
-    case 8:
+    case StartupProblemRow:
       return &startup_problem_notice;
     default:
       return nullptr;
@@ -515,7 +578,7 @@ LayoutConstraints StartPage::layout_constraints(Orientation orientation) {
   if (orientation == Orientation::Vertical) return column.vertical();
   std::vector<LayoutConstraints> cells{introduction.horizontal.get(), folder_row.constraints(orientation),
                                        driver_row.constraints(orientation)};
-  for (std::uint32_t d = 0; d < 9; ++d)
+  for (std::uint32_t d = 0; d < START_ROW_COUNT; ++d)
     if (auto child = dynamic_holder(d)->instance_at(0))
       cells.push_back(child->layout_constraints(orientation));
   return box_layout_info_ortho(cells, {});
@@ -524,55 +587,44 @@ LayoutConstraints StartPage::layout_constraints(Orientation orientation) {
 ItemRect StartPage::item_geometry(std::uint32_t index) {
   const float w = width();
   switch (index) {
-    case 0:
+    case StartColumnNode:
       column.refresh();
       return placed();
-    case 1: {
-      const auto c = column.cell(0);
+    case IntroductionNode: {
+      const auto c = column.cell(IntroductionCell);
       return {0, c.position, introduction.width.get(), c.size};
     }
-    case 2:
-    case 3: {
-      const auto c = column.cell(index - 1);
+    case FolderRowNode:
+    case DriverRowNode: {
+      const auto c = column.cell(index == FolderRowNode ? FolderCell : DriverCell);
       return {0, c.position, w, c.size};
     }
-    case 13:
-      return {0, 0, introduction.width.get(), column.cell(0).size};
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-      return folder_row.geometry(index == 14   ? 1
-                                 : index == 15 ? 2
-                                 : index == 16 ? 3
-                                               : 4,
-                                 column.cell(1).size);
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return driver_row.geometry(index == 18   ? 1
-                                 : index == 19 ? 2
-                                 : index == 20 ? 3
-                                               : 4,
-                                 column.cell(2).size);
+    case IntroductionTextNode:
+      return {0, 0, introduction.width.get(), column.cell(IntroductionCell).size};
     default:
+      if (index >= FolderIconBoxNode && index <= FolderTextNode)
+        return folder_row.geometry(SummaryIconBoxNode + (index - FolderIconBoxNode),
+                                   column.cell(FolderCell).size);
+      if (index >= DriverIconBoxNode && index <= DriverTextNode)
+        return driver_row.geometry(SummaryIconBoxNode + (index - DriverIconBoxNode),
+                                   column.cell(DriverCell).size);
       return {};
   }
 }
 
 AccessibleRole StartPage::accessible_role(std::uint32_t index) const {
-  if (index == 13 || index == 17 || index == 21) return AccessibleRole::Text;
-  if (index == 16 || index == 20) return AccessibleRole::Image;
+  if (index == IntroductionTextNode || index == FolderTextNode || index == DriverTextNode)
+    return AccessibleRole::Text;
+  if (index == FolderIconNode || index == DriverIconNode) return AccessibleRole::Image;
   return AccessibleRole::None;
 }
 bool StartPage::accessible_text(std::uint32_t index, AccessibleTextKind kind, std::string& result) {
   if (kind != AccessibleTextKind::Label) return false;
-  if (index == 13)
+  if (index == IntroductionTextNode)
     result = introduction.text.text.get().str();
-  else if (index == 17)
+  else if (index == FolderTextNode)
     result = folder_row.text.text.text.get().str();
-  else if (index == 21)
+  else if (index == DriverTextNode)
     result = driver_row.text.text.text.get().str();
   else
     return false;

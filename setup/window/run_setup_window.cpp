@@ -214,7 +214,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   auto made = ui::new_setup_window(
       [&](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
         auto created = Win32WindowAdapter::create(std::move(root));
-        if (!created) return std::unexpected(created.error());
+        if (!created) return forward(created);
         adapter = *created;
         return std::shared_ptr<toolkit::WindowAdapter>(adapter);
       });

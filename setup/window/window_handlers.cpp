@@ -149,7 +149,8 @@ void start_setup_job(SetupWindow& window, const WindowChoices& choices, const Wi
                                                 : choices.startup;
 
   window.page.set(PAGE_PROGRESS);
-  window.progress_step.set(0);
+  // Either job begins by closing the app.
+  window.progress_step.set(static_cast<int>(InstallStep::ClosingApp));
 
   SetupJob job;
   job.options = std::move(options);
@@ -182,7 +183,7 @@ void show_job_result(JobFinished finished) {
   if (finished.result) {
     const JobOutcome outcome = *finished.result;
     w->driver_pending_restart.set(outcome.driver_pending_restart);
-    w->progress_step.set(99);
+    w->progress_step.set(PROGRESS_ALL_DONE);
     w->restart_needed.set(outcome.restart_needed);
     w->page.set(PAGE_DONE);
     if (!outcome.restart_needed && finished.update) {

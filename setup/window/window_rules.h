@@ -34,6 +34,8 @@ std::optional<std::string> text_scale_variable(std::optional<std::uint32_t> sett
 
 // The window's pages, as the root's page property numbers them.
 inline constexpr int PAGE_START = 0, PAGE_PROGRESS = 1, PAGE_DONE = 2, PAGE_FAILED = 3, PAGE_OPTIONS = 4;
+// The root's progress step once the job has succeeded: past every step of either job.
+inline constexpr int PROGRESS_ALL_DONE = 99;
 
 // 1603 on the failure page, 1602 on any page but the done page, there 3010 when Windows must
 // restart or the new driver waits for the restart, else 0.

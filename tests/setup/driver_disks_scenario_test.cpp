@@ -8,7 +8,8 @@ namespace {
 
 // What the stand-in driver's disk list holds: 0 no disks, 1 one disk, 2 unreadable.
 void set_driver_disks(DWORD mode) {
-  auto key = open_registry_key(0, "SYSTEM\\CurrentControlSet\\Services\\qvramdisk", KEY_SET_VALUE);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\qvramdisk",
+                               KEY_SET_VALUE);
   ASSERT_TRUE(key);
   ASSERT_EQ(::RegSetValueExW(key->get(), L"StandinDisks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
                              sizeof mode),

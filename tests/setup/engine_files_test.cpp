@@ -100,13 +100,7 @@ TEST(ShortcutsList, SplitAtEveryNul) {
   EXPECT_EQ(qv::split_shortcuts_list(std::u16string{u'x', char16_t(0xD800), u'\0'}), List{"x\xED\xA0\x80"});
 }
 
-TEST(UndoJournal, KindsKeepTheirNumbers) {
-  EXPECT_EQ(qv::kind_of(qv::undo::AppClosed{}), qv::UndoKind::AppClosed);
-  EXPECT_EQ(qv::kind_of(qv::undo::FileReplaced{}), qv::UndoKind::FileReplaced);
-  EXPECT_EQ(qv::kind_of(qv::undo::Registered{}), qv::UndoKind::Registered);
-  EXPECT_EQ(std::variant_size_v<qv::UndoEntry>, 12u);
-
-  // Only the last Registered entry learns that this install added the PATH entry.
+TEST(UndoJournal, OnlyTheLastRegisteredEntryLearnsOfThePathEntry) {
   qv::UndoJournal journal{qv::undo::Registered{"C:\\Old"}, qv::undo::FileWritten{"x"},
                           qv::undo::Registered{"C:\\Q"}, qv::undo::ShortcutsMade{"s"}};
   qv::note_added_to_path(journal);

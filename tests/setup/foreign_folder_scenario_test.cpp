@@ -66,13 +66,13 @@ class ForeignInstallLocation : public testing::TestWithParam<Place> {
       users_files_.push_back(path);
     }
     {
-      auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
+      auto key = open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
       ASSERT_TRUE(key);
       if (!path_holds_folder(machine_path().value_or(""), spelling_)) {
         ASSERT_TRUE(set_path_value(key->get(), machine_path().value_or("") + ";" + spelling_));
       }
     }
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", spelling_));
     above_ = names_in(parent_folder(folder_).value());

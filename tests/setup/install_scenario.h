@@ -29,7 +29,7 @@ inline bool exists(const std::string& path) {
 }
 
 inline std::optional<std::string> machine_path() {
-  auto key = open_registry_key(0, ENVIRONMENT_KEY, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ);
   if (!key) return std::nullopt;
   return read_registry_string(key->get(), "Path");
 }

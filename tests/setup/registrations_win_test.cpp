@@ -22,7 +22,7 @@ struct RawValue {
 };
 
 std::optional<RawValue> raw(std::string_view key, std::string_view name) {
-  auto opened = qv::open_registry_key(0, key, KEY_READ);
+  auto opened = qv::open_registry_key(qv::RegistryRoot::LocalMachine, key, KEY_READ);
   if (!opened) return std::nullopt;
   RawValue value;
   DWORD size = 0;
@@ -245,7 +245,7 @@ TEST_F(Registrations, RemovalTakesEverythingAndOnACleanMachineLogsNothing) {
         "SOFTWARE\\Classes\\AppID\\QuolixRamDisk.exe", "SOFTWARE\\Classes\\AppID\\qramdisk.exe",
         "SOFTWARE\\Classes\\AppID\\{5C49F225-ED5A-4EB9-86CD-5464FE010536}",
         "SOFTWARE\\Classes\\quolix-ramdisk"}) {
-    EXPECT_FALSE(qv::open_registry_key(0, key, KEY_READ)) << key;
+    EXPECT_FALSE(qv::open_registry_key(qv::RegistryRoot::LocalMachine, key, KEY_READ)) << key;
   }
   EXPECT_EQ(path(), with_nul(REG_EXPAND_SZ, u"C:\\Tools"));
 }

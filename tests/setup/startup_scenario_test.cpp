@@ -72,8 +72,8 @@ TEST_F(Startup, InstallOnlyOptionsOnAnInstalledMachineAreLeftAside) {
 class BuildNumber {
  public:
   explicit BuildNumber(const char* value) {
-    key_ = std::move(
-        *qv::open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_ALL_ACCESS));
+    key_ = std::move(*qv::open_registry_key(
+        qv::RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_ALL_ACCESS));
     old_ = qv::read_registry_string(key_.get(), "CurrentBuildNumber").value_or("19045");
     qv::set_registry_string(key_.get(), "CurrentBuildNumber", value);
   }

@@ -11,7 +11,7 @@ TEST(UninstallProblemScenario, AnInstallLocationWithATrailingBackslashIsDeletedA
   install_quietly();
   write_service_scenario("{}");
   {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", install_folder() + "\\"));
   }
@@ -146,7 +146,8 @@ TEST(UninstallProblemScenario, ALivedInFolderRemovedFromElsewhere) { remove_a_li
 
 // Whether Windows is to delete the path at the next restart.
 bool deleted_at_restart(const std::string& path) {
-  auto key = open_registry_key(0, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine,
+                               "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
   if (!key) return false;
   const auto value = read_registry_value(key->get(), "PendingFileRenameOperations");
   if (!value) return false;
@@ -229,7 +230,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
     "fileSystem":"ntfs","encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,
     "bytesRead":0,"bytesWritten":0}])";
   {
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.3.1\n2026-01-02 03:04:05  uninstalled"));
   }

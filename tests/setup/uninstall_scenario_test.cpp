@@ -21,7 +21,7 @@ void set_mounted_device(const std::string& name, const std::vector<std::uint8_t>
 }
 
 std::optional<std::vector<std::uint8_t>> mounted_device(const std::string& name) {
-  auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\MountedDevices", KEY_READ);
   if (!key) return std::nullopt;
   return read_registry_bytes(key->get(), name);
 }
@@ -73,7 +73,7 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
     EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
   }
   {
-    auto key = open_registry_key(0, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\MountedDevices", KEY_SET_VALUE);
     ASSERT_TRUE(key);
     (void)delete_registry_value(key->get(), "\\??\\Volume{c-long}");
     (void)delete_registry_value(key->get(), "\\??\\Volume{d-other}");
@@ -184,8 +184,8 @@ void install_as_typed_then_remove_by_the_entry(const std::string& typed) {
   EXPECT_EQ(std::count(entries.begin(), entries.end(), folder), 1) << *machine_path();
   EXPECT_EQ(machine_path()->find(typed), std::string::npos) << *machine_path();
   {
-    auto service =
-        open_registry_key(0, "SYSTEM\\CurrentControlSet\\Services\\QuolixRamDiskService", KEY_READ);
+    auto service = open_registry_key(RegistryRoot::LocalMachine,
+                                     "SYSTEM\\CurrentControlSet\\Services\\QuolixRamDiskService", KEY_READ);
     ASSERT_TRUE(service);
     EXPECT_EQ(read_registry_string(service->get(), "ImagePath"),
               "\"" + join_path(folder, "ramdisk-service.exe") + "\"");
@@ -232,7 +232,7 @@ TEST(UninstallScenario, AnEntryInShortNamesRemovesEverything) {
                     by_short_name = short_form(installed_setup());
   ASSERT_NE(short_folder, install_folder());
   {
-    auto entry = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto entry = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(entry);
     ASSERT_TRUE(set_registry_string(entry->get(), "InstallLocation", short_folder));
   }

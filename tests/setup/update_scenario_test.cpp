@@ -283,7 +283,7 @@ TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopi
   for (const std::string& source : scheduled) value += utf8_to_utf16_lossy(source) + u'\0' + u'\0';
   value += u'\0';
   {
-    auto key = open_registry_key(0, SESSION_MANAGER, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, SESSION_MANAGER, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_value(key->get(), "PendingFileRenameOperations", REG_MULTI_SZ, value));
   }
@@ -292,7 +292,7 @@ TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopi
   const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
-  auto key = open_registry_key(0, SESSION_MANAGER, KEY_READ);
+  auto key = open_registry_key(RegistryRoot::LocalMachine, SESSION_MANAGER, KEY_READ);
   ASSERT_TRUE(key);
   const auto kept = read_registry_value(key->get(), "PendingFileRenameOperations");
   ASSERT_TRUE(kept);

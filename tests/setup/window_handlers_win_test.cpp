@@ -121,7 +121,7 @@ TEST_F(WindowHandlers, TheJobRunsOnItsThreadAndItsProgressComesBackInOrder) {
   w->start_job.call();
   EXPECT_EQ(w->page.get(), PAGE_PROGRESS);
   ASSERT_TRUE(pump_until([&] { return w->page.get() == PAGE_DONE; }));
-  EXPECT_EQ(w->progress_step.get(), 99);
+  EXPECT_EQ(w->progress_step.get(), PROGRESS_ALL_DONE);
   EXPECT_EQ(arrived, (std::vector<int>{0, 1, 2, 3, 4}));
   std::lock_guard lock(mutex);
   EXPECT_NE(job_thread, std::thread::id());

@@ -17,7 +17,7 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   install_quietly();
   {
     // As if an older version were installed.
-    auto key = open_registry_key(0, UNINSTALL_KEY, KEY_SET_VALUE);
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
   }

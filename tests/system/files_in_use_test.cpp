@@ -27,7 +27,7 @@ bool second_phase() { return std::getenv("QV_RESTART_PHASE") != nullptr; }
 // The pending renames as (source, destination) pairs.
 std::vector<std::pair<std::string, std::string>> pending_renames() {
   std::vector<std::pair<std::string, std::string>> pairs;
-  auto key = qv::open_registry_key(0, SESSION_MANAGER, KEY_READ);
+  auto key = qv::open_registry_key(qv::RegistryRoot::LocalMachine, SESSION_MANAGER, KEY_READ);
   if (!key) return pairs;
   const auto units = qv::read_registry_value(key->get(), "PendingFileRenameOperations");
   if (!units) return pairs;

@@ -134,18 +134,19 @@ class UserProfilesTest : public ::testing::Test {
       auto key = qv::create_machine_key(std::string(qv::PROFILE_LIST_KEY) + "\\" + name);
       ASSERT_TRUE(key) << key.error().message;
     }
-    auto expandable =
-        qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[0], KEY_ALL_ACCESS);
+    auto expandable = qv::open_registry_key(
+        qv::RegistryRoot::LocalMachine, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[0], KEY_ALL_ACCESS);
     ASSERT_TRUE(expandable);
     ASSERT_TRUE(qv::set_registry_value(expandable->get(), "ProfileImagePath", REG_EXPAND_SZ,
                                        u"%SystemDrive%\\Users\\qv-profile"));
-    auto too_long =
-        qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[1], KEY_ALL_ACCESS);
+    auto too_long = qv::open_registry_key(
+        qv::RegistryRoot::LocalMachine, std::string(qv::PROFILE_LIST_KEY) + "\\" + EXTRA[1], KEY_ALL_ACCESS);
     ASSERT_TRUE(too_long);
     ASSERT_TRUE(
         qv::set_registry_string(too_long->get(), "ProfileImagePath", "C:\\" + std::string(1030, 'x')));
     for (const char* name : {EXTRA[2], EXTRA[3]}) {
-      auto key = qv::open_registry_key(0, std::string(qv::PROFILE_LIST_KEY) + "\\" + name, KEY_ALL_ACCESS);
+      auto key = qv::open_registry_key(qv::RegistryRoot::LocalMachine,
+                                       std::string(qv::PROFILE_LIST_KEY) + "\\" + name, KEY_ALL_ACCESS);
       ASSERT_TRUE(key);
       if (!qv::read_registry_string(key->get(), "ProfileImagePath")) {
         ASSERT_TRUE(qv::set_registry_string(key->get(), "ProfileImagePath", "C:\\service-profile"));
@@ -153,7 +154,7 @@ class UserProfilesTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    auto list = qv::open_registry_key(0, qv::PROFILE_LIST_KEY, KEY_ALL_ACCESS);
+    auto list = qv::open_registry_key(qv::RegistryRoot::LocalMachine, qv::PROFILE_LIST_KEY, KEY_ALL_ACCESS);
     if (!list) return;
     // S-1-5-18 belongs to the prefix; only our own keys go.
     for (const char* name : {EXTRA[0], EXTRA[1], EXTRA[3]})
@@ -162,7 +163,7 @@ class UserProfilesTest : public ::testing::Test {
 };
 
 TEST_F(UserProfilesTest, ReadsUserAccountsOnlyAndExpandsTheirFolders) {
-  auto list = qv::open_registry_key(0, qv::PROFILE_LIST_KEY, KEY_READ);
+  auto list = qv::open_registry_key(qv::RegistryRoot::LocalMachine, qv::PROFILE_LIST_KEY, KEY_READ);
   ASSERT_TRUE(list);
   const std::vector<std::string> names = qv::enum_registry_subkeys(list->get());
   std::vector<qv::UserProfile> profiles;

@@ -36,13 +36,14 @@ class Registry : public ::testing::Test {
 };
 
 TEST_F(Registry, RootsByIndex) {
-  EXPECT_TRUE(qv::open_registry_key(0, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ));
-  EXPECT_TRUE(qv::open_registry_key(1, path_, KEY_READ));
-  for (qv::RegistryRoot users : {2u, 7u}) {
+  EXPECT_TRUE(qv::open_registry_key(qv::RegistryRoot::LocalMachine,
+                                    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ));
+  EXPECT_TRUE(qv::open_registry_key(qv::RegistryRoot::CurrentUser, path_, KEY_READ));
+  for (qv::RegistryRoot users : {qv::RegistryRoot::Users, static_cast<qv::RegistryRoot>(7)}) {
     // Only HKEY_USERS has a ".DEFAULT" key at its top.
-    EXPECT_TRUE(qv::open_registry_key(users, ".DEFAULT", KEY_READ)) << users;
+    EXPECT_TRUE(qv::open_registry_key(users, ".DEFAULT", KEY_READ)) << static_cast<std::uint32_t>(users);
   }
-  const auto missing = qv::open_registry_key(1, path_ + "\\missing", KEY_READ);
+  const auto missing = qv::open_registry_key(qv::RegistryRoot::CurrentUser, path_ + "\\missing", KEY_READ);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().os_code, ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(missing.error().message.ends_with("(os error 2)")) << missing.error().message;
@@ -106,7 +107,7 @@ TEST_F(Registry, CreateMachineKeyMakesThePath) {
   const std::string path = "SOFTWARE\\QvRegistryTest\\" + std::to_string(::GetCurrentProcessId()) + "\\a\\b";
   auto key = qv::create_machine_key(path);
   ASSERT_TRUE(key) << key.error().message;
-  EXPECT_TRUE(qv::open_registry_key(0, path, KEY_READ));
+  EXPECT_TRUE(qv::open_registry_key(qv::RegistryRoot::LocalMachine, path, KEY_READ));
   EXPECT_TRUE(qv::create_machine_key(path));
   key->reset();
   ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QvRegistryTest");

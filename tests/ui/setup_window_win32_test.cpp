@@ -23,7 +23,7 @@ class SetupWindowWin32 : public ::testing::Test {
     auto made = new_setup_window(
         [this](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
           auto created = toolkit::Win32WindowAdapter::create(std::move(root), {"Quolix RamDisk Setup"});
-          if (!created) return std::unexpected(created.error());
+          if (!created) return forward(created);
           adapter = *created;
           return adapter;
         });
