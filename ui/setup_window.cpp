@@ -665,13 +665,9 @@ bool SetupWindow::ensure_dynamic_children() {
 
 EventResult SetupWindow::key_not_taken(const KeyEvent& event) {
   if (event.text != key::Escape) return EventResult::Reject;
-  for (BarButton which : {BarButton::LeadingCancel, BarButton::TrailingCancel, BarButton::Close}) {
-    const auto& b = button(which);
-    if (!b) continue;
-    if (b->enabled.get_untracked()) b->activate();
-    return EventResult::Accept;
-  }
-  return EventResult::Reject;
+  // As the caption's Close: never a page's own button, which may start the app on Done.
+  if (!page_is(page.get_untracked(), PageState::Progress)) request_close.call();
+  return EventResult::Accept;
 }
 
 Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_adapter) {

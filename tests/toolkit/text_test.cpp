@@ -46,9 +46,6 @@ TEST_F(Text, WrapsAtSpacesAndTheHeightFollowsTheWidth) {
   ASSERT_EQ(layout.lines.size(), 3u);  // "Copying the files" / "to the install" / "folder"
   EXPECT_FLOAT_EQ(layout.height, 3 * line);
   for (const TextLine& l : layout.lines) EXPECT_LE(l.width, box.width + 0.01f);
-  // A word longer than the line stays whole.
-  TextLayout narrow = shaper.layout("Installing", style, {5, 0, TextWrap::WordWrap});
-  EXPECT_EQ(narrow.lines.size(), 1u);
   // No wrapping: one line however narrow.
   EXPECT_EQ(shaper.layout(text, style, {50, 0, TextWrap::NoWrap}).lines.size(), 1u);
 }
@@ -84,7 +81,7 @@ TEST_F(Text, CjkLineBreaks) {
       {"ドライバーをインストール", 7, "ドライバーを/インストール"},
       {"ドライバーをインストール", 9, "ドライバーを/インストール"},
       {"あいうえおっか", 5, "あいうえ/おっか"},
-      {"キャッシュのもの", 2, "キャッシュ/のも/の"},  // too long: the word overflows whole
+      {"キャッシュのもの", 2, "キャ/ッシ/ュの/もの"},  // too long: the word breaks where it must
       {"あいうえお。かき", 5, "あいうえ/お。かき"},
       {"あいうえ、」かき", 5, "あいう/え、」かき"},
       {"あいう「えお」", 4, "あいう/「えお」"},
@@ -96,7 +93,8 @@ TEST_F(Text, CjkLineBreaks) {
       {"驱动程序\u200B将被替换，\u200B因此", 6, "驱动程序/将被替换，/因此"},
       {"驱动程序将被替换\u200B因此", 5, "驱动程序将/被替换因此"},  // a phrase too long
       {"あいう\u200B。えお", 3, "あい/う。え/お"},                 // a mark cannot break kinsoku
-      {"アン\u200Bインストール", 4, "アンインストール"},           // nor a katakana word
+      {"アン\u200Bインストール", 8, "アンインストール"},           // nor a katakana word
+      {"アン\u200Bインストール", 4, "アンイン/ストール"},          // unless it must
   };
   const TextStyle style{{}, 14};
   for (const Case& c : cases) {
@@ -111,6 +109,33 @@ TEST_F(Text, CjkLineBreaks) {
   EXPECT_EQ(strip_break_marks("Quolix"), "Quolix");
   // The longest phrase is the narrowest a marked text can be.
   EXPECT_NEAR(shaper.measure("あい\u200Bうえお", style).min_width, 3 * 14, 2);
+}
+
+// A word wider than its line breaks: a path after a "\\" that fits, any other word where the
+// line ends. A word that fits a line of its own moves to the next line whole.
+TEST_F(Text, AWordWiderThanItsLineBreaks) {
+  struct Case {
+    const char* text;
+    const char* width_of;  // the line is as wide as this text, and a pixel more
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"in C:\\Tools\\Box", "C:\\Tools\\Box", "in/C:\\Tools\\Box"},
+      {"in C:\\Tools\\Quolix\\RamDisk", "in C:\\Tools\\Quolix\\", "in C:\\Tools\\Quolix\\/RamDisk"},
+      {"C:\\Tools\\Quolix RamDisk", "C:\\Tools\\Quo", "C:\\Tools\\/Quolix/RamDisk"},
+      {"VeryLongName", "VeryLong", "VeryLong/Name"},
+      {"Installing", "", "I/n/s/t/a/l/l/i/n/g"},  // narrower than any character: one on each line
+  };
+  const TextStyle style{{}, 13};
+  for (const Case& c : cases) {
+    const float line = width(c.width_of) + 1;
+    const TextLayout layout = shaper.layout(c.text, style, {line, 0, TextWrap::WordWrap});
+    EXPECT_EQ(testing::shown_lines(testing::line_texts(layout, decode_utf8(c.text))), c.lines) << c.text;
+  }
+  // The narrowest a text can be: its longest word, and of a path only its widest character.
+  const TextMeasure m = shaper.measure("Folder C:\\Tools\\VeryLongFolderName\\Quolix", style);
+  EXPECT_FLOAT_EQ(m.min_width, width("Folder"));
+  EXPECT_FLOAT_EQ(shaper.measure("VeryLongFolderName", style).min_width, width("VeryLongFolderName"));
 }
 
 TEST_F(Text, ElidesWithAnEllipsisAndAligns) {
