@@ -126,8 +126,9 @@ WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
-  const std::int32_t frame_width = frame.right - frame.left - 100,
-                     frame_height = frame.bottom - frame.top - 100;
+  // The frame the window keeps once its caption is its own: the borders at the sides and the
+  // bottom, no caption and no top border (the client area reaches the top edge).
+  const std::int32_t frame_width = frame.right - frame.left - 100, frame_height = frame.bottom - 100;
   // The pages exist before the first frame, so that the height the content asks for at this
   // width is known: the window is centred for the height it is shown at, not for its first one.
   {
