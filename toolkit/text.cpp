@@ -126,6 +126,7 @@ std::vector<TextShaper::Char> TextShaper::shape(std::u32string_view paragraph, c
 }
 
 float TextShaper::line_height(const TextStyle& style) {
+  (void)fonts_.changes();
   FontFace* face = fonts_.primary(style.font);
   if (!face) return style.size * 1.2f;
   return (face->ascent() - face->descent() + face->line_gap()) * face->scale_for_size(style.size);
@@ -209,6 +210,7 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
 }
 
 TextMeasure TextShaper::measure(std::string_view text, const TextStyle& style) {
+  (void)fonts_.changes();  // a binding that measures is made again when the faces change
   TextMeasure m;
   m.line_height = line_height(style);
   std::u32string all = decode_utf8(text);
@@ -250,6 +252,7 @@ float TextShaper::height_for_width(std::string_view text, const TextStyle& style
 }
 
 TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, const TextBox& box) {
+  (void)fonts_.changes();
   TextLayout result;
   result.line_height = line_height(style);
   const float baseline = ascent(style);

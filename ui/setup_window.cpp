@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fill.h"
+#include "toolkit/font.h"
 #include "toolkit/input_event.h"
 #include "toolkit/translation.h"
 #include "toolkit/window.h"
@@ -700,6 +701,11 @@ void apply_ui_language(SetupWindow& window, std::string_view code, const FontFam
   auto theme = window.theme();
   theme->font_family.set(SharedString(fonts.regular));
   theme->light_font_family.set(SharedString(fonts.light));
+  // The texts are measured as they are drawn: in the language's family where it is there, and
+  // with the faces of its own forms first for what that family lacks.
+  toolkit::FontCollection& faces = toolkit::default_fonts();
+  faces.set_language(code == "en" ? std::string() : std::string(code));
+  faces.set_default_family(fonts.regular);
 }
 
 ModelRc<LanguageRow> language_rows(const std::function<std::string(std::string_view)>& font_of) {

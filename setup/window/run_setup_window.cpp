@@ -25,6 +25,7 @@
 #include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/shortcuts.h"
+#include "setup/window/window_fonts.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/desktop_user.h"
@@ -237,6 +238,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
 
   const std::string code = choose_ui_language(line.language, settings ? settings->language : std::nullopt,
                                               read_uninstall_value("Language"), preferred_language());
+  (void)add_language_fonts(toolkit::default_fonts(), windows_folder() + "\\Fonts");
   ui::apply_ui_language(*w, code, font_for_language(code));
   w->languages.set(ui::language_rows([](std::string_view c) { return font_for_language(c).regular; }));
   w->language_index.set(static_cast<int>(find_language(code).value_or(0)));

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
+#include "tests/toolkit/font_files.h"
 #include "tests/toolkit/text_lines.h"
 
 namespace qv::toolkit {
 namespace {
+
+using testing::Bytes;
 
 class Text : public ::testing::Test {
  protected:
@@ -178,6 +182,75 @@ TEST_F(Text, ConstraintsOfAWrappingText) {
   LayoutConstraints v = text_constraints(shaper, text, style, Orientation::Vertical, width("Quolix RamDisk"),
                                          TextWrap::WordWrap);
   EXPECT_FLOAT_EQ(v.min, std::ceil(2 * shaper.line_height(style)));
+}
+
+// A family is found inside its file by the names of its faces: in a collection the face that
+// gives it, each at the weight it has; in a variable font each named instance's family.
+TEST(Fonts, AFamilyIsFoundByTheNamesOfItsFaces) {
+  const std::string folder = ::testing::TempDir();
+  const Bytes regular = testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const Bytes bold = testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(regular.empty());
+  testing::write_bytes(folder + "/pair.ttc",
+                       testing::collection({testing::renamed(bold, {{1, "Quolix Sans"}}),
+                                            testing::renamed(regular, {{1, "Quolix Sans UI"}}),
+                                            testing::renamed(bold, {{1, "Quolix Sans UI"}})}));
+  testing::write_bytes(
+      folder + "/variable.ttf",
+      testing::renamed(regular, {{1, "Quolix Variable"}, {256, "Text"}, {257, "Display Semibold"}},
+                       {256, 257}));
+  FontCollection fonts;
+  EXPECT_EQ(fonts.add_family("Quolix Sans UI", folder + "/pair.ttc"), 2);
+  ASSERT_TRUE(fonts.has_family("Quolix Sans UI"));
+  EXPECT_EQ(fonts.primary({"Quolix Sans UI", 400})->index(), 1);
+  EXPECT_EQ(fonts.primary({"Quolix Sans UI", 700})->index(), 2);        // DejaVu Sans Bold's weight, 700
+  EXPECT_EQ(fonts.add_family("quolix sans", folder + "/pair.ttc"), 1);  // letter case aside
+  EXPECT_EQ(fonts.add_family("Quolix", folder + "/pair.ttc"), 0);
+  EXPECT_EQ(fonts.add_family("Quolix Sans UI", folder + "/none.ttc"), 0);
+  for (const char* family :
+       {"Quolix Variable Text", "Quolix Variable Display", "Quolix Variable Display Semibold"}) {
+    EXPECT_EQ(fonts.add_family(family, folder + "/variable.ttf"), 1) << family;
+  }
+  EXPECT_EQ(fonts.add_family("Quolix Variable Small", folder + "/variable.ttf"), 0);
+  // A real collection: Noto Sans CJK's faces, JP, KR, SC and TC.
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  EXPECT_EQ(fonts.add_family("Noto Sans CJK TC", cjk), 1);
+  EXPECT_EQ(fonts.primary({"Noto Sans CJK TC", 400})->index(), 3);
+}
+
+// Japanese, Korean and Chinese text take the fallback faces of their own forms first: the
+// faces of Noto Sans CJK's collection by language, the first for any other language.
+TEST(Fonts, TheFallbacksOfTheTextsLanguageComeFirst) {
+  FontCollection fonts;
+  ASSERT_TRUE(fonts.add_face("DejaVu Sans", 400, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  int index = 0;
+  for (const char* language : {"ja", "ko", "zh_CN", "zh_TW"})
+    ASSERT_TRUE(fonts.add_fallback(cjk, index++, 400, language));
+  TextShaper shaper(fonts);
+  struct Case {
+    const char* language;
+    const char* face;
+  };
+  const Case cases[] = {{"", "Noto Sans CJK JP"},      {"de", "Noto Sans CJK JP"},
+                        {"ja", "Noto Sans CJK JP"},    {"ko", "Noto Sans CJK KR"},
+                        {"zh_CN", "Noto Sans CJK SC"}, {"zh_TW", "Noto Sans CJK TC"}};
+  std::map<std::string, const FontFace*> drawn_from;
+  for (const Case& c : cases) {
+    fonts.set_language(c.language);
+    const TextLayout layout = shaper.layout("直", {{}, 13}, {});
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].glyphs.size(), 1u);
+    const FontFace* face = layout.lines[0].glyphs[0].face;
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->has_family(c.face)) << c.language;
+    drawn_from[c.language] = face;
+  }
+  EXPECT_NE(drawn_from["ja"], drawn_from["zh_TW"]);
+  // A change of language is a change of the faces: measures read it.
+  const int before = fonts.changes();
+  fonts.set_language("ja");
+  EXPECT_GT(fonts.changes(), before);
 }
 
 TEST(Fonts, MissingFilesAreReportedNotFatal) {
