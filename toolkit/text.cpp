@@ -179,15 +179,16 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
       if (!chars[i].space && x + chars[i].advance > width + 1e-3f && i > start) break;
       x += chars[i].advance;
     }
+    // Where the line ends: before the character that does not fit, unless that splits a word.
+    // A word wider than the line, with no "\" to break after, keeps on it the characters that
+    // fit.
     std::size_t end = i;
-    if (i < chars.size()) {
-      // A phrase wider than the line breaks where a mark-less text would.
-      const bool fall_back = last_break == start;
+    // A phrase wider than the line breaks where a mark-less text would.
+    const bool fall_back = last_break == start;
+    if (i < chars.size() && !chars[i].break_before && !(fall_back && chars[i].fallback_break)) {
       // The last "\" of the line's part of the word that overflows.
       const std::size_t path = chars[i].path_break ? i : last_path;
-      if (chars[i].break_before || (fall_back && chars[i].fallback_break)) {
-        end = i;
-      } else if (!fall_back) {
+      if (!fall_back) {
         // The word starts on this line. Only a word wider than a line of its own breaks inside,
         // after a "\" that fits here; any other word goes to the next line whole.
         end = path > last_break && word_width(chars, last_break) > width + 1e-3f ? path : last_break;
@@ -195,10 +196,6 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
         end = last_fallback;
       } else if (path > start) {
         end = path;
-      } else {
-        // A word wider than the line, with no "\" to break after: the characters that fit
-        // stay on it.
-        end = i;
       }
     }
     lines.emplace_back(chars.begin() + static_cast<std::ptrdiff_t>(start),
