@@ -39,7 +39,23 @@ constexpr LanguageFont LANGUAGE_FONTS[] = {
     {"zh_TW", "msjh.ttc", "Microsoft JhengHei UI"},
 };
 
+constexpr FamilyFile FAMILY_FILES[] = {
+    {"Yu Gothic UI", "YuGothM.ttc"},
+    {"Yu Gothic UI", "YuGothB.ttc"},
+    {"Malgun Gothic", "malgun.ttf"},
+    {"Malgun Gothic", "malgunbd.ttf"},
+    {"Microsoft YaHei UI", "msyh.ttc"},
+    {"Microsoft YaHei UI", "msyhbd.ttc"},
+    {"Microsoft JhengHei UI", "msjh.ttc"},
+    {"Microsoft JhengHei UI", "msjhbd.ttc"},
+    {"Segoe UI Variable Text", "SegUIVar.ttf"},
+    {"Segoe UI Variable Display", "SegUIVar.ttf"},
+    {"Segoe UI Light", "segoeuil.ttf"},
+};
+
 }  // namespace
+
+std::span<const FamilyFile> family_files() { return FAMILY_FILES; }
 
 std::string_view language_for_names(const std::vector<std::string>& names) {
   for (const auto& raw : names) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ std::string_view language_for_names(const std::vector<std::string>& names);
 // The families for a language code, given whether a font file of the Fonts folder exists.
 FontFamilies font_families_for(std::string_view code,
                                const std::function<bool(std::string_view)>& file_exists);
+
+// A file of the Windows Fonts folder with faces of a family that font_families_for names.
+struct FamilyFile {
+  std::string_view family;
+  std::string_view file;
+};
+// Each family's file of the table, and the file of its bold faces.
+std::span<const FamilyFile> family_files();
 
 #ifdef _WIN32
 std::string_view preferred_language();

@@ -22,6 +22,7 @@ struct Renderer::Entry {
     TextStyle style;
     TextBox box;
     float scale = 0;
+    int font_changes = 0;  // the collection's count of changes when it was laid out
     TextLayout layout;
   };
   std::unique_ptr<TextCache> text;
@@ -402,12 +403,14 @@ void Renderer::draw_text(Walk& walk, Entry& entry, TextProperties& t, const Item
       rect.width, rect.height, wrap, overflow, t.horizontal_alignment.get(), t.vertical_alignment.get()};
   if (text.empty() || color.a == 0) return;
   auto& cache = entry.text;
-  if (!cache || cache->text != text.view() || cache->style.font.family != style.font.family ||
-      cache->style.font.weight != style.font.weight || cache->style.size != style.size ||
-      cache->box.width != box.width || cache->box.height != box.height || cache->box.wrap != box.wrap ||
-      cache->box.overflow != box.overflow || cache->box.horizontal != box.horizontal ||
-      cache->box.vertical != box.vertical) {
+  const int font_changes = fonts_.changes();
+  if (!cache || cache->font_changes != font_changes || cache->text != text.view() ||
+      cache->style.font.family != style.font.family || cache->style.font.weight != style.font.weight ||
+      cache->style.size != style.size || cache->box.width != box.width || cache->box.height != box.height ||
+      cache->box.wrap != box.wrap || cache->box.overflow != box.overflow ||
+      cache->box.horizontal != box.horizontal || cache->box.vertical != box.vertical) {
     cache = std::make_unique<Entry::TextCache>();
+    cache->font_changes = font_changes;
     cache->text = text.str();
     cache->style = style;
     cache->box = box;

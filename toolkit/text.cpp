@@ -118,12 +118,15 @@ std::vector<TextShaper::Char> TextShaper::shape(std::u32string_view paragraph, c
       chars.back().advance +=
           choice.face->kerning(chars.back().glyph, choice.glyph) * choice.face->scale_for_size(style.size);
     }
-    chars.push_back({choice.face, choice.glyph, cp, advance, is_space(cp), brk, fallback && !brk});
+    // Inside a word, a path may break after each "\" when the word is wider than its line.
+    const bool path = !brk && !chars.empty() && chars.back().codepoint == U'\\' && !is_space(cp);
+    chars.push_back({choice.face, choice.glyph, cp, advance, is_space(cp), brk, fallback && !brk, path});
   }
   return chars;
 }
 
 float TextShaper::line_height(const TextStyle& style) {
+  (void)fonts_.changes();
   FontFace* face = fonts_.primary(style.font);
   if (!face) return style.size * 1.2f;
   return (face->ascent() - face->descent() + face->line_gap()) * face->scale_for_size(style.size);
@@ -145,6 +148,18 @@ float visible_width(const std::vector<C>& line) {
   for (std::size_t i = 0; i < end; ++i) w += line[i].advance;
   return w;
 }
+
+// The width of the word that starts at `from`: up to the next place where a line may start.
+template <class C>
+float word_width(const std::vector<C>& chars, std::size_t from) {
+  std::size_t end = from + 1;
+  while (end < chars.size() && !chars[end].break_before && !chars[end].fallback_break) ++end;
+  float w = 0;
+  for (std::size_t i = from; i < end; ++i)
+    if (!chars[i].space) w += chars[i].advance;
+  return w;
+}
+
 }  // namespace
 
 std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vector<Char> chars, float width) {
@@ -154,28 +169,33 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
     float x = 0;
     std::size_t last_break = start;  // a break at `start` is no break
     std::size_t last_fallback = start;
+    std::size_t last_path = start;
     std::size_t i = start;
     for (; i < chars.size(); ++i) {
       if (i > start && chars[i].break_before) last_break = i;
       if (i > start && chars[i].fallback_break) last_fallback = i;
+      if (i > start && chars[i].path_break) last_path = i;
       // Spaces may hang past the edge.
       if (!chars[i].space && x + chars[i].advance > width + 1e-3f && i > start) break;
       x += chars[i].advance;
     }
+    // Where the line ends: before the character that does not fit, unless that splits a word.
+    // A word wider than the line, with no "\" to break after, keeps on it the characters that
+    // fit.
     std::size_t end = i;
-    if (i < chars.size()) {
-      // A phrase wider than the line breaks where a mark-less text would.
-      const bool fall_back = last_break == start;
-      if (chars[i].break_before || (fall_back && chars[i].fallback_break))
-        end = i;
-      else if (!fall_back)
-        end = last_break;
-      else if (last_fallback > start)
+    // A phrase wider than the line breaks where a mark-less text would.
+    const bool fall_back = last_break == start;
+    if (i < chars.size() && !chars[i].break_before && !(fall_back && chars[i].fallback_break)) {
+      // The last "\" of the line's part of the word that overflows.
+      const std::size_t path = chars[i].path_break ? i : last_path;
+      if (!fall_back) {
+        // The word starts on this line. Only a word wider than a line of its own breaks inside,
+        // after a "\" that fits here; any other word goes to the next line whole.
+        end = path > last_break && word_width(chars, last_break) > width + 1e-3f ? path : last_break;
+      } else if (last_fallback > start) {
         end = last_fallback;
-      else {
-        // One word longer than the line: it overflows up to its own end.
-        end = i;
-        while (end < chars.size() && !chars[end].break_before && !chars[end].fallback_break) ++end;
+      } else if (path > start) {
+        end = path;
       }
     }
     lines.emplace_back(chars.begin() + static_cast<std::ptrdiff_t>(start),
@@ -187,22 +207,35 @@ std::vector<std::vector<TextShaper::Char>> TextShaper::wrap_paragraph(std::vecto
 }
 
 TextMeasure TextShaper::measure(std::string_view text, const TextStyle& style) {
+  (void)fonts_.changes();  // a binding that measures is made again when the faces change
   TextMeasure m;
   m.line_height = line_height(style);
   std::u32string all = decode_utf8(text);
   for (std::u32string_view p : paragraphs(all)) {
     std::vector<Char> chars = shape(p, style);
     m.preferred_width = std::max(m.preferred_width, visible_width(chars));
-    // Words: the runs between break opportunities.
+    // Words: the runs between break opportunities. A path breaks after any "\" and, when a
+    // part is still too wide, anywhere: the widest of its characters is all it needs.
     std::vector<Char> word;
+    auto narrowest = [&] {
+      const bool path = std::any_of(word.begin(), word.end(), [](const Char& c) { return c.path_break; });
+      float w = 0;
+      if (path) {
+        for (const Char& c : word)
+          if (!c.space) w = std::max(w, c.advance);
+      } else {
+        w = visible_width(word);
+      }
+      m.min_width = std::max(m.min_width, w);
+    };
     for (const Char& c : chars) {
       if (c.break_before && !word.empty()) {
-        m.min_width = std::max(m.min_width, visible_width(word));
+        narrowest();
         word.clear();
       }
       word.push_back(c);
     }
-    m.min_width = std::max(m.min_width, visible_width(word));
+    narrowest();
   }
   return m;
 }
@@ -216,6 +249,7 @@ float TextShaper::height_for_width(std::string_view text, const TextStyle& style
 }
 
 TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, const TextBox& box) {
+  (void)fonts_.changes();
   TextLayout result;
   result.line_height = line_height(style);
   const float baseline = ascent(style);
@@ -235,7 +269,7 @@ TextLayout TextShaper::layout(std::string_view text, const TextStyle& style, con
     float dots_width = dots.face ? dots.face->advance(dots.glyph) * dots.face->scale_for_size(style.size) : 0;
     while (!line.empty() && (visible_width(line) + dots_width > box.width + 1e-3f || line.back().space))
       line.pop_back();
-    line.push_back({dots.face, dots.glyph, U'…', dots_width, false, false, false});
+    line.push_back({dots.face, dots.glyph, U'…', dots_width, false, false, false, false});
   };
   if (box.overflow == TextOverflow::Elide && box.width > 0) {
     // Keep the lines that fit the height (at least one); the last kept line ends in "…" when

@@ -1,6 +1,7 @@
 #pragma once
 // Text measuring and laying out: word wrap at spaces and between CJK ideographs (with the
-// kinsoku rules, and only at break marks where a text has them), eliding with "…", alignment.
+// kinsoku rules, and only at break marks where a text has them), a word wider than its line
+// broken (a path after a "\" first), eliding with "…", alignment.
 // Sizes are logical pixels; glyphs are placed for drawing at any scale.
 
 #include <string>
@@ -46,7 +47,7 @@ struct TextLayout {
 };
 
 struct TextMeasure {
-  float min_width = 0;        // the longest word
+  float min_width = 0;        // the longest word (of a path, its widest character)
   float preferred_width = 0;  // the widest line without wrapping
   float line_height = 0;
 };
@@ -78,6 +79,7 @@ class TextShaper {
     bool space;
     bool break_before;    // a line may start at this character
     bool fallback_break;  // it may when no break_before fits the line (inside a marked phrase)
+    bool path_break;      // after a "\" inside a word: it may when the word is wider than a line
   };
   std::vector<Char> shape(std::u32string_view paragraph, const TextStyle& style);
   std::vector<std::vector<Char>> wrap_paragraph(std::vector<Char> chars, float width);

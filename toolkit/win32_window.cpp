@@ -199,15 +199,23 @@ void Win32WindowAdapter::apply_scale(float scale) {
   request_redraw();
 }
 
+SIZE Win32WindowAdapter::outer_size(int client_width, int client_height, UINT dpi) const {
+  RECT r{0, 0, client_width, client_height};
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE));
+  AdjustWindowRectExForDpi(&r, style, FALSE, ex, dpi);
+  // With its own caption a restored window's client area reaches the top edge: no caption and
+  // no top border above it.
+  if (own_caption_ && !IsZoomed(hwnd_.get())) r.top = 0;
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 void Win32WindowAdapter::set_size(float width, float height) {
   window_.set_size(width, height);
   if (!hwnd_) return;
-  RECT r{0, 0, window_.physical_width(), window_.physical_height()};
-  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
-  DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE));
-  AdjustWindowRectExForDpi(&r, style, FALSE, ex, static_cast<UINT>(std::lround(window_.scale_factor() * 96)));
-  SetWindowPos(hwnd_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE outer = outer_size(window_.physical_width(), window_.physical_height(),
+                                static_cast<UINT>(std::lround(window_.scale_factor() * 96)));
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   request_redraw();
 }
 
@@ -398,12 +406,11 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const float s = window_.scale_factor();
       float min_w = window_.constraints(Orientation::Horizontal).min;
       float min_h = window_.constraints(Orientation::Vertical).min;
-      RECT r{0, 0, static_cast<LONG>(std::ceil(min_w * s)), static_cast<LONG>(std::ceil(min_h * s))};
-      DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-      DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-      AdjustWindowRectExForDpi(&r, style, FALSE, ex, static_cast<UINT>(std::lround(s * 96)));
-      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, r.right - r.left);
-      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, r.bottom - r.top);
+      const SIZE outer =
+          outer_size(static_cast<int>(std::ceil(min_w * s)), static_cast<int>(std::ceil(min_h * s)),
+                     static_cast<UINT>(std::lround(s * 96)));
+      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, outer.cx);
+      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.cy);
       return 0;
     }
     case WM_DPICHANGED: {
@@ -600,12 +607,8 @@ UINT Win32WindowAdapter::dpi() const { return dpi_of(hwnd_.get()); }
 
 void Win32WindowAdapter::set_client_size(int width, int height) {
   if (!hwnd_) return;
-  RECT r{0, 0, width, height};
-  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
-  DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE));
-  AdjustWindowRectExForDpi(&r, style, FALSE, ex, dpi());
-  SetWindowPos(hwnd_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE outer = outer_size(width, height, dpi());
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32WindowAdapter::set_cloaked(bool on) {
@@ -643,8 +646,14 @@ void Win32WindowAdapter::use_own_caption(const CaptionMetrics& caption, std::opt
     delete record;
     return;
   }
+  RECT client{};
+  GetClientRect(hwnd_.get(), &client);
+  own_caption_ = true;
   SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The caption and the top border became client area: the window loses their height, so that
+  // its client area stays the size it was given.
+  if (!IsZoomed(hwnd_.get()) && !IsIconic(hwnd_.get())) set_client_size(client.right, client.bottom);
 }
 
 bool Win32WindowAdapter::maximized() const { return hwnd_ && IsZoomed(hwnd_.get()); }

@@ -87,10 +87,10 @@ class Win32WindowAdapter final : public WindowAdapter {
   // Icon resource `id` of the program, at the system's small and large icon sizes; an icon that
   // does not load is skipped.
   void set_icons(int id);
-  // Takes away the system caption (the client area reaches the top edge, the frame stays) and
-  // answers hit tests: a resize band at the top, the caption left of its buttons drags the
-  // window. `shown` runs, through a zero-delay timer, whenever the window is shown or restored
-  // from minimized.
+  // Takes away the system caption (the client area reaches the top edge, the frame stays; the
+  // window loses the caption's height, so its client area keeps its size) and answers hit
+  // tests: a resize band at the top, the caption left of its buttons drags the window. `shown`
+  // runs, through a zero-delay timer, whenever the window is shown or restored from minimized.
   void use_own_caption(const CaptionMetrics& caption, std::optional<float> fixed_scale,
                        std::function<void()> shown);
   // Grows the window to hold a logical size, inside its monitor's work area (nothing when it is
@@ -119,6 +119,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void render_now();
   void ensure_dib();
+  // The window's size for a client size, with the frame it has now (its own caption or not).
+  SIZE outer_size(int client_width, int client_height, UINT dpi) const;
   float dpi_scale() const;
   void apply_scale(float scale);
   PointerEvent pointer_at(PointerEvent::Kind kind, LPARAM lparam) const;
@@ -138,6 +140,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool tracking_leave_ = false;
   bool from_environment_ = false;
   bool popup_ = false;
+  bool own_caption_ = false;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;

@@ -250,6 +250,20 @@ DynamicHolder* PageBody::dynamic_holder(std::uint32_t dynamic_index) {
       return nullptr;
   }
 }
+bool PageBody::ensure_dynamic_children() {
+  const bool changed = Component::ensure_dynamic_children();
+  std::uint32_t shown = PAGE_COUNT;
+  for (std::uint32_t d = 0; d < PAGE_COUNT && shown == PAGE_COUNT; ++d)
+    if (page(d)) shown = d;
+  // Each page starts at its top left, whatever the page before was scrolled to.
+  if (shown != shown_page_) {
+    shown_page_ = shown;
+    scroll.viewport.viewport_x.set(0);
+    scroll.viewport.viewport_y.set(0);
+  }
+  return changed;
+}
+
 std::span<const TreeNode> PageBody::node_array() const { return body_nodes; }
 std::span<const TreeItemEntry> PageBody::item_array() const { return body_items; }
 LayoutConstraints PageBody::layout_constraints(Orientation orientation) {

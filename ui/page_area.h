@@ -73,12 +73,15 @@ class PageBody final : public PlacedComponent {
   std::span<const toolkit::TreeItemEntry> item_array() const override;
   std::uint32_t dynamic_count() const override { return PAGE_COUNT; }
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
+  // Also scrolls back to the origin when another page has appeared.
+  bool ensure_dynamic_children() override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;
 
  private:
   // The rectangle of a page's root in the content.
   toolkit::ItemRect page_rect(std::uint32_t dynamic_index);
+  std::uint32_t shown_page_ = PAGE_COUNT;  // the holder whose page shows; PAGE_COUNT: none
 };
 
 // The licence agreement in a scroll view that takes the keyboard focus and scrolls by key.

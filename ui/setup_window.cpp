@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/fill.h"
+#include "toolkit/font.h"
 #include "toolkit/input_event.h"
 #include "toolkit/translation.h"
 #include "toolkit/window.h"
@@ -728,13 +729,9 @@ bool SetupWindow::ensure_dynamic_children() {
 
 EventResult SetupWindow::key_not_taken(const KeyEvent& event) {
   if (event.text != key::Escape) return EventResult::Reject;
-  for (BarButton which : {BarButton::LeadingCancel, BarButton::TrailingCancel, BarButton::Close}) {
-    const auto& b = button(which);
-    if (!b) continue;
-    if (b->enabled.get_untracked()) b->activate();
-    return EventResult::Accept;
-  }
-  return EventResult::Reject;
+  // As the caption's Close: never a page's own button, which may start the app on Done.
+  if (!page_is(page.get_untracked(), PageState::Progress)) request_close.call();
+  return EventResult::Accept;
 }
 
 Result<std::shared_ptr<SetupWindow>> new_setup_window(const AdapterMaker& make_adapter) {
@@ -767,6 +764,11 @@ void apply_ui_language(SetupWindow& window, std::string_view code, const FontFam
   auto theme = window.theme();
   theme->font_family.set(SharedString(fonts.regular));
   theme->light_font_family.set(SharedString(fonts.light));
+  // The texts are measured as they are drawn: in the language's family where it is there, and
+  // with the faces of its own forms first for what that family lacks.
+  toolkit::FontCollection& faces = toolkit::default_fonts();
+  faces.set_language(code == "en" ? std::string() : std::string(code));
+  faces.set_default_family(fonts.regular);
 }
 
 ModelRc<LanguageRow> language_rows(const std::function<std::string(std::string_view)>& font_of) {

@@ -183,8 +183,8 @@ class SetupWindow final : public toolkit::Component {
   // Also gives the keyboard focus to the default button of a page that has just appeared.
   bool ensure_dynamic_children() override;
 
-  // A key that no control took: Escape does what the page's Cancel or Close button does, and
-  // nothing while that button is disabled (the job runs).
+  // A key that no control took: Escape asks the window to close, as the caption's Close does,
+  // on every page but the progress page, where it does nothing.
   toolkit::EventResult key_not_taken(const toolkit::KeyEvent& event);
 
  private:

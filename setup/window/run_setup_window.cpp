@@ -25,6 +25,7 @@
 #include "setup/payload.h"
 #include "setup/registrations.h"
 #include "setup/shortcuts.h"
+#include "setup/window/window_fonts.h"
 #include "setup/window/window_handlers.h"
 #include "setup/window/window_rules.h"
 #include "system/desktop_user.h"
@@ -126,8 +127,9 @@ WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
-  const std::int32_t frame_width = frame.right - frame.left - 100,
-                     frame_height = frame.bottom - frame.top - 100;
+  // The frame the window keeps once its caption is its own: the borders at the sides and the
+  // bottom, no caption and no top border (the client area reaches the top edge).
+  const std::int32_t frame_width = frame.right - frame.left - 100, frame_height = frame.bottom - 100;
   // The pages exist before the first frame, so that the height the content asks for at this
   // width is known: the window is centred for the height it is shown at, not for its first one.
   {
@@ -236,6 +238,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
 
   const std::string code = choose_ui_language(line.language, settings ? settings->language : std::nullopt,
                                               read_uninstall_value("Language"), preferred_language());
+  (void)add_language_fonts(toolkit::default_fonts(), windows_folder() + "\\Fonts");
   ui::apply_ui_language(*w, code, font_for_language(code));
   w->languages.set(ui::language_rows([](std::string_view c) { return font_for_language(c).regular; }));
   w->language_index.set(static_cast<int>(find_language(code).value_or(0)));

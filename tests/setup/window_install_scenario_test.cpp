@@ -19,6 +19,7 @@ TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
   expect_centred(hwnd);
+  expect_shows_its_picture(hwnd, "pages-start-light-en");
   screenshot(hwnd, "window-start-light-en");
   press_alt_f4(hwnd);
   const auto code = wait_exit(setup, 20000);
@@ -71,12 +72,58 @@ TEST_F(WindowInstall, TheTextScaleSettingScalesTheWindow) {
   const float monitor_scale = scale_of(hwnd);
   EXPECT_EQ(client.right, static_cast<LONG>(560 * 1.5f * monitor_scale));
   expect_centred(hwnd);
+  if (monitor_scale == 1) expect_as_tall_as_its_picture(hwnd, "pages-start-light-en@1.5x");
   screenshot(hwnd, "window-start-light-en@1.5x");
   press_alt_f4(hwnd);
   const auto code = wait_exit(setup, 20000);
   end_setup(setup);
   ASSERT_TRUE(code) << "the window did not close";
   EXPECT_EQ(*code, 1602u);
+}
+
+// A folder longer than the start page's row, in English and German at scale 1 and 1.5: the
+// row wraps inside the page as in the page picture (the window as tall as it, with no scroll bar
+// above the button bar), and nothing reaches into the page's right inset.
+TEST_F(WindowInstall, ALongFolderWrapsInsideThePage) {
+  const std::string folder =
+      "C:\\Tools\\VeryLongFolderNameForTestingTheEllipsis\\AnotherQuiteLongSubfolderName\\AndOneMore";
+  for (std::size_t end = folder.find('\\', 3);; end = folder.find('\\', end + 1)) {
+    ::CreateDirectoryW(to_wide(folder.substr(0, end)).c_str(), nullptr);
+    if (end == std::string::npos) break;
+  }
+  struct Case {
+    const wchar_t* language;
+    const wchar_t* scale;  // the toolkit's scale factor, or none
+    const char* picture;
+  };
+  const Case cases[] = {{L"en", nullptr, "pages-start-long-folder-light-en"},
+                        {L"de", nullptr, "pages-start-long-folder-light-de"},
+                        {L"en", L"1.5", "pages-start-long-folder-light-en@1.5x"},
+                        {L"de", L"1.5", "pages-start-long-folder-light-de@1.5x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    ::SetEnvironmentVariableW(L"RAMDISK_SCALE_FACTOR", c.scale);
+    SetupProcess setup =
+        start_setup(L"--language=" + std::wstring(c.language) + L" \"--folder=" + to_wide(folder) + L"\"");
+    ::SetEnvironmentVariableW(L"RAMDISK_SCALE_FACTOR", nullptr);
+    HWND hwnd = wait_for_window(setup);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    const float scale = c.scale ? 1.5f : 1.0f;
+    if (scale_of(hwnd) == 1) {
+      if (!c.scale) {
+        expect_shows_its_picture(hwnd, c.picture);
+      } else {
+        expect_as_tall_as_its_picture(hwnd, c.picture);
+      }
+      EXPECT_TRUE(right_inset_is_blank(toolkit::straight_rgba(still_picture(hwnd)), scale));
+    }
+    if (!c.scale && std::wstring(c.language) == L"en") screenshot(hwnd, "window-start-long-folder-light-en");
+    press_alt_f4(hwnd);
+    const auto code = wait_exit(setup, 20000);
+    end_setup(setup);
+    ASSERT_TRUE(code) << "the window did not close";
+    EXPECT_EQ(*code, 1602u);
+  }
 }
 
 TEST_F(WindowInstall, AFailedInstallShowsTheFailurePageAndGives1603) {
@@ -88,13 +135,8 @@ TEST_F(WindowInstall, AFailedInstallShowsTheFailurePageAndGives1603) {
   click_last_bar_button(hwnd);
   ASSERT_TRUE(wait_for_log("failed: registering the RamDisk service: no room for the service; undoing"))
       << read_log();
-  // The undo has run once nothing more is logged for a moment.
-  std::string log;
-  do {
-    log = read_log();
-    std::this_thread::sleep_for(1500ms);
-  } while (log != read_log());
-  std::this_thread::sleep_for(500ms);
+  // The failure page comes once the undo has run.
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-failed-light-en", Telling::Badge)) << read_log();
   screenshot(hwnd, "window-failed-light-en");
   EXPECT_FALSE(wait_exit(setup, 0));  // the failure page waits for the user
   click_last_bar_button(hwnd);        // Close
@@ -114,14 +156,14 @@ TEST_F(WindowInstall, AFreshInstallGoesFromStartThroughProgressToDone) {
   ASSERT_NE(hwnd, nullptr) << read_log();
   click_last_bar_button(hwnd);  // Install
   ASSERT_TRUE(wait_for_log("installing 1.3.1")) << read_log();
-  screenshot(hwnd, "window-progress-light-en");
-  // Neither the caption's close button nor Alt+F4 closes the window while the job runs.
+  // Neither the caption's close button nor Alt+F4 closes the window while the job runs: the
+  // window takes them before the job's end, and goes on to the done page.
   click_caption_close(hwnd);
   press_alt_f4(hwnd);
-  EXPECT_FALSE(wait_exit(setup, 1000)) << "closed during the job";
+  screenshot(hwnd, "window-progress-light-en", Showing::Moving);
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << "closed during the job\n"
+                                                                                 << read_log();
   EXPECT_TRUE(::IsWindowVisible(hwnd));
-  ASSERT_TRUE(wait_for_log("  installed\n")) << read_log();
-  std::this_thread::sleep_for(1500ms);
   screenshot(hwnd, "window-done-light-en");
   EXPECT_FALSE(wait_exit(setup, 0));  // the done page waits for the user
   click_last_bar_button(hwnd);        // Done

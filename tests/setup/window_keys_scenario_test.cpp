@@ -1,5 +1,5 @@
 // The real setup program's window under Wine and Xvfb, used from the keyboard alone: Escape on
-// the start page and during the job, and a whole install with Tab, Space and Enter.
+// each page and during the job, and a whole install with Tab, Space and Enter.
 #include "window_scenario.h"
 
 namespace qv::test {
@@ -13,17 +13,57 @@ class WindowKeys : public ::testing::Test {
   }
 };
 
-TEST_F(WindowKeys, EscapeOnTheStartPageGives1602) {
+// Escape is the window's close request: on the start, options and licence pages it ends the
+// run with 1602, as closing the window does. The options page is four Tabs and Space away,
+// past the appearance chooser, the licence button and the language field; the licence page two
+// Tabs and Space.
+TEST_F(WindowKeys, EscapeClosesTheWindowOnTheFirstPages) {
+  struct Case {
+    int tabs;  // then Space, when not 0
+    const char* picture;
+    Telling telling;
+  };
+  const Case cases[] = {{0, "pages-start-light-en", Telling::Whole},
+                        {4, "pages-options-light-en", Telling::Whole},
+                        {2, "pages-license-light-en", Telling::Header}};
   const MachineRecord before = record_machine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    SetupProcess setup = start_setup(L"");
+    HWND hwnd = wait_for_window(setup);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    if (c.tabs) {
+      press_keys(hwnd, VK_TAB, c.tabs);
+      press_key(hwnd, VK_SPACE);
+    }
+    ASSERT_TRUE(wait_for_page(setup, hwnd, c.picture, c.telling, 60s));
+    press_key(hwnd, VK_ESCAPE);
+    const auto code = wait_exit(setup, 20000);
+    end_setup(setup);
+    ASSERT_TRUE(code) << "Escape did not close the window";
+    EXPECT_EQ(*code, 1602u);
+  }
+  EXPECT_EQ(record_machine(), before);
+}
+
+// Escape on the done page ends the run with the done page's code, as closing the window does,
+// and starts nothing: Done would open the app.
+TEST_F(WindowKeys, EscapeOnTheDonePageStartsNoApp) {
   SetupProcess setup = start_setup(L"");
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
+  press_key(hwnd, VK_RETURN);  // Install has the focus
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
+  const std::vector<std::string> starts = app_starts();
+  const std::vector<std::uint32_t> running = app_processes();
   press_key(hwnd, VK_ESCAPE);
-  const auto code = wait_exit(setup, 20000);
+  const auto code = wait_exit(setup, 30000);
   end_setup(setup);
   ASSERT_TRUE(code) << "Escape did not close the window";
-  EXPECT_EQ(*code, 1602u);
-  EXPECT_EQ(record_machine(), before);
+  EXPECT_EQ(*code, 0u);
+  EXPECT_EQ(app_processes(), running);
+  EXPECT_EQ(app_starts(), starts);
+  EXPECT_EQ(read_log().find("starting the app"), std::string::npos) << read_log();
 }
 
 // Leaves the product installed: the last test of this program.
@@ -37,6 +77,7 @@ TEST_F(WindowKeys, AnInstallWithTabSpaceAndEnterOnly) {
   // takes the focus.
   press_keys(hwnd, VK_TAB, 4);
   press_key(hwnd, VK_SPACE);
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-options-light-en", Telling::Whole, 60s));
   // Three Tabs reach "On the desktop" (past Change… and "In the Start menu"); Space turns it
   // off. Seven more reach Install (scope, PATH, the two start rows, language, Back).
   press_keys(hwnd, VK_TAB, 3);
@@ -45,12 +86,13 @@ TEST_F(WindowKeys, AnInstallWithTabSpaceAndEnterOnly) {
   press_keys(hwnd, VK_TAB, 7);
   press_key(hwnd, VK_RETURN);
   ASSERT_TRUE(wait_for_log("installing 1.3.1", 60s)) << read_log();
-  // Escape while the job runs: the job goes on and the window stays.
+  // Escape while the job runs: the window takes it before the job's end, the job goes on and
+  // the window stays to show the done page.
   press_key(hwnd, VK_ESCAPE);
-  EXPECT_FALSE(wait_exit(setup, 1000)) << "Escape closed the window during the job";
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge))
+      << "Escape closed the window during the job\n"
+      << read_log();
   EXPECT_TRUE(::IsWindowVisible(hwnd));
-  ASSERT_TRUE(wait_for_log("  installed\n")) << read_log();
-  std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(wait_exit(setup, 0));  // the done page waits for the user
   press_key(hwnd, VK_RETURN);         // Done has the focus
   const auto code = wait_exit(setup, 30000);

@@ -1,15 +1,21 @@
 #pragma once
 // The real setup program's window, driven from outside as a person would: clicks on the bar's
 // last button and the caption's close button, keys, Alt+F4, and screenshots of what the window
-// shows.
+// shows. Each step waits for what the window shows (the window in front, the page its page
+// picture shows, a still picture), never for a time.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "install_scenario.h"
+#include "system/processes.h"
 #include "toolkit/canvas.h"
 #include "toolkit/png.h"
 
@@ -67,7 +73,8 @@ inline HWND visible_window_of(DWORD process_id) {
   return search.found;
 }
 
-// The setup's window once it sits on the screen (it opens off-screen and is moved in).
+// The setup's window once it sits on the screen in front: it opens off-screen and cloaked, is
+// moved in, and is uncloaked and brought to the front once its set-up is done.
 inline HWND wait_for_window(const SetupProcess& setup, std::chrono::milliseconds limit = 60s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   const int screen_right = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -75,10 +82,7 @@ inline HWND wait_for_window(const SetupProcess& setup, std::chrono::milliseconds
     if (HWND hwnd = visible_window_of(setup.id)) {
       RECT r{};
       ::GetWindowRect(hwnd, &r);
-      if (r.left < screen_right) {
-        std::this_thread::sleep_for(500ms);  // uncloaked and painted
-        return hwnd;
-      }
+      if (r.left < screen_right && ::GetForegroundWindow() == hwnd) return hwnd;
     }
     if (wait_exit(setup, 0)) return nullptr;
     std::this_thread::sleep_for(50ms);
@@ -104,13 +108,14 @@ inline float scale_of(HWND hwnd) {
   return dpi ? static_cast<float>(dpi) / 96.0f : 1.0f;
 }
 
+// The window takes the posted messages in their order: the pointer is over the place before
+// the button goes down.
 inline void click_at(HWND hwnd, int x, int y) {
   POINT screen{x, y};
   ::ClientToScreen(hwnd, &screen);
   ::SetCursorPos(screen.x, screen.y);
   const LPARAM at = MAKELPARAM(x, y);
   ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  std::this_thread::sleep_for(50ms);
   ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
@@ -136,8 +141,8 @@ inline void press_alt_f4(HWND hwnd) {
   ::PostMessageW(hwnd, WM_SYSKEYUP, VK_F4, (1 << 29) | (3u << 30) | 1);
 }
 
-// A key as the keyboard gives it, with a pause after it as a person makes. Space comes as the
-// character it types; the other keys as their key-down.
+// A key as the keyboard gives it; the window takes the keys in their order. Space comes as
+// the character it types; the other keys as their key-down.
 inline void press_key(HWND hwnd, WPARAM vk) {
   if (vk == VK_SPACE) {
     ::PostMessageW(hwnd, WM_CHAR, L' ', 1);
@@ -145,7 +150,6 @@ inline void press_key(HWND hwnd, WPARAM vk) {
     ::PostMessageW(hwnd, WM_KEYDOWN, vk, 1);
   }
   ::PostMessageW(hwnd, WM_KEYUP, vk, (3u << 30) | 1);
-  std::this_thread::sleep_for(300ms);
 }
 
 inline void press_keys(HWND hwnd, WPARAM vk, int times) {
@@ -162,20 +166,31 @@ inline bool wait_for_log(const std::string& text, std::chrono::milliseconds limi
   return false;
 }
 
-// What the window shows now, into QV_SCREENS/<name>.png.
-inline void screenshot(HWND hwnd, const std::string& name) {
-  const char* folder = std::getenv("QV_SCREENS");
-  if (!folder) return;
+// The stand-in app's starts so far, one line of arguments each (its app.log).
+inline std::vector<std::string> app_starts() {
+  const std::string log =
+      join_path(join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin"), "app.log");
+  std::vector<std::string> lines;
+  std::ifstream in(std::filesystem::path(to_wide(log)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The stand-in app's processes now. The desktop shell has made the process when a start through
+// it returns, so a start shows here before the setup that asked for it ends.
+inline std::vector<std::uint32_t> app_processes() {
+  std::vector<std::uint32_t> ids;
+  for (const ProcessEntry& entry : list_processes("QuolixRamDisk.exe")) ids.push_back(entry.process_id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// What the window shows now, its client area.
+inline toolkit::Canvas capture(HWND hwnd) {
   RECT client{};
   ::GetClientRect(hwnd, &client);
   const int w = client.right, h = client.bottom;
-  if (w <= 0 || h <= 0) return;
-  // The pointer out of the way, where nothing shows a hover.
-  POINT rest{4, h / 2};
-  ::ClientToScreen(hwnd, &rest);
-  ::SetCursorPos(rest.x, rest.y);
-  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, h / 2));
-  std::this_thread::sleep_for(400ms);
+  if (w <= 0 || h <= 0) return {};
   HDC source = ::GetDC(hwnd);
   HDC memory = ::CreateCompatibleDC(source);
   BITMAPINFO info{};
@@ -191,10 +206,179 @@ inline void screenshot(HWND hwnd, const std::string& name) {
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(hwnd, source);
+  return canvas;
+}
+
+inline bool same_pixels(const toolkit::Canvas& a, const toolkit::Canvas& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.pixels(), a.pixels() + static_cast<std::size_t>(a.width()) * a.height(), b.pixels());
+}
+
+// The window's picture once it holds still, with the pointer out of the way where nothing
+// shows a hover: two captures in a row alike (or the last of them, should it never hold still).
+inline toolkit::Canvas still_picture(HWND hwnd) {
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  POINT rest{4, client.bottom / 2};
+  ::ClientToScreen(hwnd, &rest);
+  ::SetCursorPos(rest.x, rest.y);
+  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, client.bottom / 2));
+  toolkit::Canvas last = capture(hwnd);
+  for (int tries = 0; tries < 40; ++tries) {
+    std::this_thread::sleep_for(50ms);
+    toolkit::Canvas now = capture(hwnd);
+    if (same_pixels(now, last)) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// What the window shows, into QV_SCREENS/<name>.png: once it holds still, or at once for a page
+// that keeps moving (the progress page's turning arc), whose job would not wait.
+enum class Showing { Still, Moving };
+inline void screenshot(HWND hwnd, const std::string& name, Showing showing = Showing::Still) {
+  const char* folder = std::getenv("QV_SCREENS");
+  if (!folder) return;
+  const toolkit::Canvas canvas = showing == Showing::Still ? still_picture(hwnd) : capture(hwnd);
+  if (canvas.width() <= 0) return;
   std::string dir = std::string("Z:") + folder;
   for (char& c : dir) c = c == '/' ? '\\' : c;
   ::CreateDirectoryW(to_wide(dir).c_str(), nullptr);
   (void)toolkit::write_png(canvas, dir + "\\" + name + ".png");
+}
+
+namespace detail {
+inline std::uint32_t rgb_at(const toolkit::RgbaPicture& picture, int x, int y) {
+  const unsigned char* p = &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+inline std::uint32_t background_of(const toolkit::RgbaPicture& picture) {
+  return rgb_at(picture, 4, picture.height / 2);
+}
+// The top row of the separator above the button bar (a row and a half at scale 1.5): found from
+// the left edge, where only it crosses the background below the page.
+inline int separator_row(const toolkit::RgbaPicture& picture) {
+  const std::uint32_t background = background_of(picture);
+  int y = picture.height - 1;
+  while (y > 0 && rgb_at(picture, 4, y) == background) --y;
+  while (y > 0 && rgb_at(picture, 4, y - 1) != background) --y;
+  return y;
+}
+}  // namespace detail
+
+// The rows of background colour between the page and the separator above the button bar.
+inline int blank_rows_above_separator(const toolkit::RgbaPicture& picture) {
+  const std::uint32_t background = detail::background_of(picture);
+  int blank = 0;
+  for (int y = detail::separator_row(picture) - 1; y > 0; --y, ++blank) {
+    for (int x = 0; x < picture.width; ++x)
+      if (detail::rgb_at(picture, x, y) != background) return blank;
+  }
+  return blank;
+}
+
+// Whether anything is drawn in the page's right inset (28 logical pixels) between the title bar
+// and the separator above the button bar: a row cut at the page's edge, or a page wider than
+// the window, reaches into it.
+inline bool right_inset_is_blank(const toolkit::RgbaPicture& picture, float scale) {
+  const std::uint32_t background = detail::background_of(picture);
+  const int bottom = detail::separator_row(picture);
+  for (int y = static_cast<int>(32 * scale); y < bottom; ++y)
+    for (int x = picture.width - static_cast<int>(28 * scale) + 2; x < picture.width; ++x)
+      if (detail::rgb_at(picture, x, y) != background) return false;
+  return true;
+}
+
+// A page picture of docs/screens (QV_PAGE_PICTURES), drawn by the host build from the same
+// fonts; the real window shows the same pixels, each colour within a step or two.
+inline Result<toolkit::RgbaPicture> page_picture(const std::string& name) {
+  const char* folder = std::getenv("QV_PAGE_PICTURES");
+  if (!folder) return fail("QV_PAGE_PICTURES is not set");
+  std::string path = std::string("Z:") + folder + "/" + name + ".png";
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return toolkit::read_png(path);
+}
+
+// The pixels of a rectangle that differ between two pictures by more than 2 in a colour.
+inline int differing_pixels(const toolkit::RgbaPicture& a, const toolkit::RgbaPicture& b, int left, int top,
+                            int width, int height) {
+  if (left + width > std::min(a.width, b.width) || top + height > std::min(a.height, b.height)) return -1;
+  int differing = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4,
+                        j = (static_cast<std::size_t>(y) * b.width + x) * 4;
+      for (int k = 0; k < 3; ++k) {
+        if (std::abs(a.rgba[i + k] - b.rgba[j + k]) > 2) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+// What of a page picture tells its page: all of it; the header below the title bar (heading,
+// version line, icon), where the window keeps the height of an earlier, taller page; or only
+// the header's icon with the badge over it, where the page's texts are the run's own (the done
+// and failure pages).
+enum class Telling { Whole, Header, Badge };
+
+inline bool shows_page(const toolkit::RgbaPicture& shown, const toolkit::RgbaPicture& picture,
+                       Telling telling) {
+  if (telling == Telling::Badge) return differing_pixels(shown, picture, 28, 60, 62, 60) == 0;
+  if (telling == Telling::Header)
+    return shown.width == picture.width && differing_pixels(shown, picture, 0, 32, picture.width, 104) == 0;
+  return shown.width == picture.width && shown.height == picture.height &&
+         differing_pixels(shown, picture, 0, 0, picture.width, picture.height) == 0;
+}
+
+// Waits until the window (at scale 1) shows the page of the picture `name`; false when the run
+// ended first or the page did not come.
+inline bool wait_for_page(const SetupProcess& setup, HWND hwnd, const std::string& name, Telling telling,
+                          std::chrono::milliseconds limit = 180s) {
+  const auto picture = page_picture(name);
+  if (!picture) {
+    ADD_FAILURE() << picture.error().message;
+    return false;
+  }
+  // The pointer out of the way, where nothing shows a hover.
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  POINT rest{4, client.bottom / 2};
+  ::ClientToScreen(hwnd, &rest);
+  ::SetCursorPos(rest.x, rest.y);
+  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, client.bottom / 2));
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (shows_page(toolkit::straight_rgba(capture(hwnd)), *picture, telling)) return true;
+    if (wait_exit(setup, 0)) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// The window shows its page picture, at scale 1 all of it.
+inline void expect_shows_its_picture(HWND hwnd, const std::string& name) {
+  const auto picture = page_picture(name);
+  ASSERT_TRUE(picture) << picture.error().message;
+  const toolkit::RgbaPicture shown = toolkit::straight_rgba(still_picture(hwnd));
+  ASSERT_EQ(shown.width, picture->width);
+  ASSERT_EQ(shown.height, picture->height);
+  EXPECT_EQ(differing_pixels(shown, *picture, 0, 0, picture->width, picture->height), 0);
+}
+
+// The window's client area is as tall as the page picture of its state drawn at its scale (the
+// root's preferred height), and shows the same space above the button bar, each within a pixel.
+inline void expect_as_tall_as_its_picture(HWND hwnd, const std::string& picture_name) {
+  const auto picture = page_picture(picture_name);
+  ASSERT_TRUE(picture) << picture.error().message;
+  const toolkit::RgbaPicture shown = toolkit::straight_rgba(still_picture(hwnd));
+  EXPECT_EQ(shown.width, picture->width);
+  EXPECT_LE(std::abs(shown.height - picture->height), 1) << shown.height << " against " << picture->height;
+  EXPECT_LE(std::abs(blank_rows_above_separator(shown) - blank_rows_above_separator(*picture)), 1)
+      << blank_rows_above_separator(shown) << " against " << blank_rows_above_separator(*picture);
 }
 
 }  // namespace qv::test

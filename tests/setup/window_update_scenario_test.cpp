@@ -25,7 +25,8 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   SetupProcess setup = start_setup(L"--update");
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
-  if (wait_for_log("installing 1.3.1", 20s)) screenshot(hwnd, "window-update-progress-light-en");
+  if (wait_for_log("installing 1.3.1", 20s))
+    screenshot(hwnd, "window-update-progress-light-en", Showing::Moving);
   const auto code = wait_exit(setup, 180000);
   end_setup(setup);
   const std::string log = read_log();
@@ -44,16 +45,7 @@ TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   ASSERT_NE(hwnd, nullptr) << read_log();
   screenshot(hwnd, "window-removal-light-en");
   click_last_bar_button(hwnd);  // Remove
-  std::this_thread::sleep_for(300ms);
-  std::string log;
-  do {
-    log = read_log();
-    std::this_thread::sleep_for(1500ms);
-  } while (log != read_log() || log.empty());
-  if (log.find("removing is not built yet") != std::string::npos) {
-    end_setup(setup);
-    GTEST_SKIP() << "the removal is not built in this tree";
-  }
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
   screenshot(hwnd, "window-removed-light-en");
   click_last_bar_button(hwnd);  // Done
   const auto code = wait_exit(setup, 30000);

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
+#include "tests/toolkit/font_files.h"
 #include "tests/toolkit/text_lines.h"
 
 namespace qv::toolkit {
 namespace {
+
+using testing::Bytes;
 
 class Text : public ::testing::Test {
  protected:
@@ -46,9 +50,6 @@ TEST_F(Text, WrapsAtSpacesAndTheHeightFollowsTheWidth) {
   ASSERT_EQ(layout.lines.size(), 3u);  // "Copying the files" / "to the install" / "folder"
   EXPECT_FLOAT_EQ(layout.height, 3 * line);
   for (const TextLine& l : layout.lines) EXPECT_LE(l.width, box.width + 0.01f);
-  // A word longer than the line stays whole.
-  TextLayout narrow = shaper.layout("Installing", style, {5, 0, TextWrap::WordWrap});
-  EXPECT_EQ(narrow.lines.size(), 1u);
   // No wrapping: one line however narrow.
   EXPECT_EQ(shaper.layout(text, style, {50, 0, TextWrap::NoWrap}).lines.size(), 1u);
 }
@@ -84,7 +85,7 @@ TEST_F(Text, CjkLineBreaks) {
       {"ドライバーをインストール", 7, "ドライバーを/インストール"},
       {"ドライバーをインストール", 9, "ドライバーを/インストール"},
       {"あいうえおっか", 5, "あいうえ/おっか"},
-      {"キャッシュのもの", 2, "キャッシュ/のも/の"},  // too long: the word overflows whole
+      {"キャッシュのもの", 2, "キャ/ッシ/ュの/もの"},  // too long: the word breaks where it must
       {"あいうえお。かき", 5, "あいうえ/お。かき"},
       {"あいうえ、」かき", 5, "あいう/え、」かき"},
       {"あいう「えお」", 4, "あいう/「えお」"},
@@ -96,7 +97,8 @@ TEST_F(Text, CjkLineBreaks) {
       {"驱动程序\u200B将被替换，\u200B因此", 6, "驱动程序/将被替换，/因此"},
       {"驱动程序将被替换\u200B因此", 5, "驱动程序将/被替换因此"},  // a phrase too long
       {"あいう\u200B。えお", 3, "あい/う。え/お"},                 // a mark cannot break kinsoku
-      {"アン\u200Bインストール", 4, "アンインストール"},           // nor a katakana word
+      {"アン\u200Bインストール", 8, "アンインストール"},           // nor a katakana word
+      {"アン\u200Bインストール", 4, "アンイン/ストール"},          // unless it must
   };
   const TextStyle style{{}, 14};
   for (const Case& c : cases) {
@@ -111,6 +113,33 @@ TEST_F(Text, CjkLineBreaks) {
   EXPECT_EQ(strip_break_marks("Quolix"), "Quolix");
   // The longest phrase is the narrowest a marked text can be.
   EXPECT_NEAR(shaper.measure("あい\u200Bうえお", style).min_width, 3 * 14, 2);
+}
+
+// A word wider than its line breaks: a path after a "\\" that fits, any other word where the
+// line ends. A word that fits a line of its own moves to the next line whole.
+TEST_F(Text, AWordWiderThanItsLineBreaks) {
+  struct Case {
+    const char* text;
+    const char* width_of;  // the line is as wide as this text, and a pixel more
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"in C:\\Tools\\Box", "C:\\Tools\\Box", "in/C:\\Tools\\Box"},
+      {"in C:\\Tools\\Quolix\\RamDisk", "in C:\\Tools\\Quolix\\", "in C:\\Tools\\Quolix\\/RamDisk"},
+      {"C:\\Tools\\Quolix RamDisk", "C:\\Tools\\Quo", "C:\\Tools\\/Quolix/RamDisk"},
+      {"VeryLongName", "VeryLong", "VeryLong/Name"},
+      {"Installing", "", "I/n/s/t/a/l/l/i/n/g"},  // narrower than any character: one on each line
+  };
+  const TextStyle style{{}, 13};
+  for (const Case& c : cases) {
+    const float line = width(c.width_of) + 1;
+    const TextLayout layout = shaper.layout(c.text, style, {line, 0, TextWrap::WordWrap});
+    EXPECT_EQ(testing::shown_lines(testing::line_texts(layout, decode_utf8(c.text))), c.lines) << c.text;
+  }
+  // The narrowest a text can be: its longest word, and of a path only its widest character.
+  const TextMeasure m = shaper.measure("Folder C:\\Tools\\VeryLongFolderName\\Quolix", style);
+  EXPECT_FLOAT_EQ(m.min_width, width("Folder"));
+  EXPECT_FLOAT_EQ(shaper.measure("VeryLongFolderName", style).min_width, width("VeryLongFolderName"));
 }
 
 TEST_F(Text, ElidesWithAnEllipsisAndAligns) {
@@ -153,6 +182,75 @@ TEST_F(Text, ConstraintsOfAWrappingText) {
   LayoutConstraints v = text_constraints(shaper, text, style, Orientation::Vertical, width("Quolix RamDisk"),
                                          TextWrap::WordWrap);
   EXPECT_FLOAT_EQ(v.min, std::ceil(2 * shaper.line_height(style)));
+}
+
+// A family is found inside its file by the names of its faces: in a collection the face that
+// gives it, each at the weight it has; in a variable font each named instance's family.
+TEST(Fonts, AFamilyIsFoundByTheNamesOfItsFaces) {
+  const std::string folder = ::testing::TempDir();
+  const Bytes regular = testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const Bytes bold = testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(regular.empty());
+  testing::write_bytes(folder + "/pair.ttc",
+                       testing::collection({testing::renamed(bold, {{1, "Quolix Sans"}}),
+                                            testing::renamed(regular, {{1, "Quolix Sans UI"}}),
+                                            testing::renamed(bold, {{1, "Quolix Sans UI"}})}));
+  testing::write_bytes(
+      folder + "/variable.ttf",
+      testing::renamed(regular, {{1, "Quolix Variable"}, {256, "Text"}, {257, "Display Semibold"}},
+                       {256, 257}));
+  FontCollection fonts;
+  EXPECT_EQ(fonts.add_family("Quolix Sans UI", folder + "/pair.ttc"), 2);
+  ASSERT_TRUE(fonts.has_family("Quolix Sans UI"));
+  EXPECT_EQ(fonts.primary({"Quolix Sans UI", 400})->index(), 1);
+  EXPECT_EQ(fonts.primary({"Quolix Sans UI", 700})->index(), 2);        // DejaVu Sans Bold's weight, 700
+  EXPECT_EQ(fonts.add_family("quolix sans", folder + "/pair.ttc"), 1);  // letter case aside
+  EXPECT_EQ(fonts.add_family("Quolix", folder + "/pair.ttc"), 0);
+  EXPECT_EQ(fonts.add_family("Quolix Sans UI", folder + "/none.ttc"), 0);
+  for (const char* family :
+       {"Quolix Variable Text", "Quolix Variable Display", "Quolix Variable Display Semibold"}) {
+    EXPECT_EQ(fonts.add_family(family, folder + "/variable.ttf"), 1) << family;
+  }
+  EXPECT_EQ(fonts.add_family("Quolix Variable Small", folder + "/variable.ttf"), 0);
+  // A real collection: Noto Sans CJK's faces, JP, KR, SC and TC.
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  EXPECT_EQ(fonts.add_family("Noto Sans CJK TC", cjk), 1);
+  EXPECT_EQ(fonts.primary({"Noto Sans CJK TC", 400})->index(), 3);
+}
+
+// Japanese, Korean and Chinese text take the fallback faces of their own forms first: the
+// faces of Noto Sans CJK's collection by language, the first for any other language.
+TEST(Fonts, TheFallbacksOfTheTextsLanguageComeFirst) {
+  FontCollection fonts;
+  ASSERT_TRUE(fonts.add_face("DejaVu Sans", 400, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  int index = 0;
+  for (const char* language : {"ja", "ko", "zh_CN", "zh_TW"})
+    ASSERT_TRUE(fonts.add_fallback(cjk, index++, 400, language));
+  TextShaper shaper(fonts);
+  struct Case {
+    const char* language;
+    const char* face;
+  };
+  const Case cases[] = {{"", "Noto Sans CJK JP"},      {"de", "Noto Sans CJK JP"},
+                        {"ja", "Noto Sans CJK JP"},    {"ko", "Noto Sans CJK KR"},
+                        {"zh_CN", "Noto Sans CJK SC"}, {"zh_TW", "Noto Sans CJK TC"}};
+  std::map<std::string, const FontFace*> drawn_from;
+  for (const Case& c : cases) {
+    fonts.set_language(c.language);
+    const TextLayout layout = shaper.layout("直", {{}, 13}, {});
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].glyphs.size(), 1u);
+    const FontFace* face = layout.lines[0].glyphs[0].face;
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->has_family(c.face)) << c.language;
+    drawn_from[c.language] = face;
+  }
+  EXPECT_NE(drawn_from["ja"], drawn_from["zh_TW"]);
+  // A change of language is a change of the faces: measures read it.
+  const int before = fonts.changes();
+  fonts.set_language("ja");
+  EXPECT_GT(fonts.changes(), before);
 }
 
 TEST(Fonts, MissingFilesAreReportedNotFatal) {

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <thread>
@@ -276,17 +277,34 @@ TEST(Win32Scale, TheEnvironmentVariableSetsTheScaleFactor) {
 // ---- The native frame ----
 
 TEST_F(Win32Window, TheOwnCaptionReachesTheTopAndAnswersHitTests) {
-  RECT before{}, outer{};
+  RECT before{}, outer{}, window_before{};
   GetClientRect(adapter->hwnd(), &before);
+  GetWindowRect(adapter->hwnd(), &window_before);
   int shown = 0;
   adapter->use_own_caption({32, 92}, 1.0f, [&] { ++shown; });
+  // The system caption is client area now, and the window lost its height: the client area
+  // keeps the size it had, from the window's top edge down to its bottom border.
   GetClientRect(adapter->hwnd(), &outer);
-  EXPECT_GT(outer.bottom, before.bottom);  // the system caption is client area now
+  EXPECT_EQ(outer.right, before.right);
+  EXPECT_EQ(outer.bottom, before.bottom);
   RECT window{};
   GetWindowRect(adapter->hwnd(), &window);
   POINT origin{0, 0};
   ClientToScreen(adapter->hwnd(), &origin);
   EXPECT_EQ(origin.y, window.top);
+  EXPECT_EQ(window.top, window_before.top);
+  EXPECT_LT(window.bottom - window.top, window_before.bottom - window_before.top);
+  // Sizes asked for afterwards are client sizes in the window's own frame too.
+  adapter->set_client_size(before.right + 20, before.bottom + 10);
+  GetClientRect(adapter->hwnd(), &outer);
+  EXPECT_EQ(outer.right, before.right + 20);
+  EXPECT_EQ(outer.bottom, before.bottom + 10);
+  MINMAXINFO info{};
+  SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  GetWindowRect(adapter->hwnd(), &window);
+  const float min_h = adapter->window().constraints(Orientation::Vertical).min * adapter->scale_factor();
+  EXPECT_EQ(info.ptMinTrackSize.y - static_cast<LONG>(std::ceil(min_h)),
+            (window.bottom - window.top) - outer.bottom);
   auto hit = [&](int x, int y) {
     POINT p{x, y};
     ClientToScreen(adapter->hwnd(), &p);

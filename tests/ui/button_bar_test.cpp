@@ -121,19 +121,21 @@ TEST_F(SetupWindowTest, TabShowsTheFocusRingAndSpaceClicks) {
 }
 
 // A page that appears gives the focus to its default button, so Enter works at once; Escape
-// does what the page's Cancel or Close does, and nothing where that button is disabled or absent.
+// asks the window to close, as the caption's Close does, on every page but the progress page,
+// and never presses a page's button (Done would start the app).
 TEST_F(SetupWindowTest, DefaultButtonsAndEscapeOnEveryPage) {
-  int finishes = 0, starts = 0;
+  int finishes = 0, starts = 0, close_requests = 0;
   w->finish.set_handler([&] { ++finishes; });
   w->start_job.set_handler([&] { ++starts; });
+  w->request_close.set_handler([&] { ++close_requests; });
   struct Case {
     int page;
     int startup_problem;
     std::optional<BarButton> focused;  // none: no bar button has the focus
-    int finishes_on_escape;
+    int close_requests_on_escape;
   };
   const Case cases[] = {
-      {0, 0, BarButton::Primary, 1}, {4, 0, BarButton::Primary, 0}, {5, 0, std::nullopt, 0},
+      {0, 0, BarButton::Primary, 1}, {4, 0, BarButton::Primary, 1}, {5, 0, std::nullopt, 1},
       {1, 0, std::nullopt, 0},       {2, 0, BarButton::Close, 1},   {3, 0, BarButton::Close, 1},
       {0, 1, std::nullopt, 1},  // Install is disabled: nothing takes the focus
   };
@@ -151,10 +153,11 @@ TEST_F(SetupWindowTest, DefaultButtonsAndEscapeOnEveryPage) {
         EXPECT_EQ(b->focus.area.has_focus.get(), c.focused == which) << bar_button_name(which);
       }
     }
-    finishes = 0;
-    adapter->key(toolkit::key::Escape);
+    finishes = close_requests = 0;
+    EXPECT_TRUE(adapter->key(toolkit::key::Escape));  // taken, also where it does nothing
     settle();
-    EXPECT_EQ(finishes, c.finishes_on_escape);
+    EXPECT_EQ(close_requests, c.close_requests_on_escape);
+    EXPECT_EQ(finishes, 0);
   }
   // Enter on the done page's Done, and on the start page's Install.
   w->startup_problem.set(0);

@@ -6,9 +6,12 @@
 
 #include "tests/ui/setup_window_fixture.h"
 #include "tests/ui/tree_checks.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/input_event.h"
+#include "toolkit/text.h"
 #include "ui/license_text.h"
 #include "ui/start_page.h"
+#include "ui/text_table.h"
 
 namespace qv::ui::testing {
 namespace {
@@ -188,6 +191,62 @@ TEST_F(PageAreaTest, NarrowContentScrollsSideways) {
   adapter->set_size(30, 420);
   settle();
   EXPECT_FLOAT_EQ(rect_of(w->page_body.instance(), 0).width, 50);
+}
+
+// A folder longer than the row wraps inside it, after a "\\": nothing of the start page reaches
+// past the page's right edge and the page never scrolls sideways.
+TEST_F(PageAreaTest, ALongFolderWrapsInsideThePage) {
+  w->folder.set(
+      "C:\\Tools\\VeryLongFolderNameForTestingTheEllipsis\\AnotherQuiteLongSubfolderName"
+      "\\AndOneMore\\Quolix RamDisk");
+  adapter->set_size(560, 900);  // the whole page in view
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    apply_ui_language(*w, code, {"Segoe UI", "Segoe UI Light"});
+    PageBody& b = body();
+    adapter->render_frame();
+    auto page = b.start_page.instance();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(b.scroll.shows_horizontal());
+    EXPECT_FLOAT_EQ(b.scroll.content_width.get(), b.scroll.visible_width.get());
+    const toolkit::ItemRect area = rect_of(w->page_body.instance(), 0);
+    const auto snapshot = toolkit::accessibility_snapshot(adapter->window());
+    bool dark_seen = false;
+    for (const toolkit::AccessibleNode& n : snapshot.nodes) {
+      if (n.bounds.y < area.y || n.bounds.y >= area.y + area.height) continue;  // the page's nodes
+      EXPECT_LE(n.bounds.x + n.bounds.width, area.x + area.width - PageBody::INSET + 0.01f)
+          << n.label.value_or("");
+      dark_seen = dark_seen || n.label == lookup_text(texts::appearance_dark, *find_language(code));
+    }
+    EXPECT_TRUE(dark_seen);
+    // Each line of the folder's row fits the row's text, the folder broken after a "\\".
+    toolkit::TextProperties& text = page->folder_row.text.text;
+    const toolkit::ItemRect box = rect_of(page, 17);
+    const toolkit::TextLayout layout = toolkit::default_shaper().layout(
+        text.text.get().view(), text_style(text), {box.width, 0, toolkit::TextWrap::WordWrap});
+    EXPECT_GE(layout.lines.size(), 3u);
+    for (const toolkit::TextLine& line : layout.lines) EXPECT_LE(line.width, box.width + 0.01f);
+  }
+}
+
+// Each page starts at its origin, whatever the page before was scrolled to.
+TEST_F(PageAreaTest, APageShowsFromItsOrigin) {
+  adapter->set_size(560, 330);
+  PageBody& b = body();
+  adapter->render_frame();
+  ASSERT_TRUE(b.scroll.shows_vertical());
+  b.scroll.scroll_y_to(-1000);
+  b.scroll.viewport.viewport_x.set(-28);  // as a page too wide for its window would be
+  ASSERT_LT(b.scroll.offset_y(), 0);
+  w->page.set(static_cast<int>(PageState::Options));
+  settle();
+  EXPECT_FLOAT_EQ(body().scroll.offset_x(), 0);
+  EXPECT_FLOAT_EQ(body().scroll.offset_y(), 0);
+  // A change inside the page keeps where it is scrolled to.
+  b.scroll.scroll_y_to(-40);
+  w->add_to_path.set(!w->add_to_path.get());
+  settle();
+  EXPECT_FLOAT_EQ(body().scroll.offset_y(), -40);
 }
 
 TEST_F(PageAreaTest, PageOutsideTheStatesShowsTheFillerOnly) {

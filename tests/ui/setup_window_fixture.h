@@ -37,6 +37,9 @@ class SetupWindowTest : public ::testing::Test {
     adapter.reset();
     toolkit::current_translation_index().set(0);
     ui_language().set_index(0);
+    // As the window started: English, in the first family there is.
+    toolkit::default_fonts().set_language({});
+    toolkit::default_fonts().set_default_family({});
   }
   // One turn of the loop and a frame: change handlers, timers and the children are up to date.
   void settle() {

@@ -1,9 +1,13 @@
 #include "ui/setup_window.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 #include "tests/ui/setup_window_fixture.h"
+#include "toolkit/text.h"
 #include "ui/icons.h"
+#include "ui/start_page.h"
 #include "ui/text_table.h"
 
 namespace qv::ui {
@@ -588,6 +592,33 @@ TEST_F(SetupWindowTest, JapaneseVersionLineTakesTheVersionsByNumber) {
   EXPECT_EQ(w->title_bar.minimize.label.get().str(), "最小化");
   EXPECT_EQ(w->theme()->font_family.get().str(), "Yu Gothic UI");
   EXPECT_EQ(w->window.default_font_family.get().str(), "Yu Gothic UI");
+}
+
+// Japanese and Traditional Chinese texts are drawn from different faces: each language's forms
+// of the ideographs (here Noto Sans CJK's JP and TC faces, which Debian's fonts give).
+TEST_F(SetupWindowTest, EachLanguageIsDrawnInItsOwnForms) {
+  std::map<std::string, const toolkit::FontFace*> faces;
+  for (const char* code : {"ja", "zh_TW"}) {
+    apply_ui_language(*w, code, {"Segoe UI", "Segoe UI Light"});
+    settle();
+    auto page = w->page_body.instance()->start_page.instance();
+    ASSERT_TRUE(page);
+    const toolkit::SharedString text = page->introduction.text.text.get();
+    const std::u32string chars = toolkit::decode_utf8(toolkit::strip_break_marks(text.view()));
+    const toolkit::TextLayout layout =
+        toolkit::default_shaper().layout(text.view(), text_style(page->introduction.text), {});
+    ASSERT_FALSE(layout.lines.empty());
+    // "高" (high, of high speed) is in both texts.
+    const std::size_t at = chars.find(U'高');
+    ASSERT_NE(at, std::u32string::npos) << code;
+    std::size_t glyph = 0;
+    for (std::size_t i = 0; i < at; ++i) glyph += chars[i] == U' ' ? 0 : 1;
+    ASSERT_LT(glyph, layout.lines[0].glyphs.size());
+    faces[code] = layout.lines[0].glyphs[glyph].face;
+  }
+  ASSERT_TRUE(faces["ja"] && faces["zh_TW"]);
+  EXPECT_TRUE(faces["ja"]->has_family("Noto Sans CJK JP"));
+  EXPECT_TRUE(faces["zh_TW"]->has_family("Noto Sans CJK TC"));
 }
 
 TEST_F(SetupWindowTest, UnknownLanguageKeepsTheIndexButSetsTheFonts) {

@@ -1,7 +1,7 @@
 // Renders a component to a PNG file through the headless window adapter, or compares what it
 // renders with a picture and writes the difference.
 // usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S]
-//                 [--dark] [--language=CODE] [--compare=PICTURE] <out.png>
+//                 [--folder=PATH] [--dark] [--language=CODE] [--compare=PICTURE] <out.png>
 // A scene is a named way to make a component; more scenes join the table below. With --compare
 // the output is the picture of the difference, written only when the two differ (exit code 1).
 
@@ -30,6 +30,7 @@ struct Options {
   float width = 0, height = 0, scale = 1;
   std::string text;
   std::string state = "start";
+  std::string folder;  // the install folder, when not the usual one
   bool dark = false;
   std::string language = "en";
   std::string compare;
@@ -61,7 +62,7 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o, cons
   w->license_text.set(o.text.empty() ? std::string(qv::ui::built_in_license_text()) : o.text);
   using qv::ui::PageState;
   auto page = [&](PageState p) { w->page.set(static_cast<int>(p)); };
-  w->folder.set("C:\\Program Files\\Quolix RamDisk");
+  w->folder.set(o.folder.empty() ? "C:\\Program Files\\Quolix RamDisk" : o.folder);
   if (o.state == "update") w->installed_version.set("1.2.0");
   // The start page's notices: an update that ejects the disks of a driver of another version.
   if (o.state == "start-notices") {
@@ -205,7 +206,7 @@ int compare(const qv::toolkit::RgbaPicture& drawn, const std::string& picture, c
 int usage() {
   std::fprintf(stderr,
                "usage: snapshot [--scene=NAME] [--width=W] [--height=H] [--scale=S] [--text=T] [--state=S] "
-               "[--dark] [--language=CODE] [--compare=PICTURE] <out.png>\n");
+               "[--folder=PATH] [--dark] [--language=CODE] [--compare=PICTURE] <out.png>\n");
   return 2;
 }
 
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
       o.text = v;
     else if (const char* v = value("--state="))
       o.state = v;
+    else if (const char* v = value("--folder="))
+      o.folder = v;
     else if (const char* v = value("--language="))
       o.language = v;
     else if (const char* v = value("--compare="))
