@@ -13,7 +13,7 @@ TEST(InstallScenario, DriverFailingUndoesTheFreshInstall) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  installing the driver\n", "  failed: installing the driver: "});
   EXPECT_EQ(log.find("registering and starting the service"), std::string::npos);
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);

@@ -46,7 +46,7 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   const std::string first =
       trusting_setup() ? "deleting " + service_data_folder() + ": " : "securing the service's folder: ";
   const std::string second = "\ndeleting " + install_folder() + ": ";
@@ -80,7 +80,7 @@ TEST(UninstallProblemScenario, AnInstallLocationOfAUserProfileIsNotDeleted) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  failed: not deleting " + profile + "\\: it is "});
   EXPECT_TRUE(exists(marker));
   EXPECT_FALSE(service_exists());
@@ -107,7 +107,7 @@ TEST(UninstallProblemScenario, AnInstallLocationOfTheUsersDocumentsKeepsThem) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   const std::string kept = "not deleting what is not Quolix RamDisk's in " + documents + ": ";
   const auto failed = log.find("  failed: ");
   ASSERT_NE(failed, std::string::npos);
@@ -134,7 +134,7 @@ TEST(UninstallProblemScenario, AUsersFileInTheInstallFolderStays) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  failed: not deleting what is not Quolix RamDisk's in " + install_folder() +
                         ": Policy\\my notes.txt\n"});
   EXPECT_EQ(read_text(notes), "mine");
@@ -159,7 +159,7 @@ TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_TRUE(is_valid_utf8(log));
   const auto failed = log.find(
       "  failed: asking the RamDisk service for the RAM disks: unexpected answer from the service: ");

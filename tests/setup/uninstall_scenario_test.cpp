@@ -50,7 +50,7 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  uninstalling 1.3.1\n", "  ejecting Scratch\n",
                         "  forgot 2 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_EQ(log.find("failed"), std::string::npos);
@@ -93,7 +93,7 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log,
                   {"  uninstalling 1.3.1\n", "  forgot 0 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_FALSE(exists(install_folder()));
@@ -129,7 +129,7 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   if (trusting_setup()) {
     expect_in_order(log, {"  forgot 0 entries of RAM disk volumes\n", "  failed: deleting " + data + ": "});
     EXPECT_TRUE(exists(data));
