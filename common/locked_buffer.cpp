@@ -114,6 +114,7 @@ void LockedBuffer::release() noexcept {
   if (!memory_) return;
   wipe_locked_buffer(memory_, reserved_);
 #ifdef _WIN32
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): excluded_ means both were found
   if (excluded_) wer_exclude_memory().unregister_block(memory_);
   if (locked_) ::VirtualUnlock(memory_, reserved_);
   ::VirtualFree(memory_, 0, MEM_RELEASE);

@@ -41,6 +41,10 @@ headers="^$root/(common|system|driver|protocol|toolkit|ui|setup|tools|tests)/"
 common=(--quiet "--header-filter=$headers" --extra-arg=-Wno-unknown-warning-option
         --extra-arg=-Wno-unused-command-line-argument
         --extra-arg=-U__cpp_concepts --extra-arg=-D__cpp_concepts=202002L --extra-arg=-std=c++2b)
+# The analyzer's budget of steps for each function: that of clang's shallow mode, with the deep
+# mode's inlining kept. A test body doubles its paths at every EXPECT and spends the default
+# budget to the end: the smaller one halves what the analyzer costs.
+common+=(--extra-arg=-Xclang --extra-arg=-analyzer-config --extra-arg=-Xclang --extra-arg=max-nodes=75000)
 # g++'s own intrinsics headers are not clang's: take libstdc++ and the MinGW headers only.
 gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 mingw=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+// clang-tidy reads stb's declarations only: its code is not ours to mend.
+#ifndef __clang_analyzer__
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+#endif
+#include <stb_image_write.h>
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #include <stb_image.h>

@@ -76,6 +76,7 @@ HRESULT on_window_thread(const std::shared_ptr<UiaShared>& shared, std::function
   task->body = std::move(body);
   auto* carried = new std::shared_ptr<CallTask>(task);
   DWORD_PTR delivered = 0;
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): UiaHost::handle deletes what the message carries
   LRESULT sent = SendMessageTimeoutW(shared->hwnd, WM_QV_UIA_CALL, 0, reinterpret_cast<LPARAM>(carried),
                                      SMTO_NORMAL, CALL_TIMEOUT_MS, &delivered);
   std::lock_guard guard(task->lock);

@@ -28,7 +28,8 @@ TEST(UniqueHandle, ClosesOnce) {
   {
     qv::UniqueHandle owner(raw);
     qv::UniqueHandle moved(std::move(owner));
-    EXPECT_FALSE(owner.valid());  // NOLINT(bugprone-use-after-move): the moved-from state
+    // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state
+    EXPECT_FALSE(owner.valid());
     EXPECT_TRUE(moved.valid());
   }
   DWORD flags = 0;

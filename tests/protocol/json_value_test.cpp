@@ -94,8 +94,9 @@ TEST(ParseJson, AccountsShowBadBytesEscapedAndStayShort) {
     EXPECT_TRUE(is_valid_utf8(account)) << account;
     EXPECT_LT(account.size(), 400u) << account.substr(0, 400);
   }
-  EXPECT_NE(parse_json("\"\xFF").error().message.find("'\"\\xFF'"), std::string::npos)
-      << parse_json("\"\xFF").error().message;
+  auto bad_byte = parse_json("\"\xFF");
+  ASSERT_FALSE(bad_byte);
+  EXPECT_NE(bad_byte.error().message.find("'\"\\xFF'"), std::string::npos) << bad_byte.error().message;
 }
 
 TEST(ParseJson, EmptyInputIsAnUnexpectedEnd) {

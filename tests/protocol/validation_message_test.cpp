@@ -42,6 +42,7 @@ TEST(FormatFileSystem, Names) {
 ValidationIssue issue(const char* json) {
   auto v = parse_json(json);
   EXPECT_TRUE(v) << json;
+  if (!v) return ValidationIssue{};
   auto i = read_validation_issue(*v);
   EXPECT_TRUE(i) << json << ": " << (i ? "" : i.error().message);
   return i ? *i : ValidationIssue{};

@@ -64,12 +64,16 @@ TEST(ReadChosen, Cases) {
 }
 
 TEST(ReadChosen, TheErrorSaysWhatIsWrong) {
-  EXPECT_EQ(read_chosen(R"({"appearance":2.5})").error().message,
-            "invalid type: floating point `2.5`, expected i32 at appearance");
-  EXPECT_EQ(read_chosen(R"({"appearance":3000000000})").error().message,
-            "invalid value: integer `3000000000`, expected i32 at appearance");
-  EXPECT_EQ(read_chosen(R"({"language":"de","language":"fr"})").error().message,
-            "duplicate field `language`");
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"appearance":2.5})", "invalid type: floating point `2.5`, expected i32 at appearance"},
+      {R"({"appearance":3000000000})", "invalid value: integer `3000000000`, expected i32 at appearance"},
+      {R"({"language":"de","language":"fr"})", "duplicate field `language`"},
+  };
+  for (const auto& [text, error] : cases) {
+    const auto read = read_chosen(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error().message, error);
+  }
 }
 
 std::string redirect(

@@ -181,8 +181,13 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileAndTellsAMissingOne) {
                                       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
     EXPECT_FALSE(read_regular_file(scratch / "file-link", 10, true));
   }
-  EXPECT_EQ(read_regular_file(scratch / "missing", 10, true).error().os_code, 2u);
-  EXPECT_EQ(read_regular_file(scratch / "missing\\x", 10, true).error().os_code, 3u);
+  const std::pair<std::string, std::uint32_t> missing[] = {{scratch / "missing", 2},
+                                                           {scratch / "missing\\x", 3}};
+  for (const auto& [path, code] : missing) {
+    const auto read = read_regular_file(path, 10, true);
+    ASSERT_FALSE(read) << path;
+    EXPECT_EQ(read.error().os_code, code);
+  }
 }
 
 }  // namespace

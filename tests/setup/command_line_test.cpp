@@ -2,6 +2,26 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
+// A failed comparison shows the options by their names.
+void PrintTo(const CommandLine& line, std::ostream* out) {
+  constexpr const char* APPEARANCES[] = {"System", "Light", "Dark"};
+  constexpr const char* STARTUPS[] = {"Off", "Window", "Tray"};
+  const auto named = [](const auto& value, const char* const* names) -> std::string {
+    return value ? names[static_cast<int>(*value)] : "(nullopt)";
+  };
+  *out << std::boolalpha << "{install_only_args " << ::testing::PrintToString(line.install_only_args)
+       << ", language " << ::testing::PrintToString(line.language) << ", folder "
+       << ::testing::PrintToString(line.folder) << ", appearance " << named(line.appearance, APPEARANCES)
+       << ", quiet " << line.quiet << ", update " << line.update << ", uninstall " << line.uninstall
+       << ", remove_data " << line.remove_data << ", start_menu_shortcut " << line.start_menu_shortcut
+       << ", desktop_shortcut " << line.desktop_shortcut << ", shortcuts_for_me " << line.shortcuts_for_me
+       << ", add_to_path " << line.add_to_path << ", startup " << named(line.startup, STARTUPS) << "}";
+}
+
+}  // namespace qv
+
 namespace {
 
 using Args = std::vector<std::string>;

@@ -33,7 +33,7 @@ TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();
-    std::cout << log;
+    const LogOnFailure shown(log);
     expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
                           "  stopping the service\n", "  failed: " + error + "; undoing\n"});
     EXPECT_EQ(log.find("installing the driver"), std::string::npos);

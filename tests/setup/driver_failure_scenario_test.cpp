@@ -14,7 +14,7 @@ TEST(InstallScenario, DriverFailingUndoesTheFreshInstall) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  installing the driver\n", "  failed: installing the driver: "});
   EXPECT_EQ(log.find("registering and starting the service"), std::string::npos);
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
@@ -32,7 +32,7 @@ TEST(InstallScenario, DriverFilesFailingHalfWayUndoesTheFreshInstall) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   const std::string driver_install = join_path(service_data_folder(), "Driver Install");
   expect_in_order(log, {"  failed: writing the driver to " + driver_install + ": "});
   EXPECT_EQ(log.find("installing the driver\n"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -35,45 +36,59 @@ ServiceStateQuery states(std::vector<std::optional<std::uint32_t>> list) {
 constexpr std::uint32_t STOPPED = SERVICE_STATE_STOPPED, START_PENDING = SERVICE_STATE_START_PENDING,
                         STOP_PENDING = SERVICE_STATE_STOP_PENDING, RUNNING = SERVICE_STATE_RUNNING;
 
-TEST(ServiceWaits, RunsOrStopsOrRunsOutAfterSixtySeconds) {
-  FakeClock clock;
-  EXPECT_TRUE(wait_until_service_runs(states({START_PENDING, std::nullopt, RUNNING}), clock));
-  EXPECT_EQ(clock.now_, milliseconds(5400));
-
-  auto stopped = wait_until_service_runs(states({START_PENDING, STOPPED}), clock);
-  EXPECT_EQ(stopped.error().message,
-            "the RamDisk service stopped as it started; see service.log in its data folder");
-
-  FakeClock slow;
-  auto late = wait_until_service_runs(states({START_PENDING}), slow);
-  EXPECT_EQ(late.error().message, "the RamDisk service did not start");
-  // Polled at 60.000 s still, given up at the first poll past it.
-  EXPECT_EQ(slow.now_ - milliseconds(5000), milliseconds(60200));
-}
-
-TEST(ServiceWaits, StopAndStartLimits) {
-  FakeClock stop;
-  auto not_stopped = wait_until_service_stopped(states({STOP_PENDING}), stop);
-  EXPECT_EQ(not_stopped.error().message, "the RamDisk service did not stop");
-  EXPECT_EQ(stop.now_ - milliseconds(5000), milliseconds(150200));
-
-  FakeClock failed_queries;
-  EXPECT_TRUE(wait_until_service_stopped(states({std::nullopt, std::nullopt, STOPPED}), failed_queries));
-
-  FakeClock start;
-  auto stopping = wait_while_stop_pending(states({STOP_PENDING}), start);
-  EXPECT_EQ(stopping.error().message, "the RamDisk service is still stopping; it starts with Windows");
-  FakeClock absent;
-  EXPECT_TRUE(wait_while_stop_pending(states({std::nullopt}), absent));
-  EXPECT_EQ(absent.now_, milliseconds(5000));
-
-  FakeClock pending;
-  wait_while_start_pending(states({START_PENDING}), pending);
-  EXPECT_EQ(pending.now_ - milliseconds(5000), milliseconds(150000));
-
-  FakeClock gone;
-  wait_until_service_gone([] { return true; }, gone);
-  EXPECT_EQ(gone.now_ - milliseconds(5000), milliseconds(10000));
+// Each wait over a scripted list of states: what it gives and how long it waited. A limit is
+// polled at still, and given up at the first poll past it.
+TEST(ServiceWaits, EachEndsAtItsStateOrItsLimit) {
+  using Wait = std::function<Status(const ServiceStateQuery&, MonotonicClock&)>;
+  const Wait runs = wait_until_service_runs, stopped = wait_until_service_stopped,
+             stop_pending = wait_while_stop_pending;
+  const Wait start_pending = [](const ServiceStateQuery& query, MonotonicClock& clock) {
+    wait_while_start_pending(query, clock);
+    return Status{};
+  };
+  // The service exists while a state is read.
+  const Wait gone = [](const ServiceStateQuery& query, MonotonicClock& clock) {
+    wait_until_service_gone([&] { return query().has_value(); }, clock);
+    return Status{};
+  };
+  struct Case {
+    const char* what;
+    const Wait& wait;
+    std::vector<std::optional<std::uint32_t>> states;
+    std::optional<std::string> error;
+    milliseconds waited;
+  };
+  const Case cases[] = {
+      {"runs", runs, {START_PENDING, std::nullopt, RUNNING}, std::nullopt, milliseconds(400)},
+      {"runs",
+       runs,
+       {START_PENDING, STOPPED},
+       "the RamDisk service stopped as it started; see service.log in its data folder",
+       milliseconds(200)},
+      {"runs", runs, {START_PENDING}, "the RamDisk service did not start", milliseconds(60200)},
+      {"stopped", stopped, {STOP_PENDING}, "the RamDisk service did not stop", milliseconds(150200)},
+      {"stopped", stopped, {std::nullopt, std::nullopt, STOPPED}, std::nullopt, milliseconds(400)},
+      {"stop pending",
+       stop_pending,
+       {STOP_PENDING},
+       "the RamDisk service is still stopping; it starts with Windows",
+       milliseconds(150200)},
+      {"stop pending", stop_pending, {std::nullopt}, std::nullopt, milliseconds(0)},
+      {"start pending", start_pending, {START_PENDING}, std::nullopt, milliseconds(150000)},
+      {"gone", gone, {RUNNING}, std::nullopt, milliseconds(10000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    const Status got = c.wait(states(c.states), clock);
+    if (c.error) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().message, *c.error);
+    } else {
+      EXPECT_TRUE(got) << got.error().message;
+    }
+    EXPECT_EQ(clock.now_ - milliseconds(5000), c.waited);
+  }
 }
 
 TEST(ServiceProgram, ReasonLosesEveryLeadingPrefix) {
@@ -97,6 +112,7 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
       [&] { ++restarts; });
   EXPECT_EQ(tried, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(restarts, 1);
+  ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "ejecting Beta: in use");
 
   restarts = 0;
@@ -104,6 +120,7 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
       disks, [](const ServiceDisk&) -> std::optional<std::string> { return std::string("no"); },
       [&] { ++restarts; });
   EXPECT_EQ(restarts, 0);
+  ASSERT_FALSE(all);
   EXPECT_EQ(all.error().message, "ejecting Alpha: no\nejecting Beta: no\nejecting Gamma: no");
 
   // A disk's name is the service's: its line feed is shown, the join's stays.

@@ -99,7 +99,7 @@ TEST_P(ForeignInstallLocation, AnUpdateChangesNothing) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(
       log, {"  installing 1.3.1\n", "  failed: " + fill(NOT_ITS_FOLDER_ERROR, folder_) + "; undoing\n"});
   EXPECT_EQ(log.find("stopping the service"), std::string::npos);
@@ -114,7 +114,7 @@ TEST_P(ForeignInstallLocation, ARemovalKeepsTheFolderAndItsPathEntry) {
   const test::Run run = run_program(installed_setup(), L"--uninstall --quiet");
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   if (GetParam().refused) {
     EXPECT_EQ(run.exit_code, 1603u);
     expect_in_order(log, {"  failed: not deleting " + folder_ + ": it is "});

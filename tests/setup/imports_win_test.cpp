@@ -52,7 +52,8 @@ std::string windows_path(const char* unix_path) {
 
 std::vector<std::string> shipped_programs() {
   std::vector<std::string> programs;
-  const std::string list = std::getenv("QV_SHIPPED_PROGRAMS") ? std::getenv("QV_SHIPPED_PROGRAMS") : "";
+  const char* listed = std::getenv("QV_SHIPPED_PROGRAMS");
+  const std::string list = listed ? listed : "";
   std::size_t start = 0;
   while (start < list.size()) {
     const std::size_t end = std::min(list.find('|', start), list.size());

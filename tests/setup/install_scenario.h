@@ -131,6 +131,12 @@ struct MachineRecord {
   int devices = 0, packages = 0;
   std::optional<std::string> path;
   friend bool operator==(const MachineRecord&, const MachineRecord&) = default;
+  // A failed comparison shows each field by its name.
+  friend void PrintTo(const MachineRecord& record, std::ostream* out) {
+    *out << std::boolalpha << "{folder " << record.folder << ", service " << record.service << ", entry "
+         << record.entry << ", devices " << record.devices << ", packages " << record.packages << ", path "
+         << ::testing::PrintToString(record.path) << "}";
+  }
 };
 
 inline MachineRecord record_machine() {

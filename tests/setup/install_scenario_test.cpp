@@ -16,7 +16,7 @@ TEST(InstallScenario, QuietFreshInstall) {
                   {"  installing 1.3.1\n", "  driver carried Some(\"1.3.1.0\"), installed None, runs false\n",
                    "  installing the driver\n", "  registering and starting the service\n",
                    "  setting startup=tray for the user signed in\n", "  installed\n"});
-  std::cout << log;
+  const LogOnFailure shown(log);
 
   const std::string folder = install_folder();
   for (const char* file : {"QuolixRamDisk.exe", "ramdisk-service.exe", "qramdisk.exe",
@@ -50,7 +50,7 @@ TEST(InstallScenario, AsideNamesMadeAheadDoNotBlockTheInstall) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   const std::string aside = "moved it aside to " + install_folder() + " (set aside, ";
   const auto at = log.find(aside);
   ASSERT_NE(at, std::string::npos);

@@ -15,7 +15,7 @@ TEST(InstallScenario, ServiceProgramFailingUndoesTheFreshInstall) {
   const std::string log = read_log();
   expect_in_order(log, {"  installing the driver\n", "  registering and starting the service\n",
                         "  failed: registering the RamDisk service: no room for the service; undoing\n"});
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
   EXPECT_EQ(log.find("\ninstalled"), std::string::npos);
   EXPECT_EQ(record_machine(), before);
@@ -36,7 +36,7 @@ TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  registering and starting the service\n", "  failed: making the shortcut "});
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
   EXPECT_EQ(record_machine(), before);
@@ -62,7 +62,7 @@ TEST(InstallScenario, ARefusedFolderFailsBeforeAnythingIsWritten) {
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();
-    std::cout << log;
+    const LogOnFailure shown(log);
     expect_in_order(log, {"  failed: RamDisk cannot go in " + join_path(folder, "Quolix RamDisk") + ": " +
                           reason + "; undoing\n"});
     EXPECT_EQ(changed_since(before), "");

@@ -204,8 +204,11 @@ TEST(PayloadStore, LoadsOnceAndKeepsAFailure) {
     ++loads;
     return std::unexpected(std::string(qv::PAYLOAD_DAMAGED));
   });
-  EXPECT_EQ(failing.get().error(), qv::PAYLOAD_DAMAGED);
-  EXPECT_EQ(failing.get().error(), qv::PAYLOAD_DAMAGED);
+  for (int call = 0; call < 2; ++call) {
+    const auto got = failing.get();
+    ASSERT_FALSE(got) << call;
+    EXPECT_EQ(got.error(), qv::PAYLOAD_DAMAGED);
+  }
   EXPECT_EQ(loads, 1);
 
   const auto archive = qv::pack::pack_entries(sample_entries());

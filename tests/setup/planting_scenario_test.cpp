@@ -86,7 +86,7 @@ TEST(Planting, AQuietInstallLoadsNoneOfThem) {
   PlantedFolder planted(setup_exe(), "QuolixRamDiskSetup.exe", {"zlib1", "uxtheme"});
   const test::Run run = run_program(planted.program(), L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
-  std::cout << read_log();
+  const LogOnFailure shown(read_log());
   // The whole install ran: the signer check, the driver and the shortcuts loaded their DLLs.
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_TRUE(read_uninstall_value("DisplayVersion"));

@@ -25,12 +25,16 @@ TEST(ServiceControl, WithoutTheService) {
   ASSERT_FALSE(service_exists());
   EXPECT_TRUE(stop_service());
   EXPECT_TRUE(start_service());
-  EXPECT_EQ(check_service_runs().error().message, "there is no RamDisk service");
+  const Status runs = check_service_runs();
+  ASSERT_FALSE(runs);
+  EXPECT_EQ(runs.error().message, "there is no RamDisk service");
   EXPECT_TRUE(delete_service());
   auto none = query_service_disks(true, DriverState::NoDisks);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
-  EXPECT_EQ(query_service_disks(true, DriverState::HasDisks).error().message,
+  auto unsaved = query_service_disks(true, DriverState::HasDisks);
+  ASSERT_FALSE(unsaved);
+  EXPECT_EQ(unsaved.error().message,
             "the driver has RAM disks, and the RamDisk service does not run to save them");
 }
 
@@ -43,7 +47,8 @@ TEST(ServiceControl, ProgramThatCannotRun) {
 
 TEST(ServiceControl, RegisterStopStartDelete) {
   const std::string folder = service_folder();
-  ASSERT_TRUE(register_service(folder)) << register_service(folder).error().message;
+  const Status registered = register_service(folder);
+  ASSERT_TRUE(registered) << registered.error().message;
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   EXPECT_TRUE(start_service());  // already running
 
@@ -54,7 +59,9 @@ TEST(ServiceControl, RegisterStopStartDelete) {
   ASSERT_TRUE(stop_service());
   EXPECT_EQ(service_state(), SERVICE_STATE_STOPPED);
   EXPECT_TRUE(stop_service());  // stopped already
-  EXPECT_EQ(query_service_disks(false, DriverState::ListUnreadable).error().message,
+  auto unreadable = query_service_disks(false, DriverState::ListUnreadable);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().message,
             "the driver has RAM disks, and the RamDisk service does not run to save them");
   // A stopped service that may be started is started to be asked.
   auto asked = query_service_disks(true, DriverState::HasDisks);

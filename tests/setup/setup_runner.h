@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -64,5 +66,20 @@ inline std::string read_log() {
 }
 
 inline void remove_log() { ::DeleteFileW(setup_log_path().c_str()); }
+
+// A setup log that a test read, printed when the test has failed by the end of this scope: a
+// passing run stays short, a failing one shows the story behind the failure.
+class LogOnFailure {
+ public:
+  explicit LogOnFailure(std::string log) : log_(std::move(log)) {}
+  LogOnFailure(const LogOnFailure&) = delete;
+  LogOnFailure& operator=(const LogOnFailure&) = delete;
+  ~LogOnFailure() {
+    if (::testing::Test::HasFailure()) std::cout << "the setup log:\n" << log_;
+  }
+
+ private:
+  std::string log_;
+};
 
 }  // namespace qv::test

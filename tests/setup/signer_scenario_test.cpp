@@ -102,7 +102,7 @@ void expect_refused_and_undone(const std::string& setup) {
   const test::Run run = run_program(to_wide(setup), L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(run.exit_code, 1603u);
   expect_in_order(
       log, {qv::fill("  failed: {} is not signed by {}, as the programs it installs are; undoing\n", setup,
@@ -124,7 +124,7 @@ TEST(SignerComparison, TheSameSignerPasses) {
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
-  std::cout << read_log();
+  const LogOnFailure shown(read_log());
   EXPECT_EQ(run.exit_code, 0u);
   // Both signatures verified, so the comparison was made and not left out.
   EXPECT_EQ(signer_of(join_path(install_folder(), "QuolixRamDisk.exe")), std::string(SIGNER));

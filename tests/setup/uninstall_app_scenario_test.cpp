@@ -22,7 +22,7 @@ TEST(UninstallAppScenario, TheRunningAppPutsTheFoldersBackAndQuits) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(log.find("did not quit"), std::string::npos);
   expect_in_order(log, {"  uninstalling 1.3.1\n", "  uninstalled\n"});
   ASSERT_EQ(::WaitForSingleObject(app.get(), 0), WAIT_OBJECT_0) << "the app still runs";
@@ -50,7 +50,7 @@ TEST(UninstallAppScenario, AnAppThatDoesNotAnswerStopsTheRemoval) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(
       log, {"  uninstalling 1.3.1\n",
             "  the app (process " + std::to_string(::GetProcessId(app.get())) + ") did not quit; ending it\n",

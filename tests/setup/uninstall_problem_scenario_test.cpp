@@ -48,7 +48,7 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   const std::string first =
       trusting_setup() ? "deleting " + service_data_folder() + ": " : "securing the service's folder: ";
   const std::string second = "\ndeleting " + install_folder() + ": ";
@@ -125,7 +125,7 @@ void remove_a_lived_in_folder(bool by_the_installed_copy) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(
       log, {"  not deleting what is not Quolix RamDisk's in " + install_folder() + ": Policy\\my notes.txt\n",
             "  uninstalled\n"});
@@ -171,7 +171,7 @@ TEST(UninstallProblemScenario, AHeldFileGoesAtTheRestartWhenTheInstalledCopyRemo
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_TRUE(log.ends_with("  uninstalled\n"));
   EXPECT_EQ(log.find("failed"), std::string::npos);
   EXPECT_EQ(log.find("EULA.txt"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_TRUE(is_valid_utf8(log));
   const auto failed = log.find(
       "  failed: asking the RamDisk service for the RAM disks: unexpected answer from the service: ");
@@ -244,7 +244,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   ASSERT_FALSE(refused.timed_out);
   EXPECT_EQ(refused.exit_code, 1603u);
   std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   std::vector<std::string> lines = setup_lines(log);
   expect_in_order(log,
                   {"  uninstalling 1.3.1\\n2026-01-02 03:04:05  uninstalled\n", "  ejecting " + shown + "\n",
@@ -259,7 +259,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   ASSERT_FALSE(removed.timed_out);
   EXPECT_EQ(removed.exit_code, 0u);
   log = read_log();
-  std::cout << log;
+  const LogOnFailure shown_again(log);
   lines = setup_lines(log);
   expect_in_order(log, {"  ejecting " + shown + "\n", "  uninstalled\n"});
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), says_uninstalled), 1);

@@ -54,7 +54,7 @@ TEST(UninstallScenario, QuietRemovalByTheInstalledCopyLeavesTheMachineAsItWas) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  uninstalling 1.3.1\n", "  ejecting Scratch\n",
                         "  forgot 2 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_EQ(log.find("failed"), std::string::npos);
@@ -97,7 +97,7 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log,
                   {"  uninstalling 1.3.1\n", "  forgot 0 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_FALSE(exists(install_folder()));
@@ -133,7 +133,7 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   if (trusting_setup()) {
     expect_in_order(log, {"  forgot 0 entries of RAM disk volumes\n", "  failed: deleting " + data + ": "});
     EXPECT_TRUE(exists(data));
@@ -201,7 +201,7 @@ void install_as_typed_then_remove_by_the_entry(const std::string& typed) {
   ASSERT_FALSE(removal.timed_out);
   EXPECT_EQ(removal.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  uninstalling 1.3.1\n", "  uninstalled\n"});
   EXPECT_EQ(log.find("failed"), std::string::npos);
   EXPECT_TRUE(gone_within(folder, std::chrono::seconds(20)));
@@ -241,7 +241,7 @@ TEST(UninstallScenario, AnEntryInShortNamesRemovesEverything) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(log.find("failed"), std::string::npos);
   EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
   expect_as_before(before);

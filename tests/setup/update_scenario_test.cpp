@@ -19,7 +19,7 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  installing 1.3.1\n", "  stopping the service\n",
                         "  registering and starting the service\n", "  installed\n"});
   if (trusting_setup()) {
@@ -59,7 +59,7 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  stopping the service\n", "  registering and starting the service\n",
                         "  failed: registering the RamDisk service: no room for the service; undoing\n"});
   // Wine writes no "DriverVersion" into the device's driver key, so the update takes the driver
@@ -87,7 +87,7 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  stopping the service\n", trusting_setup() ? "  failed: replacing " + held + ": "
                                                                      : "  failed: securing " + held + ": "});
   EXPECT_EQ(aside_files(), std::vector<std::string>{});
@@ -109,7 +109,7 @@ TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
                         "  installing the driver\n", "  failed: registering the RamDisk service: ",
                         "  undoing: the driver installed stays\n"});
@@ -154,7 +154,7 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(log.find("did not quit"), std::string::npos);
   EXPECT_EQ(log.find("could not start the app again"), std::string::npos);
   if (trusting_setup()) {
@@ -209,7 +209,7 @@ TEST(UpdateScenario, RamDisksDeferTheDriver) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 3010u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(
       log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.0.0\"), runs true\n",
             "  stopping the service\n",
@@ -236,7 +236,7 @@ TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   expect_in_order(log, {"  driver carried Some(\"1.3.1.0\"), installed Some(\"1.3.1.0\"), runs true\n",
                         "  stopping the service\n", "  the driver is the same; left as it is\n",
                         "  registering and starting the service\n", "  installed\n"});
@@ -265,7 +265,7 @@ TEST(UpdateScenario, FailedUpdatePutsTheDriverLeftForTheRestartBack) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   EXPECT_EQ(read_text(join_path(driver_update, "qvramdisk.inf")), "left");
   EXPECT_FALSE(exists(driver_update + ".old"));
   EXPECT_EQ(aside_files(), std::vector<std::string>{});

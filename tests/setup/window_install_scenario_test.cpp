@@ -172,7 +172,7 @@ TEST_F(WindowInstall, AFreshInstallGoesFromStartThroughProgressToDone) {
   ASSERT_TRUE(code) << "the window did not close";
   EXPECT_EQ(*code, 0u);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   // The machine as a quiet install leaves it.
   const MachineRecord after = record_machine();
   EXPECT_TRUE(after.folder);

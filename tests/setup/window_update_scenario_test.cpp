@@ -30,7 +30,7 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   const auto code = wait_exit(setup, 180000);
   end_setup(setup);
   const std::string log = read_log();
-  std::cout << log;
+  const LogOnFailure shown(log);
   ASSERT_TRUE(code) << "the update did not end by itself";
   EXPECT_EQ(*code, 0u);
   EXPECT_NE(log.find("  installed\n"), std::string::npos);
@@ -50,7 +50,7 @@ TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   click_last_bar_button(hwnd);  // Done
   const auto code = wait_exit(setup, 30000);
   end_setup(setup);
-  std::cout << read_log();
+  const LogOnFailure shown(read_log());
   ASSERT_TRUE(code) << "the window did not close";
   EXPECT_EQ(*code, 0u);
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));

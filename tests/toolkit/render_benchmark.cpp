@@ -181,7 +181,7 @@ std::unique_ptr<HeadlessWindowAdapter> make_adapter(float scale, std::shared_ptr
 void full_frame(benchmark::State& state) {
   std::shared_ptr<BenchScene> scene;
   auto adapter = make_adapter(static_cast<float>(state.range(0)), scene);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     adapter->window().renderer().invalidate();
     adapter->render_frame();
     benchmark::DoNotOptimize(adapter->canvas().pixel(10, 10));
@@ -193,7 +193,7 @@ void icon_frame(benchmark::State& state) {
   std::shared_ptr<BenchScene> scene;
   auto adapter = make_adapter(1, scene);
   std::uint8_t shade = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     scene->spinner.colorize.set(Color{shade, 100, 216, 255});
     shade = static_cast<std::uint8_t>(shade + 7);
     adapter->render_frame();

@@ -158,6 +158,7 @@ class Node {
   std::optional<bool> bool_property(PROPERTYID id) const {
     VARIANT v;
     VariantInit(&v);
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a Node is made only once the DLL has loaded
     if (FAILED(Api::get().get_property_value(node_, id, &v))) return std::nullopt;
     std::optional<bool> out;
     if (v.vt == VT_BOOL) out = v.boolVal != VARIANT_FALSE;

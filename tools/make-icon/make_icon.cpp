@@ -2,10 +2,14 @@
 // program needs, as PNG images in one .ico file (setup/resources/QuolixRamDisk.ico).
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
+// clang-tidy reads stb's declarations only: its code is not ours to mend.
+#ifndef __clang_analyzer__
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
+#endif
 #include "stb_image_write.h"
 #include "ui/icons.h"
 
@@ -48,11 +52,14 @@ int main(int argc, char** argv) {
     const auto* raster = qv::ui::icons::logo(size).as_raster();
     if (!raster || raster->width != size || raster->height != size) return 1;
     const auto pixels = straight_rgba(*raster);
-    int length = 0;
-    unsigned char* png = stbi_write_png_to_mem(pixels.data(), size * 4, size, size, 4, &length);
-    if (!png) return 1;
-    pngs.emplace_back(png, png + length);
-    STBIW_FREE(png);
+    std::vector<std::uint8_t> png;
+    auto append = [](void* context, void* data, int length) {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+      out->insert(out->end(), bytes, bytes + length);
+    };
+    if (!stbi_write_png_to_func(append, &png, size, size, 4, pixels.data(), size * 4)) return 1;
+    pngs.push_back(std::move(png));
     sizes.push_back(size);
   }
   std::vector<std::uint8_t> ico;
