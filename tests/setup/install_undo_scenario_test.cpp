@@ -80,7 +80,7 @@ void expect_refused(const std::string& typed, const std::string& folder, const s
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
-  std::cout << log.substr(0, 2000) << "\n";
+  const LogOnFailure shown(log.substr(0, 2000) + "\n");
   expect_in_order(log, {"  installing 1.3.1\n",
                         "  failed: RamDisk cannot go in " + folder + ": " + reason + "; undoing\n"});
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
