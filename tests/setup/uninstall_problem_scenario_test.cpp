@@ -244,7 +244,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   ASSERT_FALSE(refused.timed_out);
   EXPECT_EQ(refused.exit_code, 1603u);
   std::string log = read_log();
-  const LogOnFailure shown(log);
+  const LogOnFailure log_shown(log);
   std::vector<std::string> lines = setup_lines(log);
   expect_in_order(log,
                   {"  uninstalling 1.3.1\\n2026-01-02 03:04:05  uninstalled\n", "  ejecting " + shown + "\n",
@@ -259,7 +259,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   ASSERT_FALSE(removed.timed_out);
   EXPECT_EQ(removed.exit_code, 0u);
   log = read_log();
-  const LogOnFailure shown_again(log);
+  const LogOnFailure log_shown_again(log);
   lines = setup_lines(log);
   expect_in_order(log, {"  ejecting " + shown + "\n", "  uninstalled\n"});
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), says_uninstalled), 1);
