@@ -60,7 +60,7 @@ inline Bytes lay_out(const std::vector<Table>& tables, std::size_t base) {
   Bytes out;
   put(out, 0x00010000, 4);
   put(out, static_cast<std::uint32_t>(tables.size()), 2);
-  put(out, 0, 6);  // search hints, which nothing here reads
+  for (int i = 0; i < 3; ++i) put(out, 0, 2);  // search hints, which nothing here reads
   std::size_t at = base + 12 + 16 * tables.size();
   for (const Table& t : tables) {
     out.insert(out.end(), t.tag.begin(), t.tag.end());
