@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/utf.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
@@ -64,24 +66,6 @@ std::optional<std::pair<std::size_t, std::size_t>> find_table(const std::vector<
   return std::nullopt;
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The strings of the name table with a name id, in UTF-8: the Unicode and Windows ones (UTF-16)
 // and the Macintosh Roman ones (their ASCII letters).
 std::vector<std::string> names_with_id(const std::vector<unsigned char>& b, std::size_t font,
@@ -101,15 +85,9 @@ std::vector<std::string> names_with_id(const std::vector<unsigned char>& b, std:
     if (offset + length > b.size()) continue;
     std::string text;
     if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) {
-      for (std::size_t k = 0; k + 1 < length; k += 2) {
-        std::uint32_t c = u16(b, offset + k);
-        if (c >= 0xD800 && c < 0xDC00 && k + 3 < length) {
-          const std::uint32_t low = u16(b, offset + k + 2);
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          k += 2;
-        }
-        append_utf8(text, c);
-      }
+      std::u16string units;
+      for (std::size_t k = 0; k + 1 < length; k += 2) units += static_cast<char16_t>(u16(b, offset + k));
+      text = utf16_to_utf8_lossy(units);
     } else if (platform == 1 && encoding == 0) {
       for (std::size_t k = 0; k < length; ++k)
         if (b[offset + k] < 0x80) text += static_cast<char>(b[offset + k]);
