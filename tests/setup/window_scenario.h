@@ -214,15 +214,20 @@ inline bool same_pixels(const toolkit::Canvas& a, const toolkit::Canvas& b) {
          std::equal(a.pixels(), a.pixels() + static_cast<std::size_t>(a.width()) * a.height(), b.pixels());
 }
 
-// The window's picture once it holds still, with the pointer out of the way where nothing
-// shows a hover: two captures in a row alike (or the last of them, should it never hold still).
-inline toolkit::Canvas still_picture(HWND hwnd) {
+// The pointer out of the way, at the window's left edge, where nothing shows a hover.
+inline void move_pointer_aside(HWND hwnd) {
   RECT client{};
   ::GetClientRect(hwnd, &client);
   POINT rest{4, client.bottom / 2};
   ::ClientToScreen(hwnd, &rest);
   ::SetCursorPos(rest.x, rest.y);
   ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, client.bottom / 2));
+}
+
+// The window's picture once it holds still, with the pointer out of the way: two captures in a
+// row alike (or the last of them, should it never hold still).
+inline toolkit::Canvas still_picture(HWND hwnd) {
+  move_pointer_aside(hwnd);
   toolkit::Canvas last = capture(hwnd);
   for (int tries = 0; tries < 40; ++tries) {
     std::this_thread::sleep_for(50ms);
@@ -343,13 +348,7 @@ inline bool wait_for_page(const SetupProcess& setup, HWND hwnd, const std::strin
     ADD_FAILURE() << picture.error().message;
     return false;
   }
-  // The pointer out of the way, where nothing shows a hover.
-  RECT client{};
-  ::GetClientRect(hwnd, &client);
-  POINT rest{4, client.bottom / 2};
-  ::ClientToScreen(hwnd, &rest);
-  ::SetCursorPos(rest.x, rest.y);
-  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, client.bottom / 2));
+  move_pointer_aside(hwnd);
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (shows_page(toolkit::straight_rgba(capture(hwnd)), *picture, telling)) return true;
