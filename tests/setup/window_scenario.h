@@ -358,11 +358,25 @@ inline bool wait_for_page(const SetupProcess& setup, HWND hwnd, const std::strin
   return false;
 }
 
+// The window's picture once `holds` is true of it, or its last one after `limit`: a window just
+// shown or under load may not have drawn its page yet.
+template <class Holds>
+toolkit::RgbaPicture picture_once(HWND hwnd, Holds holds, std::chrono::milliseconds limit = 60s) {
+  move_pointer_aside(hwnd);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    toolkit::RgbaPicture shown = toolkit::straight_rgba(capture(hwnd));
+    if (holds(shown) || std::chrono::steady_clock::now() >= end) return shown;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 // The window shows its page picture, at scale 1 all of it.
 inline void expect_shows_its_picture(HWND hwnd, const std::string& name) {
   const auto picture = page_picture(name);
   ASSERT_TRUE(picture) << picture.error().message;
-  const toolkit::RgbaPicture shown = toolkit::straight_rgba(still_picture(hwnd));
+  const toolkit::RgbaPicture shown = picture_once(
+      hwnd, [&](const toolkit::RgbaPicture& p) { return shows_page(p, *picture, Telling::Whole); });
   ASSERT_EQ(shown.width, picture->width);
   ASSERT_EQ(shown.height, picture->height);
   EXPECT_EQ(differing_pixels(shown, *picture, 0, 0, picture->width, picture->height), 0);
@@ -373,11 +387,15 @@ inline void expect_shows_its_picture(HWND hwnd, const std::string& name) {
 inline void expect_as_tall_as_its_picture(HWND hwnd, const std::string& picture_name) {
   const auto picture = page_picture(picture_name);
   ASSERT_TRUE(picture) << picture.error().message;
-  const toolkit::RgbaPicture shown = toolkit::straight_rgba(still_picture(hwnd));
-  EXPECT_EQ(shown.width, picture->width);
+  const int blank = blank_rows_above_separator(*picture);
+  const toolkit::RgbaPicture shown = picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
+    return p.width == picture->width && std::abs(p.height - picture->height) <= 1 &&
+           std::abs(blank_rows_above_separator(p) - blank) <= 1;
+  });
+  ASSERT_EQ(shown.width, picture->width);
   EXPECT_LE(std::abs(shown.height - picture->height), 1) << shown.height << " against " << picture->height;
-  EXPECT_LE(std::abs(blank_rows_above_separator(shown) - blank_rows_above_separator(*picture)), 1)
-      << blank_rows_above_separator(shown) << " against " << blank_rows_above_separator(*picture);
+  EXPECT_LE(std::abs(blank_rows_above_separator(shown) - blank), 1)
+      << blank_rows_above_separator(shown) << " against " << blank;
 }
 
 }  // namespace qv::test

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/utf.h"
@@ -98,6 +99,65 @@ inline std::string control_type_name(int id) {
   }
 }
 
+// Wine 8's RPC server, when the last stub of an interface goes, waits for the calls on that
+// interface to end, and can miss the end of one that has just sent its answer: it then waits
+// for ever, and the client's release with it. Its UI Automation client takes a provider of the
+// other process and drops it again around nearly every navigation, so under load a walk of a
+// window in another process can hang so. Holding one node and its provider of that window
+// keeps both counts above zero; they are never released (the last release would race the last
+// call) and go with either process. Windows has no such interfaces: there nothing is held.
+inline std::optional<IID> interface_named(const wchar_t* name) {
+  HKEY interfaces = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Interface", 0, KEY_READ, &interfaces) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::optional<IID> found;
+  for (DWORD i = 0;; ++i) {
+    wchar_t key[64];
+    DWORD length = 64;
+    const LONG r = RegEnumKeyExW(interfaces, i, key, &length, nullptr, nullptr, nullptr, nullptr);
+    if (r == ERROR_NO_MORE_ITEMS) break;
+    if (r != ERROR_SUCCESS) continue;
+    wchar_t value[64];
+    DWORD size = sizeof(value);
+    IID iid;
+    if (RegGetValueW(interfaces, key, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS &&
+        std::wstring_view(value) == name && SUCCEEDED(IIDFromString(key, &iid))) {
+      found = iid;
+      break;
+    }
+  }
+  RegCloseKey(interfaces);
+  return found;
+}
+
+inline void hold_wine_provider_stubs(HWND hwnd) {
+  static const std::optional<IID> node_iid = interface_named(L"IWineUiaNode");
+  if (!node_iid) return;
+  using FromLresult = HRESULT(WINAPI*)(LRESULT, REFIID, WPARAM, void**);
+  HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto from_lresult = oleacc ? reinterpret_cast<FromLresult>(
+                                         reinterpret_cast<void*>(GetProcAddress(oleacc, "ObjectFromLresult")))
+                                   : nullptr;
+  DWORD_PTR result = 0;
+  if (!from_lresult ||
+      !SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId), SMTO_ABORTIFHUNG,
+                           10000, &result) ||
+      !result)
+    return;
+  IUnknown* node = nullptr;
+  if (FAILED(from_lresult(static_cast<LRESULT>(result), *node_iid, 0, reinterpret_cast<void**>(&node))) ||
+      !node)
+    return;
+  // Called through its table as C would: the first method after IUnknown's hands out the node's
+  // provider. (A C++ interface of our own that nothing implements lets the compiler drop the call.)
+  struct Methods {
+    void* unknown[3];
+    HRESULT(STDMETHODCALLTYPE* get_provider)(IUnknown* self, int index, IUnknown** provider);
+  };
+  IUnknown* provider = nullptr;
+  (*reinterpret_cast<Methods* const*>(node))->get_provider(node, 0, &provider);
+}
+
 // One element: its node handle, released with the object.
 class Node {
  public:
@@ -115,6 +175,9 @@ class Node {
   HUIANODE get() const { return node_; }
 
   static Node from_window(HWND hwnd, HRESULT* hr = nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != GetCurrentProcessId()) hold_wine_provider_stubs(hwnd);
     HUIANODE node = nullptr;
     HRESULT r = Api::get().node_from_handle ? Api::get().node_from_handle(hwnd, &node) : E_NOTIMPL;
     if (hr) *hr = r;
