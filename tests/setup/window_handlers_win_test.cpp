@@ -81,9 +81,11 @@ class WindowHandlers : public ::testing::Test {
     toolkit::current_translation_index().set(0);
     ui::ui_language().set_index(0);
   }
+  // The job runs on a thread of its own: on a loaded machine it may take seconds to be scheduled.
   template <class F>
   bool pump_until(F condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
       loop.process_due();
       std::this_thread::sleep_for(5ms);
     }

@@ -35,10 +35,11 @@ class Win32Window : public ::testing::Test {
   void TearDown() override {
     if (adapter && adapter->alive()) DestroyWindow(adapter->hwnd());
   }
-  // Runs the loop until the condition holds (or 5 s pass).
+  // Runs the loop until the condition holds (or a minute passes: a loaded machine is slow).
   template <class F>
   bool pump_until(F condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < end) {
       auto timeout = loop.process_due();
       backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
     }

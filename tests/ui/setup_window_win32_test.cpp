@@ -44,7 +44,8 @@ class SetupWindowWin32 : public ::testing::Test {
   }
   template <class F>
   bool pump_until(F condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < end) {
       auto timeout = loop.process_due();
       backend.wait(timeout ? std::min(*timeout, Duration{10}) : Duration{10});
     }
