@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -151,7 +152,9 @@ TEST(RunAsDesktopUser, TheShellStartsTheProgram) {
   const qv::Status result = qv::run_as_desktop_user(qv::system32_folder() + "\\cmd.exe",
                                                     "/c echo started>\"" + marker + "\"", qv::SHOW_HIDDEN);
   ASSERT_TRUE(result) << result.error().message;
-  for (int i = 0; i < 200 && !qv::test::exists(marker); ++i) ::Sleep(50);
+  // A program started under load may take seconds to write it.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!qv::test::exists(marker) && std::chrono::steady_clock::now() < end) ::Sleep(50);
   EXPECT_TRUE(qv::test::exists(marker));
   ::Sleep(200);
 }

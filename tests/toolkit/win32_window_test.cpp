@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>

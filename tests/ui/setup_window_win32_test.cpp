@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
