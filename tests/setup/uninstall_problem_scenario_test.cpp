@@ -99,12 +99,7 @@ std::vector<std::string> tree_of(const std::string& folder, const std::string& p
 // True once the tree of the folder is the one given, within the time.
 bool tree_within(const std::string& folder, const std::vector<std::string>& names,
                  std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (tree_of(folder) != names) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return holds_within([&] { return tree_of(folder) == names; }, limit);
 }
 
 // A folder that lived with the product: a file of the user's among the product's, and the

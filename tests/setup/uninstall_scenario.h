@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <thread>
 
 #include "install_scenario.h"
 
@@ -26,12 +25,7 @@ inline void install_quietly() {
 
 // True once nothing is at the path, within the time.
 inline bool gone_within(const std::string& path, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (exists(path)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return holds_within([&] { return !exists(path); }, limit);
 }
 
 // The installed app, started as the user would; it runs until told to quit.

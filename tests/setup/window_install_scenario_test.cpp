@@ -32,18 +32,20 @@ TEST_F(WindowInstall, ClosingOnTheStartPageGives1602) {
 TEST_F(WindowInstall, TheCommandLinesLanguageAndAppearanceShow) {
   struct Case {
     const wchar_t* arguments;
+    const char* picture;  // its header: the heading in the language, the appearance's colours
     const char* screenshot;
   };
   const Case cases[] = {
-      {L"--language=de --appearance=dark", "window-start-dark-de"},
-      {L"--language=ja --appearance=light", "window-start-light-ja"},
-      {L"--language=ja --appearance=dark", "window-start-dark-ja"},
+      {L"--language=de --appearance=dark", "pages-start-dark-de", "window-start-dark-de"},
+      {L"--language=ja --appearance=light", "pages-start-light-ja", "window-start-light-ja"},
+      {L"--language=ja --appearance=dark", "pages-start-dark-ja", "window-start-dark-ja"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenshot);
     SetupProcess setup = start_setup(c.arguments);
     HWND hwnd = wait_for_window(setup);
     ASSERT_NE(hwnd, nullptr) << read_log();
+    EXPECT_TRUE(wait_for_page(setup, hwnd, c.picture, Telling::Header, 60s)) << read_log();
     screenshot(hwnd, c.screenshot);
     press_alt_f4(hwnd);
     const auto code = wait_exit(setup, 20000);
@@ -115,7 +117,7 @@ TEST_F(WindowInstall, ALongFolderWrapsInsideThePage) {
       } else {
         expect_as_tall_as_its_picture(hwnd, c.picture);
       }
-      EXPECT_TRUE(right_inset_is_blank(toolkit::straight_rgba(still_picture(hwnd)), scale));
+      EXPECT_TRUE(right_inset_is_blank(toolkit::straight_rgba(capture(hwnd)), scale));
     }
     if (!c.scale && std::wstring(c.language) == L"en") screenshot(hwnd, "window-start-long-folder-light-en");
     press_alt_f4(hwnd);
@@ -160,7 +162,7 @@ TEST_F(WindowInstall, AFreshInstallGoesFromStartThroughProgressToDone) {
   // window takes them before the job's end, and goes on to the done page.
   click_caption_close(hwnd);
   press_alt_f4(hwnd);
-  screenshot(hwnd, "window-progress-light-en", Showing::Moving);
+  screenshot(hwnd, "window-progress-light-en");
   ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << "closed during the job\n"
                                                                                  << read_log();
   EXPECT_TRUE(::IsWindowVisible(hwnd));

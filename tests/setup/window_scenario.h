@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "install_scenario.h"
@@ -76,18 +75,19 @@ inline HWND visible_window_of(DWORD process_id) {
 // The setup's window once it sits on the screen in front: it opens off-screen and cloaked, is
 // moved in, and is uncloaked and brought to the front once its set-up is done.
 inline HWND wait_for_window(const SetupProcess& setup, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
   const int screen_right = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  while (std::chrono::steady_clock::now() < end) {
-    if (HWND hwnd = visible_window_of(setup.id)) {
-      RECT r{};
-      ::GetWindowRect(hwnd, &r);
-      if (r.left < screen_right && ::GetForegroundWindow() == hwnd) return hwnd;
-    }
-    if (wait_exit(setup, 0)) return nullptr;
-    std::this_thread::sleep_for(50ms);
-  }
-  return nullptr;
+  HWND found = nullptr;
+  holds_within(
+      [&] {
+        if (HWND hwnd = visible_window_of(setup.id)) {
+          RECT r{};
+          ::GetWindowRect(hwnd, &r);
+          if (r.left < screen_right && ::GetForegroundWindow() == hwnd) found = hwnd;
+        }
+        return found || wait_exit(setup, 0);
+      },
+      limit);
+  return found;
 }
 
 // The window sits in the middle of its monitor's work area, as tall as it is shown (within a
@@ -158,12 +158,7 @@ inline void press_keys(HWND hwnd, WPARAM vk, int times) {
 
 // Waits until the log holds `text`.
 inline bool wait_for_log(const std::string& text, std::chrono::milliseconds limit = 120s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (read_log().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
+  return holds_within([&] { return read_log().find(text) != std::string::npos; }, limit);
 }
 
 // The stand-in app's starts so far, one line of arguments each (its app.log).
@@ -209,11 +204,6 @@ inline toolkit::Canvas capture(HWND hwnd) {
   return canvas;
 }
 
-inline bool same_pixels(const toolkit::Canvas& a, const toolkit::Canvas& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.pixels(), a.pixels() + static_cast<std::size_t>(a.width()) * a.height(), b.pixels());
-}
-
 // The pointer out of the way, at the window's left edge, where nothing shows a hover.
 inline void move_pointer_aside(HWND hwnd) {
   RECT client{};
@@ -224,27 +214,11 @@ inline void move_pointer_aside(HWND hwnd) {
   ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, client.bottom / 2));
 }
 
-// The window's picture once it holds still, with the pointer out of the way: two captures in a
-// row alike (or the last of them, should it never hold still).
-inline toolkit::Canvas still_picture(HWND hwnd) {
-  move_pointer_aside(hwnd);
-  toolkit::Canvas last = capture(hwnd);
-  for (int tries = 0; tries < 40; ++tries) {
-    std::this_thread::sleep_for(50ms);
-    toolkit::Canvas now = capture(hwnd);
-    if (same_pixels(now, last)) return now;
-    last = std::move(now);
-  }
-  return last;
-}
-
-// What the window shows, into QV_SCREENS/<name>.png: once it holds still, or at once for a page
-// that keeps moving (the progress page's turning arc), whose job would not wait.
-enum class Showing { Still, Moving };
-inline void screenshot(HWND hwnd, const std::string& name, Showing showing = Showing::Still) {
+// What the window shows now, into QV_SCREENS/<name>.png, to look at.
+inline void screenshot(HWND hwnd, const std::string& name) {
   const char* folder = std::getenv("QV_SCREENS");
   if (!folder) return;
-  const toolkit::Canvas canvas = showing == Showing::Still ? still_picture(hwnd) : capture(hwnd);
+  const toolkit::Canvas canvas = capture(hwnd);
   if (canvas.width() <= 0) return;
   std::string dir = std::string("Z:") + folder;
   for (char& c : dir) c = c == '/' ? '\\' : c;
@@ -349,13 +323,14 @@ inline bool wait_for_page(const SetupProcess& setup, HWND hwnd, const std::strin
     return false;
   }
   move_pointer_aside(hwnd);
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (shows_page(toolkit::straight_rgba(capture(hwnd)), *picture, telling)) return true;
-    if (wait_exit(setup, 0)) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
+  bool shown = false;
+  holds_within(
+      [&] {
+        shown = shows_page(toolkit::straight_rgba(capture(hwnd)), *picture, telling);
+        return shown || wait_exit(setup, 0);
+      },
+      limit);
+  return shown;
 }
 
 // The window's picture once `holds` is true of it, or its last one after `limit`: a window just
@@ -363,12 +338,14 @@ inline bool wait_for_page(const SetupProcess& setup, HWND hwnd, const std::strin
 template <class Holds>
 toolkit::RgbaPicture picture_once(HWND hwnd, Holds holds, std::chrono::milliseconds limit = 60s) {
   move_pointer_aside(hwnd);
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    toolkit::RgbaPicture shown = toolkit::straight_rgba(capture(hwnd));
-    if (holds(shown) || std::chrono::steady_clock::now() >= end) return shown;
-    std::this_thread::sleep_for(100ms);
-  }
+  toolkit::RgbaPicture shown;
+  holds_within(
+      [&] {
+        shown = toolkit::straight_rgba(capture(hwnd));
+        return holds(shown);
+      },
+      limit);
+  return shown;
 }
 
 // The window shows its page picture, at scale 1 all of it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/utf.h"
+#include "system/registry.h"
 #include "toolkit/uia_interfaces.h"
 
 namespace qv::uia_client {
@@ -106,48 +107,41 @@ inline std::string control_type_name(int id) {
 // window in another process can hang so. Holding one node and its provider of that window
 // keeps both counts above zero; they are never released (the last release would race the last
 // call) and go with either process. Windows has no such interfaces: there nothing is held.
-inline std::optional<IID> interface_named(const wchar_t* name) {
-  HKEY interfaces = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Interface", 0, KEY_READ, &interfaces) != ERROR_SUCCESS)
-    return std::nullopt;
-  std::optional<IID> found;
-  for (DWORD i = 0;; ++i) {
-    wchar_t key[64];
-    DWORD length = 64;
-    const LONG r = RegEnumKeyExW(interfaces, i, key, &length, nullptr, nullptr, nullptr, nullptr);
-    if (r == ERROR_NO_MORE_ITEMS) break;
-    if (r != ERROR_SUCCESS) continue;
-    wchar_t value[64];
-    DWORD size = sizeof(value);
+inline std::optional<IID> interface_named(std::string_view name) {
+  const std::string interfaces = "Software\\Classes\\Interface";
+  const auto list = open_registry_key(RegistryRoot::LocalMachine, interfaces, KEY_READ);
+  if (!list) return std::nullopt;
+  for (const std::string& key : enum_registry_subkeys(list->get())) {
+    const auto entry = open_registry_key(RegistryRoot::LocalMachine, interfaces + "\\" + key, KEY_READ);
     IID iid;
-    if (RegGetValueW(interfaces, key, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS &&
-        std::wstring_view(value) == name && SUCCEEDED(IIDFromString(key, &iid))) {
-      found = iid;
-      break;
-    }
+    if (entry && read_registry_string(entry->get(), "") == name &&
+        SUCCEEDED(IIDFromString(to_wide(key).c_str(), &iid)))
+      return iid;
   }
-  RegCloseKey(interfaces);
-  return found;
+  return std::nullopt;
 }
 
-inline void hold_wine_provider_stubs(HWND hwnd) {
-  static const std::optional<IID> node_iid = interface_named(L"IWineUiaNode");
-  if (!node_iid) return;
+// S_FALSE where there is nothing to hold (Windows).
+inline HRESULT hold_wine_provider_stubs(HWND hwnd) {
+  static const std::optional<IID> node_iid = interface_named("IWineUiaNode");
+  if (!node_iid) return S_FALSE;
   using FromLresult = HRESULT(WINAPI*)(LRESULT, REFIID, WPARAM, void**);
-  HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto from_lresult = oleacc ? reinterpret_cast<FromLresult>(
-                                         reinterpret_cast<void*>(GetProcAddress(oleacc, "ObjectFromLresult")))
-                                   : nullptr;
+  // Loaded for the life of the program, as the core library is.
+  static const auto from_lresult = [] {
+    HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return oleacc ? reinterpret_cast<FromLresult>(
+                        reinterpret_cast<void*>(GetProcAddress(oleacc, "ObjectFromLresult")))
+                  : nullptr;
+  }();
+  if (!from_lresult) return E_NOTIMPL;
   DWORD_PTR result = 0;
-  if (!from_lresult ||
-      !SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId), SMTO_ABORTIFHUNG,
-                           10000, &result) ||
-      !result)
-    return;
+  if (!SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId), SMTO_ABORTIFHUNG,
+                           10000, &result))
+    return HRESULT_FROM_WIN32(GetLastError());
+  if (!result) return E_NOINTERFACE;
   IUnknown* node = nullptr;
-  if (FAILED(from_lresult(static_cast<LRESULT>(result), *node_iid, 0, reinterpret_cast<void**>(&node))) ||
-      !node)
-    return;
+  HRESULT hr = from_lresult(static_cast<LRESULT>(result), *node_iid, 0, reinterpret_cast<void**>(&node));
+  if (FAILED(hr)) return hr;
   // Called through its table as C would: the first method after IUnknown's hands out the node's
   // provider. (A C++ interface of our own that nothing implements lets the compiler drop the call.)
   struct Methods {
@@ -155,7 +149,8 @@ inline void hold_wine_provider_stubs(HWND hwnd) {
     HRESULT(STDMETHODCALLTYPE* get_provider)(IUnknown* self, int index, IUnknown** provider);
   };
   IUnknown* provider = nullptr;
-  (*reinterpret_cast<Methods* const*>(node))->get_provider(node, 0, &provider);
+  hr = (*reinterpret_cast<Methods* const*>(node))->get_provider(node, 0, &provider);
+  return FAILED(hr) ? hr : provider ? S_OK : E_NOINTERFACE;
 }
 
 // One element: its node handle, released with the object.
@@ -177,9 +172,9 @@ class Node {
   static Node from_window(HWND hwnd, HRESULT* hr = nullptr) {
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
-    if (process != GetCurrentProcessId()) hold_wine_provider_stubs(hwnd);
+    HRESULT r = process != GetCurrentProcessId() ? hold_wine_provider_stubs(hwnd) : S_OK;
     HUIANODE node = nullptr;
-    HRESULT r = Api::get().node_from_handle ? Api::get().node_from_handle(hwnd, &node) : E_NOTIMPL;
+    if (SUCCEEDED(r)) r = Api::get().node_from_handle ? Api::get().node_from_handle(hwnd, &node) : E_NOTIMPL;
     if (hr) *hr = r;
     return Node(SUCCEEDED(r) ? node : nullptr);
   }
