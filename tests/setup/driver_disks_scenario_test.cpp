@@ -30,7 +30,7 @@ TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
     const PrefixRecord before = record_prefix();
     remove_log();
     const test::Run run = run_setup(L"--quiet", 180000);
-    ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.timed_out) << read_log();
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();
     const LogOnFailure shown(log);
