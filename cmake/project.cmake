@@ -75,6 +75,8 @@ if(QV_WINDOWS AND BUILD_TESTING)
   set(QV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
   add_test(NAME wine_prefix COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" "${QV_WINEPREFIX}")
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  add_test(NAME wine_prefix_keeps_home COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/wine_prefix_test.sh" "${QV_WINEPREFIX}")
+  set_tests_properties(wine_prefix_keeps_home PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 60)
   # The tests that share the prefix keep its wineserver running (wine-run.sh); it goes at the end.
   add_test(NAME wine_prefix_stop COMMAND sh -c "WINEPREFIX='${QV_WINEPREFIX}' wineserver -k 2>/dev/null; true")
   set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)

@@ -9,11 +9,19 @@ exec 9>"$prefix.lock"
 flock 9
 [ -f "$prefix/.qv-ready" ] && exit 0
 rm -rf "$prefix"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# The menu builder writes .desktop files and icons into the Linux home folder: off from the start.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 unset DISPLAY
 wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null 2>&1
 wine winecfg -v win10 >/dev/null 2>&1
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber /t REG_SZ /d 19045 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
+# wineboot links the profile's Desktop, Documents, Downloads, Music, Pictures, Videos and
+# Templates to the Linux home folder; what a test plants or removes there stays in the prefix.
+find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+  rm "$link"
+  mkdir "$link"
+done
 touch "$prefix/.qv-ready"
