@@ -15,7 +15,7 @@ TEST(UninstallAppScenario, TheRunningAppPutsTheFoldersBackAndQuits) {
   write_user_app_file("Folder Redirects.json", ONE_REDIRECT);
   UniqueHandle app = start_installed_app();
   ASSERT_TRUE(app);
-  ::Sleep(1000);  // time to make its events
+  ASSERT_TRUE(app_listens(app.get()));
 
   remove_log();
   const test::Run run = run_setup(L"--uninstall --quiet", 180000);
@@ -42,7 +42,7 @@ TEST(UninstallAppScenario, AnAppThatDoesNotAnswerStopsTheRemoval) {
   write_app_scenario(R"({"ignore_signals": true})");
   UniqueHandle app = start_installed_app();
   ASSERT_TRUE(app);
-  ::Sleep(1000);
+  ASSERT_TRUE(app_listens(app.get()));
 
   remove_log();
   const test::Run run = run_setup(L"--uninstall --quiet", 180000);

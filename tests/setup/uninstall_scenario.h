@@ -42,6 +42,19 @@ inline UniqueHandle start_installed_app() {
   return UniqueHandle(info.hProcess);
 }
 
+// True once the started app listens: its events exist in this session, within a minute.
+inline bool app_listens(HANDLE app) {
+  DWORD session = 0;
+  ::ProcessIdToSessionId(::GetProcessId(app), &session);
+  const std::wstring name = L"Session\\" + std::to_wstring(session) + L"\\QuolixRamDisk.App.Uninstall";
+  return holds_within(
+      [&] {
+        UniqueHandle event(::OpenEventW(SYNCHRONIZE, FALSE, name.c_str()));
+        return static_cast<bool>(event);
+      },
+      std::chrono::minutes(1));
+}
+
 inline void write_app_scenario(const std::string& json) {
   const std::string folder = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
   ::CreateDirectoryW(to_wide(folder).c_str(), nullptr);
