@@ -12,9 +12,9 @@ HKEY root_key(RegistryRoot root) {
     case RegistryRoot::CurrentUser:
       return HKEY_CURRENT_USER;
     case RegistryRoot::Users:
-    default:
-      return HKEY_USERS;
+      break;
   }
+  return HKEY_USERS;
 }
 
 std::string decode_to_nul(std::u16string_view units) {

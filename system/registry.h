@@ -1,6 +1,6 @@
 #pragma once
 // Every registry access goes through these helpers. A root is chosen by its `RegistryRoot`
-// index; any index beyond these is users. Reads turn every failure into none; opening,
+// (local machine, current user, users). Reads turn every failure into none; opening,
 // creating, writing and deleting report the OS error. No registry-view flag is ever added.
 
 #include <windows.h>
