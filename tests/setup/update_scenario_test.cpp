@@ -304,5 +304,35 @@ TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopi
   EXPECT_TRUE(exists(join_path(folder, "QuolixRamDisk.exe")));
 }
 
+// An earlier update's ".old" copy of the tool, still held with delete sharing by the tool that
+// ran from it: its deletion only marks it, so this update sets the tool aside as ".old2".
+TEST(UpdateScenario, AHeldAsideCopyPendingDeletionGivesTheNextName) {
+  if (!trusting_setup()) GTEST_SKIP() << "the shipped program sets the whole install folder aside under Wine";
+  installed_product();
+  write_service_scenario("{}");
+  const std::string tool = join_path(install_folder(), "qramdisk.exe");
+  ASSERT_TRUE(::CopyFileW(to_wide(tool).c_str(), to_wide(tool + ".old").c_str(), FALSE));
+  const DWORD as_running = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  UniqueFile old_copy(::CreateFileW(to_wide(tool + ".old").c_str(), GENERIC_READ, as_running, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  UniqueFile running(
+      ::CreateFileW(to_wide(tool).c_str(), GENERIC_READ, as_running, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(old_copy);
+  ASSERT_TRUE(running);
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  const LogOnFailure shown(read_log());
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  // The tool that ran was moved to the next name; the new one stands under its own.
+  wchar_t final[MAX_PATH] = {};
+  const DWORD length = ::GetFinalPathNameByHandleW(running.get(), final, MAX_PATH, 0);
+  ASSERT_GT(length, 0u);
+  EXPECT_TRUE(
+      paths_equal(strip_verbatim_prefix(from_wide(std::wstring_view(final, length))), tool + ".old2"));
+  EXPECT_TRUE(exists(tool));
+}
+
 }  // namespace
 }  // namespace qv::test
