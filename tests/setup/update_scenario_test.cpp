@@ -311,27 +311,32 @@ TEST(UpdateScenario, AHeldAsideCopyPendingDeletionGivesTheNextName) {
   installed_product();
   write_service_scenario("{}");
   const std::string tool = join_path(install_folder(), "qramdisk.exe");
-  ASSERT_TRUE(::CopyFileW(to_wide(tool).c_str(), to_wide(tool + ".old").c_str(), FALSE));
-  const DWORD as_running = FILE_SHARE_READ | FILE_SHARE_DELETE;
-  UniqueFile old_copy(::CreateFileW(to_wide(tool + ".old").c_str(), GENERIC_READ, as_running, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-  UniqueFile running(
-      ::CreateFileW(to_wide(tool).c_str(), GENERIC_READ, as_running, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(old_copy);
-  ASSERT_TRUE(running);
+  std::ofstream(std::filesystem::path(to_wide(tool + ".old")), std::ios::binary) << "the older tool";
+  std::ofstream(std::filesystem::path(to_wide(tool)), std::ios::binary) << "the old tool";
+  const auto hold = [](const std::string& path) {
+    return UniqueFile(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  };
+  UniqueFile older = hold(tool + ".old"), old = hold(tool);
+  ASSERT_TRUE(older);
+  ASSERT_TRUE(old);
 
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
   const LogOnFailure shown(read_log());
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
-  // The tool that ran was moved to the next name; the new one stands under its own.
-  wchar_t final[MAX_PATH] = {};
-  const DWORD length = ::GetFinalPathNameByHandleW(running.get(), final, MAX_PATH, 0);
-  ASSERT_GT(length, 0u);
-  EXPECT_TRUE(
-      paths_equal(strip_verbatim_prefix(from_wide(std::wstring_view(final, length))), tool + ".old2"));
-  EXPECT_TRUE(exists(tool));
+  const std::string now = read_text(tool);
+  EXPECT_FALSE(now.empty());
+  EXPECT_NE(now, "the old tool");
+  // Both held copies are deleted but stay listed until their handles close (Wine keeps them, as
+  // Windows does for a deletion that is not POSIX-style): the old tool went to ".old2".
+  std::vector<std::string> asides = aside_files();
+  std::sort(asides.begin(), asides.end());
+  EXPECT_EQ(asides, (std::vector<std::string>{tool + ".old", tool + ".old2"}));
+  older.reset();
+  old.reset();
+  EXPECT_EQ(aside_files(), std::vector<std::string>{});
 }
 
 }  // namespace
