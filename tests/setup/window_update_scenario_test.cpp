@@ -36,6 +36,14 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
 }
 
+// Done pressed on the Done page: the exit code once the window has closed, none when it stays.
+std::optional<std::uint32_t> press_done(const SetupProcess& setup, HWND hwnd) {
+  click_last_bar_button(hwnd);
+  const auto code = wait_exit(setup, 30000);
+  end_setup(setup);
+  return code;
+}
+
 TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   install_quietly();
   remove_log();
@@ -46,9 +54,7 @@ TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   click_last_bar_button(hwnd);  // Remove
   ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
   screenshot(hwnd, "window-removed-light-en");
-  click_last_bar_button(hwnd);  // Done
-  const auto code = wait_exit(setup, 30000);
-  end_setup(setup);
+  const auto code = press_done(setup, hwnd);
   const LogOnFailure shown(read_log());
   ASSERT_TRUE(code) << "the window did not close";
   EXPECT_EQ(*code, 0u);
@@ -75,9 +81,7 @@ TEST(WindowRemoval, TheInstalledCopyAndItsFolderGoOnceTheWindowCloses) {
     EXPECT_TRUE(exists(aside));
     // While the window runs its program stays, however long the page is left open.
     if (done_later) EXPECT_FALSE(holds_within([&] { return !exists(aside); }, 6s));
-    click_last_bar_button(hwnd);  // Done
-    const auto code = wait_exit(setup, 30000);
-    end_setup(setup);
+    const auto code = press_done(setup, hwnd);
     const LogOnFailure shown(read_log());
     ASSERT_TRUE(code) << "the window did not close";
     EXPECT_EQ(*code, 0u);
