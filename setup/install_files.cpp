@@ -95,11 +95,14 @@ Lookup look_up(const std::wstring& path, DWORD& code) {
 }
 
 // An aside name is free when nothing stands there, or when what stands there (a copy left by an
-// earlier run, or a link) could be deleted.
+// earlier run, or a link) could be deleted and its name went with it. A copy that another handle
+// holds with delete sharing is only marked for deletion: it keeps its name until that handle
+// closes, and a rename onto it fails.
 bool free_aside_name(const std::string& candidate) {
   const std::wstring wide = to_wide(candidate);
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return not_there(::GetLastError());
-  return ::DeleteFileW(wide.c_str()) != 0;
+  if (!::DeleteFileW(wide.c_str())) return false;
+  return ::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES && not_there(::GetLastError());
 }
 
 Status write_all(HANDLE file, std::span<const std::uint8_t> bytes) {

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
+#include <utility>
 
 #include "common/fill.h"
 #include "common/utf.h"
@@ -83,6 +85,37 @@ class TreeRemoval {
 
   Leftovers leftovers_;
   std::vector<TreeLeftover> left_;
+};
+
+// The attributes of a process start that let the child inherit this one handle and no other
+// inheritable handle the process may hold at that moment.
+class InheritOnly {
+ public:
+  explicit InheritOnly(HANDLE& handle) {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size / sizeof(std::uint64_t) + 1);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    list_ = list;
+    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle, sizeof handle,
+                                     nullptr, nullptr)) {
+      reset();
+    }
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+  ~InheritOnly() { reset(); }
+  explicit operator bool() const { return list_ != nullptr; }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  void reset() {
+    if (list_) ::DeleteProcThreadAttributeList(std::exchange(list_, nullptr));
+  }
+
+  std::vector<std::uint64_t> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
 }  // namespace
@@ -177,21 +210,39 @@ void delete_self_after_exit(std::string_view program) {
       parent->find_first_of("%\"") != std::string_view::npos) {
     return;
   }
+  // The command first reads its input to the end: a pipe whose only writing end this process
+  // holds, which Windows closes when the process ends, however long it lives and however it
+  // ends. The pause after it lets the program's image be unmapped.
+  UniqueHandle read_end, write_end;
+  if (!::CreatePipe(read_end.put(), write_end.put(), nullptr, 0) ||
+      !::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+    return;
+  }
+  HANDLE inherited = read_end.get();
+  const InheritOnly only(inherited);
+  if (!only) return;
   const std::string system = system32_folder();
-  const std::string command = qv::fill("\"{}\" -n 3 127.0.0.1 >nul & del /f /q \"{}\" & rmdir \"{}\"",
-                                       join_path(system, "PING.EXE"), program, *parent);
+  const std::string command =
+      qv::fill("set /p ended= >nul & \"{}\" -n 3 127.0.0.1 >nul & del /f /q \"{}\" & rmdir \"{}\"",
+               join_path(system, "PING.EXE"), program, *parent);
   const std::wstring interpreter = to_wide(join_path(system, "cmd.exe"));
   std::wstring line = L"\"" + interpreter + L"\" " + to_wide(qv::fill("/d /c \"{}\"", command));
   const std::wstring folder = to_wide(system);
   for (const DWORD flags : {DWORD{CREATE_NO_WINDOW | CREATE_BREAKAWAY_FROM_JOB}, DWORD{CREATE_NO_WINDOW}}) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = read_end.get();
+    startup.lpAttributeList = only.get();
     PROCESS_INFORMATION process{};
     std::wstring writable = line;
-    if (::CreateProcessW(interpreter.c_str(), writable.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                         folder.c_str(), &startup, &process)) {
+    if (::CreateProcessW(interpreter.c_str(), writable.data(), nullptr, nullptr, TRUE,
+                         flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, folder.c_str(), &startup.StartupInfo,
+                         &process)) {
       UniqueHandle owned_process(process.hProcess);
       UniqueHandle owned_thread(process.hThread);
+      // Kept open on purpose until the process ends: its closing is what the command waits for.
+      static_cast<void>(write_end.release());
       return;
     }
   }

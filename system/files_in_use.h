@@ -53,8 +53,8 @@ std::optional<std::string> name_before_aside(std::string_view name);
 // The file and then its parent folder go at the next restart.
 void remove_self_or_schedule(std::string_view path);
 
-// The program and its folder are deleted shortly after this process ends (and at the next
-// restart, should that fail).
+// The program and its folder are deleted shortly after this process ends, however long it runs
+// on after the call (and at the next restart, should that fail).
 void delete_self_after_exit(std::string_view program);
 
 }  // namespace qv

@@ -156,6 +156,25 @@ TEST(WritingTheInstallFolder, FilesHeldOpenAreMovedAside) {
   EXPECT_EQ(read_file(path + ".old"), "newer");
 }
 
+// An earlier update's copy still held, with delete sharing, by a program that ran from it: its
+// deletion "works" but only marks it, and the name stays taken until that program lets go.
+TEST(WritingTheInstallFolder, AnAsideCopyPendingDeletionIsNotFree) {
+  ScratchFolder scratch("pending");
+  const std::string path = scratch / "qramdisk.exe";
+  qv::test::write_file(path, "old");
+  qv::test::write_file(path + ".old", "older");
+  qv::UniqueFile held_old = open_held(path + ".old", FILE_SHARE_READ | FILE_SHARE_DELETE);
+  ASSERT_TRUE(held_old);
+
+  qv::UndoJournal journal;
+  const auto written = qv::write_payload_file(path, bytes_of("new"), journal);
+  ASSERT_TRUE(written) << written.error().message;
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(std::get<qv::undo::FileReplaced>(journal[0]).aside, path + ".old2");
+  EXPECT_EQ(read_file(path), "new");
+  EXPECT_EQ(read_file(path + ".old2"), "old");
+}
+
 TEST(WritingTheInstallFolder, TheRunningAppIsMovedAside) {
   ScratchFolder scratch("running");
   const std::string app = scratch / "QuolixRamDisk.exe";

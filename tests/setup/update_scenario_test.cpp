@@ -304,5 +304,40 @@ TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopi
   EXPECT_TRUE(exists(join_path(folder, "QuolixRamDisk.exe")));
 }
 
+// An earlier update's ".old" copy of the tool, still held with delete sharing by the tool that
+// ran from it: its deletion only marks it, so this update sets the tool aside as ".old2".
+TEST(UpdateScenario, AHeldAsideCopyPendingDeletionGivesTheNextName) {
+  if (!trusting_setup()) GTEST_SKIP() << "the shipped program sets the whole install folder aside under Wine";
+  installed_product();
+  write_service_scenario("{}");
+  const std::string tool = join_path(install_folder(), "qramdisk.exe");
+  std::ofstream(std::filesystem::path(to_wide(tool + ".old")), std::ios::binary) << "the older tool";
+  std::ofstream(std::filesystem::path(to_wide(tool)), std::ios::binary) << "the old tool";
+  const auto hold = [](const std::string& path) {
+    return UniqueFile(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  };
+  UniqueFile older = hold(tool + ".old"), old = hold(tool);
+  ASSERT_TRUE(older);
+  ASSERT_TRUE(old);
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  const LogOnFailure shown(read_log());
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string now = read_text(tool);
+  EXPECT_FALSE(now.empty());
+  EXPECT_NE(now, "the old tool");
+  // Both held copies are deleted but stay listed until their handles close (Wine keeps them, as
+  // Windows does for a deletion that is not POSIX-style): the old tool went to ".old2".
+  std::vector<std::string> asides = aside_files();
+  std::sort(asides.begin(), asides.end());
+  EXPECT_EQ(asides, (std::vector<std::string>{tool + ".old", tool + ".old2"}));
+  older.reset();
+  old.reset();
+  EXPECT_EQ(aside_files(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,5 +1,5 @@
 // The real setup program's window over an installed stand-in product: an update started with
-// --update that runs and ends by itself, and a removal from --uninstall.
+// --update that runs and ends by itself, and removals from --uninstall.
 #include "window_scenario.h"
 
 namespace qv::test {
@@ -36,6 +36,14 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
 }
 
+// Done pressed on the Done page: the exit code once the window has closed, none when it stays.
+std::optional<std::uint32_t> press_done(const SetupProcess& setup, HWND hwnd) {
+  click_last_bar_button(hwnd);
+  const auto code = wait_exit(setup, 30000);
+  end_setup(setup);
+  return code;
+}
+
 TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   install_quietly();
   remove_log();
@@ -46,14 +54,39 @@ TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   click_last_bar_button(hwnd);  // Remove
   ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
   screenshot(hwnd, "window-removed-light-en");
-  click_last_bar_button(hwnd);  // Done
-  const auto code = wait_exit(setup, 30000);
-  end_setup(setup);
+  const auto code = press_done(setup, hwnd);
   const LogOnFailure shown(read_log());
   ASSERT_TRUE(code) << "the window did not close";
   EXPECT_EQ(*code, 0u);
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
   EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+}
+
+// Run from its copy in the install folder, as the Programs and Features entry runs it: the copy,
+// set aside under its ".removing" name, and the folder go within seconds of the window closing,
+// whether Done is pressed at once or the Done page stays open past the deleting command's pause.
+TEST(WindowRemoval, TheInstalledCopyAndItsFolderGoOnceTheWindowCloses) {
+  for (const bool done_later : {false, true}) {
+    SCOPED_TRACE(done_later ? "Done pressed later" : "Done pressed at once");
+    install_quietly();
+    const std::string copy = join_path(install_folder(), "QuolixRamDiskSetup.exe");
+    ASSERT_TRUE(exists(copy));
+    remove_log();
+    SetupProcess setup = start_setup(L"--uninstall", to_wide(copy));
+    HWND hwnd = wait_for_window(setup);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    click_last_bar_button(hwnd);  // Remove
+    ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
+    const std::string aside = copy + "." + std::to_string(setup.id) + ".removing";
+    EXPECT_TRUE(exists(aside));
+    // While the window runs its program stays, however long the page is left open.
+    if (done_later) EXPECT_FALSE(holds_within([&] { return !exists(aside); }, 6s));
+    const auto code = press_done(setup, hwnd);
+    const LogOnFailure shown(read_log());
+    ASSERT_TRUE(code) << "the window did not close";
+    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(holds_within([&] { return !exists(aside) && !exists(install_folder()); }, 10s));
+  }
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 #include "common/utf.h"
 #include "common/win32.h"
@@ -285,33 +288,62 @@ TEST(RemoveFolderTree, AfterTheRestartTheTreeIsGone) {
   EXPECT_FALSE(exists(std::string(RESTART_FOLDER) + "\\tree"));
 }
 
-// The program that removes itself: this test program, copied, run with the child's filter.
+constexpr const wchar_t* CHILD_ASKED = L"QvSelfRemovalAsked";
+constexpr const wchar_t* CHILD_MAY_END = L"QvSelfRemovalMayEnd";
+
+// The program that removes itself: this test program, copied, run with the child's filter. With
+// QV_SELF_REMOVAL_LIVES set it says when it has asked, then lives on until it is told to end.
 TEST(DeleteSelfAfterExit, Child) {
   if (!std::getenv("QV_SELF_REMOVAL_CHILD")) GTEST_SKIP();
   qv::delete_self_after_exit(qv::test::own_program());
+  if (!std::getenv("QV_SELF_REMOVAL_LIVES")) return;
+  qv::UniqueHandle asked(::OpenEventW(EVENT_MODIFY_STATE, FALSE, CHILD_ASKED));
+  qv::UniqueHandle may_end(::OpenEventW(SYNCHRONIZE, FALSE, CHILD_MAY_END));
+  ASSERT_TRUE(asked && may_end);
+  ::SetEvent(asked.get());
+  ::WaitForSingleObject(may_end.get(), 120000);
 }
 
-TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
-  if (second_phase()) GTEST_SKIP();
-  const std::string folder = std::string(RESTART_FOLDER) + "\\self";
+// This test program copied to `program` and started as the child.
+qv::UniqueHandle start_self_removing_child(const std::string& program, bool lives) {
   qv::test::make_folder(RESTART_FOLDER);
-  qv::test::make_folder(folder);
-  const std::string program = folder + "\\QuolixRamDiskSetup.exe";
-  ASSERT_TRUE(::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(program).c_str(), FALSE));
-
+  qv::test::make_folder(program.substr(0, program.find_last_of('\\')));
+  if (!::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(program).c_str(), FALSE))
+    return {};
   ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_CHILD", L"1");
+  ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_LIVES", lives ? L"1" : nullptr);
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
   std::wstring line = L"\"" + qv::to_wide(program) + L"\" --gtest_filter=DeleteSelfAfterExit.Child";
   const BOOL started = ::CreateProcessW(qv::to_wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
   ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_CHILD", nullptr);
-  ASSERT_TRUE(started);
-  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  ::GetExitCodeProcess(process.hProcess, &code);
+  ::SetEnvironmentVariableW(L"QV_SELF_REMOVAL_LIVES", nullptr);
+  if (!started) return {};
   ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  return qv::UniqueHandle(process.hProcess);
+}
+
+// True once nothing is at any of the paths, false when something still is at the limit.
+bool gone_within(std::initializer_list<std::string> paths, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (std::none_of(paths.begin(), paths.end(), [](const std::string& path) { return exists(path); }))
+      return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::Sleep(100);
+  }
+}
+
+TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
+  if (second_phase()) GTEST_SKIP();
+  const std::string folder = std::string(RESTART_FOLDER) + "\\self";
+  const std::string program = folder + "\\QuolixRamDiskSetup.exe";
+  const qv::UniqueHandle process = start_self_removing_child(program, false);
+  ASSERT_TRUE(process);
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
   // The program and its folder are scheduled at once, and the command removes them soon after.
   EXPECT_TRUE(scheduled_for_deletion(program));
@@ -319,6 +351,25 @@ TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
   for (int i = 0; i < 300 && exists(folder); ++i) ::Sleep(50);
   EXPECT_FALSE(exists(program));
   EXPECT_FALSE(exists(folder));
+}
+
+// The program lives on after asking, as a window left open on its last page does: the command
+// waits for its end however long that takes, and only then removes it.
+TEST(DeleteSelfAfterExit, TheCommandWaitsForTheProgramToEnd) {
+  if (second_phase()) GTEST_SKIP();
+  const std::string folder = std::string(RESTART_FOLDER) + "\\lives";
+  const std::string program = folder + "\\QuolixRamDiskSetup.exe";
+  qv::UniqueHandle asked(::CreateEventW(nullptr, TRUE, FALSE, CHILD_ASKED));
+  qv::UniqueHandle may_end(::CreateEventW(nullptr, TRUE, FALSE, CHILD_MAY_END));
+  ASSERT_TRUE(asked && may_end);
+  const qv::UniqueHandle process = start_self_removing_child(program, true);
+  ASSERT_TRUE(process);
+  ASSERT_EQ(::WaitForSingleObject(asked.get(), 30000), WAIT_OBJECT_0);
+  // Well past the pause the command makes before it deletes: the running program stays.
+  EXPECT_FALSE(gone_within({program}, std::chrono::seconds(6)));
+  ::SetEvent(may_end.get());
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(gone_within({program, folder}, std::chrono::seconds(10)));
 }
 
 TEST(DeleteSelfAfterExit, PathsTheCommandInterpreterWouldChangeOnlyWaitForTheRestart) {
