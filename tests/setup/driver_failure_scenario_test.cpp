@@ -40,5 +40,58 @@ TEST(InstallScenario, DriverFilesFailingHalfWayUndoesTheFreshInstall) {
   EXPECT_EQ(changed_since(before), "");
 }
 
+// The product device's driver key forgets its INF, as when the adapter's driver was lost.
+bool forget_device_driver_inf() {
+  UniqueDeviceInfoList list(
+      ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+  bool forgotten = false;
+  for (DWORD index = 0; !forgotten; ++index) {
+    SP_DEVINFO_DATA device{sizeof device};
+    if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
+    if (!is_product_device(list.get(), device)) continue;
+    UniqueKey key(::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_SET_VALUE));
+    if (key.get() == INVALID_HANDLE_VALUE) {
+      (void)key.release();
+      continue;
+    }
+    forgotten = ::RegDeleteValueW(key.get(), L"InfPath") == ERROR_SUCCESS;
+  }
+  return forgotten;
+}
+
+// What an earlier install left: its adapter, whose driver key holds no "DriverVersion" (as Wine
+// leaves every one) and no longer names an INF, and its package copy in the INF folder (Wine
+// keeps none of its own, so the test puts one there as Windows keeps it). The driver install
+// fails; its undo takes away only what it added.
+TEST(InstallScenario, DriverFailingOnAnUpdateLeavesTheDriverOfBefore) {
+  write_service_scenario("{}");
+  remove_log();
+  const test::Run first = run_program(program_from_environment("QV_SHIPPED_SETUP_EXE"), L"--quiet", 180000);
+  ASSERT_FALSE(first.timed_out);
+  ASSERT_EQ(first.exit_code, 0u) << read_log();
+  ASSERT_EQ(product_devices(), 1);
+  ASSERT_TRUE(forget_device_driver_inf());
+  const std::string inf_folder = join_path(windows_folder(), "INF");
+  if (driver_package_copies() == 0) {
+    ASSERT_TRUE(::CopyFileW(to_wide(join_path(inf_folder, "qvramdisk.inf")).c_str(),
+                            to_wide(join_path(inf_folder, "oem41.inf")).c_str(), TRUE));
+  }
+  ASSERT_EQ(driver_package_copies(), 1);
+  const PrefixRecord before = record_prefix();
+
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1603u);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  expect_in_order(log, {"  installing the driver\n", "  failed: installing the driver: "});
+  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(product_devices(), 1);
+  EXPECT_EQ(driver_package_copies(), 1);
+  // The device's own keys and its driver's are compared here too.
+  EXPECT_EQ(changed_since(before), "");
+}
+
 }  // namespace
 }  // namespace qv::test

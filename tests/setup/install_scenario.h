@@ -124,6 +124,30 @@ inline std::vector<std::string> aside_files(const std::string& folder = install_
   return found;
 }
 
+// A RAM disk the user saved, where the service keeps its saved images.
+inline constexpr char SAVED_IMAGE[] = "Saved Disk A1.img";
+inline constexpr char SAVED_IMAGE_TEXT[] = "the user's saved disk";
+inline std::string write_saved_image() {
+  const std::string path = join_path(service_data_folder(), SAVED_IMAGE);
+  std::ofstream(std::filesystem::path(to_wide(path)), std::ios::binary) << SAVED_IMAGE_TEXT;
+  return path;
+}
+
+// The files of this name anywhere under the folder; links are not followed.
+inline std::vector<std::string> files_named(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{})) {
+    const std::string path = join_path(folder, entry.name);
+    if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (std::string& inner : files_named(path, name)) found.push_back(std::move(inner));
+    } else if (entry.name == name) {
+      found.push_back(path);
+    }
+  }
+  return found;
+}
+
 inline void write_service_scenario(const std::string& json) {
   const std::string folder = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
   ::CreateDirectoryW(to_wide(folder).c_str(), nullptr);
