@@ -1,14 +1,13 @@
-// Setup programs whose driver part is damaged: the driver step fails in step 2 and the fresh
-// install is undone.
+// Setup programs whose driver part is damaged: the driver step fails in step 2 and the install
+// or update is undone.
 #include "install_scenario.h"
 
 namespace qv::test {
 namespace {
 
-// The driver INF offers nothing for the product's device.
-TEST(InstallScenario, DriverFailingUndoesTheFreshInstall) {
-  write_service_scenario("{}");
-  const PrefixRecord before = record_prefix();
+// Runs the setup whose driver INF offers nothing for the product's device: the driver step
+// fails and the machine is left as it was.
+void expect_the_failed_driver_undone(const PrefixRecord& before) {
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
   ASSERT_FALSE(run.timed_out);
@@ -18,7 +17,13 @@ TEST(InstallScenario, DriverFailingUndoesTheFreshInstall) {
   expect_in_order(log, {"  installing the driver\n", "  failed: installing the driver: "});
   EXPECT_EQ(log.find("registering and starting the service"), std::string::npos);
   EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  // The device's own keys and its driver's are compared here too.
   EXPECT_EQ(changed_since(before), "");
+}
+
+TEST(InstallScenario, DriverFailingUndoesTheFreshInstall) {
+  write_service_scenario("{}");
+  expect_the_failed_driver_undone(record_prefix());
 }
 
 // A driver file that cannot be written after the first ones were: the half-written
@@ -40,25 +45,6 @@ TEST(InstallScenario, DriverFilesFailingHalfWayUndoesTheFreshInstall) {
   EXPECT_EQ(changed_since(before), "");
 }
 
-// The product device's driver key forgets its INF, as when the adapter's driver was lost.
-bool forget_device_driver_inf() {
-  UniqueDeviceInfoList list(
-      ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
-  bool forgotten = false;
-  for (DWORD index = 0; !forgotten; ++index) {
-    SP_DEVINFO_DATA device{sizeof device};
-    if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
-    if (!is_product_device(list.get(), device)) continue;
-    UniqueKey key(::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_SET_VALUE));
-    if (key.get() == INVALID_HANDLE_VALUE) {
-      (void)key.release();
-      continue;
-    }
-    forgotten = ::RegDeleteValueW(key.get(), L"InfPath") == ERROR_SUCCESS;
-  }
-  return forgotten;
-}
-
 // What an earlier install left: its adapter, whose driver key holds no "DriverVersion" (as Wine
 // leaves every one) and no longer names an INF, and its package copy in the INF folder (Wine
 // keeps none of its own, so the test puts one there as Windows keeps it). The driver install
@@ -70,27 +56,18 @@ TEST(InstallScenario, DriverFailingOnAnUpdateLeavesTheDriverOfBefore) {
   ASSERT_FALSE(first.timed_out);
   ASSERT_EQ(first.exit_code, 0u) << read_log();
   ASSERT_EQ(product_devices(), 1);
-  ASSERT_TRUE(forget_device_driver_inf());
+  // Its driver lost: the driver key no longer names an INF.
+  ASSERT_TRUE(
+      change_driver_key([](HKEY key) { return ::RegDeleteValueW(key, L"InfPath") == ERROR_SUCCESS; }));
   const std::string inf_folder = join_path(windows_folder(), "INF");
   if (driver_package_copies() == 0) {
     ASSERT_TRUE(::CopyFileW(to_wide(join_path(inf_folder, "qvramdisk.inf")).c_str(),
                             to_wide(join_path(inf_folder, "oem41.inf")).c_str(), TRUE));
   }
   ASSERT_EQ(driver_package_copies(), 1);
-  const PrefixRecord before = record_prefix();
-
-  remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
-  ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1603u);
-  const std::string log = read_log();
-  const LogOnFailure shown(log);
-  expect_in_order(log, {"  installing the driver\n", "  failed: installing the driver: "});
-  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  expect_the_failed_driver_undone(record_prefix());
   EXPECT_EQ(product_devices(), 1);
   EXPECT_EQ(driver_package_copies(), 1);
-  // The device's own keys and its driver's are compared here too.
-  EXPECT_EQ(changed_since(before), "");
 }
 
 }  // namespace

@@ -59,24 +59,32 @@ inline int product_devices() {
   return count;
 }
 
-// Windows' device installer writes the driver's version into the device's driver key; Wine
-// writes none. A test that needs an installed version writes it the way Windows would.
-inline bool set_installed_driver_version(const std::string& version) {
+// Changes the driver key of a present product device: true once `change` succeeded on one.
+template <class Change>
+bool change_driver_key(Change change) {
   UniqueDeviceInfoList list(
       ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
-  bool written = false;
-  for (DWORD index = 0; !written; ++index) {
+  bool changed = false;
+  for (DWORD index = 0; !changed; ++index) {
     SP_DEVINFO_DATA device{sizeof device};
     if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
     if (!is_product_device(list.get(), device)) continue;
     HKEY key = ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_SET_VALUE);
     if (key == INVALID_HANDLE_VALUE) continue;
-    const std::wstring text = to_wide(version);
-    written = ::RegSetValueExW(key, L"DriverVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    changed = change(key);
     ::RegCloseKey(key);
   }
-  return written;
+  return changed;
+}
+
+// Windows' device installer writes the driver's version into the device's driver key; Wine
+// writes none. A test that needs an installed version writes it the way Windows would.
+inline bool set_installed_driver_version(const std::string& version) {
+  return change_driver_key([&](HKEY key) {
+    const std::wstring text = to_wide(version);
+    return ::RegSetValueExW(key, L"DriverVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  });
 }
 
 inline int driver_package_copies() {
