@@ -4,6 +4,7 @@
 #include "common/utf.h"
 
 #ifdef _WIN32
+#include <cfgmgr32.h>
 #include <newdev.h>
 #include <shlobj.h>
 
@@ -64,6 +65,13 @@ bool is_driver_oem_inf(std::string_view file_name, std::string_view text) {
          lower.find("qvramdisk.sys") != std::string::npos;
 }
 
+bool is_listed(std::string_view name, const std::vector<std::string>& names) {
+  for (const std::string& listed : names) {
+    if (equals_ignoring_ascii_case(listed, name)) return true;
+  }
+  return false;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -102,6 +110,44 @@ void for_each_device(HDEVINFO list, Visit&& visit) {
 }
 
 bool product_device_has_driver();
+
+Result<std::string> device_instance_id(HDEVINFO list, SP_DEVINFO_DATA& device) {
+  wchar_t buffer[MAX_DEVICE_ID_LEN + 1] = {};
+  DWORD needed = 0;
+  if (!::SetupDiGetDeviceInstanceIdW(list, &device, buffer, MAX_DEVICE_ID_LEN + 1, &needed))
+    return std::unexpected(last_os_error());
+  return from_wide(std::wstring_view(buffer, ::wcsnlen(buffer, MAX_DEVICE_ID_LEN + 1)));
+}
+
+// The instance IDs of the product's devices, present or not.
+Result<std::vector<std::string>> product_device_ids() {
+  UniqueDeviceInfoList list(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+  if (!list) return std::unexpected(last_os_error());
+  std::vector<std::string> ids;
+  Status failure;
+  for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
+    if (!is_product_device(list.get(), device)) return true;
+    auto id = device_instance_id(list.get(), device);
+    if (!id) {
+      failure = forward(id);
+      return false;
+    }
+    ids.push_back(std::move(*id));
+    return true;
+  });
+  if (!failure) return forward(failure);
+  return ids;
+}
+
+std::string inf_folder() { return join_path(windows_folder(), "INF"); }
+
+std::vector<std::string> package_copies(const std::vector<FolderEntry>& listing) {
+  const std::string folder = inf_folder();
+  std::vector<std::string> names;
+  std::size_t position = 0;
+  while (auto name = find_driver_oem_inf(folder, listing, position)) names.push_back(*name);
+  return names;
+}
 
 }  // namespace
 
@@ -215,13 +261,18 @@ bool product_device_has_driver() {
 
 }  // namespace
 
-Result<bool> uninstall_product_devices() {
+Result<bool> uninstall_product_devices(const std::vector<std::string>& kept) {
   UniqueDeviceInfoList list(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
   if (!list) return false;
   bool restart = false;
   DWORD failure = 0;
   for_each_device(list.get(), [&](SP_DEVINFO_DATA& device) {
     if (!is_product_device(list.get(), device)) return true;
+    if (!kept.empty()) {
+      // A device that cannot be named cannot be told from a kept one: it stays.
+      const auto id = device_instance_id(list.get(), device);
+      if (!id || is_listed(*id, kept)) return true;
+    }
     bool needs_reboot = false;
     if (!uninstall_device(list.get(), device, needs_reboot)) {
       failure = ::GetLastError();
@@ -256,7 +307,10 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
     }
   }
   const bool created = !exists;
+  // A product device that is not present was there before and stays should this call fail.
+  std::vector<std::string> earlier;
   if (created) {
+    if (auto ids = product_device_ids()) earlier = std::move(*ids);
     UniqueDeviceInfoList list(::SetupDiCreateDeviceInfoList(&SCSI_ADAPTER_CLASS, nullptr));
     if (!list) return failed(::GetLastError());
     SP_DEVINFO_DATA device{sizeof device};
@@ -281,7 +335,7 @@ Result<bool> install_driver_package(std::string_view inf_path, bool interactive)
     ::SetLastError(ERROR_NO_DRIVER_SELECTED);
   }
   const DWORD code = ::GetLastError();
-  if (created) (void)uninstall_product_devices();
+  if (created) (void)uninstall_product_devices(earlier);
   return failed(code);
 }
 
@@ -299,18 +353,27 @@ std::optional<std::string> find_driver_oem_inf(std::string_view inf_folder,
   return std::nullopt;
 }
 
-Result<bool> remove_driver_package() {
-  auto restart = uninstall_product_devices();
+Result<DriverFootprint> driver_footprint() {
+  DriverFootprint footprint;
+  auto devices = product_device_ids();
+  if (!devices) return forward(devices, "listing the devices");
+  footprint.devices = std::move(*devices);
+  const std::string folder = inf_folder();
+  const auto listing = list_folder(folder);
+  if (!listing) return std::unexpected(last_os_error().context(fill("listing {}", folder)));
+  footprint.packages = package_copies(*listing);
+  return footprint;
+}
+
+Result<bool> remove_driver_package(const DriverFootprint& kept) {
+  auto restart = uninstall_product_devices(kept.devices);
   if (!restart)
     return fail(fill("removing the adapter: {}", os_error_text(restart.error().os_code)),
                 restart.error().os_code);
-  const std::string inf_folder = join_path(windows_folder(), "INF");
   std::vector<std::string> names;
-  if (auto listing = list_folder(inf_folder)) {
-    std::size_t position = 0;
-    while (auto name = find_driver_oem_inf(inf_folder, *listing, position)) names.push_back(*name);
-  }
+  if (auto listing = list_folder(inf_folder())) names = package_copies(*listing);
   for (const std::string& name : names) {
+    if (is_listed(name, kept.packages)) continue;
     if (!::SetupUninstallOEMInfW(to_wide(name).c_str(), SUOI_FORCEDELETE, nullptr)) {
       const DWORD code = ::GetLastError();
       return fail(fill("removing the driver package {}: {}", name, os_error_text(code)), code);

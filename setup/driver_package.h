@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "driver/adapter.h"
@@ -15,8 +16,6 @@
 #include <windows.h>
 
 #include <setupapi.h>
-
-#include <vector>
 
 #include "common/win32.h"
 #include "setup/install_folder.h"
@@ -41,6 +40,15 @@ bool driver_must_go_in(const std::optional<std::string>& carried, const std::opt
 // hardware id and the driver file.
 bool is_driver_oem_inf(std::string_view file_name, std::string_view text);
 
+// What of the product's driver a machine holds: the instance IDs of its devices, present or
+// not, and the names of its package copies in the Windows INF folder.
+struct DriverFootprint {
+  std::vector<std::string> devices;
+  std::vector<std::string> packages;
+};
+// Whether the name is among the names, ASCII letters compared without regard to case.
+bool is_listed(std::string_view name, const std::vector<std::string>& names);
+
 #ifdef _WIN32
 // HDEVINFO is a HANDLE; setupapi.h is the device installer's alone.
 using UniqueDeviceInfoList = UniqueResource<InvalidIsNothing<&::SetupDiDestroyDeviceInfoList>>;
@@ -52,12 +60,17 @@ bool read_inf_driver_ver(DriverState driver_state);
 std::optional<std::string> installed_driver_version();
 // Whether Windows must restart; "installing the driver: {}".
 Result<bool> install_driver_package(std::string_view inf_path, bool interactive);
-Result<bool> uninstall_product_devices();
+// Every product device but those whose instance IDs are kept.
+Result<bool> uninstall_product_devices(const std::vector<std::string>& kept = {});
 // The next entry from `position` on that is the product's package copy; none at the end.
 std::optional<std::string> find_driver_oem_inf(std::string_view inf_folder,
                                                const std::vector<FolderEntry>& listing,
                                                std::size_t& position);
-Result<bool> remove_driver_package();
+// The product's devices and package copies now; an error when either cannot be told.
+Result<DriverFootprint> driver_footprint();
+// Removes the product's devices and package copies but those in `kept`, which were there
+// before; whether Windows must restart.
+Result<bool> remove_driver_package(const DriverFootprint& kept = {});
 #endif
 
 }  // namespace qv

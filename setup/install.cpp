@@ -199,6 +199,11 @@ class InstallJob {
     progress_(std::to_underlying(InstallStep::InstallingDriver));
     auto service_folder = secure_service_folder();
     if (!service_folder) return forward(service_folder);
+    // What was there goes back should the job fail: the user's saved disks may be in it.
+    if (!service_folder->moved_aside.empty()) {
+      journal_.push_back(
+          undo::FolderMovedAside{service_data_folder(), service_folder->moved_aside.front(), true});
+    }
     // Made by this install: the undo takes it away again once nothing is left in it.
     if (service_folder->created) journal_.push_back(undo::FolderCreated{service_data_folder(), true});
     const std::string driver_update = service_folder->driver_update;
@@ -238,7 +243,7 @@ class InstallJob {
     if (had_driver) {
       journal_.push_back(undo::DriverReplaced{});
     } else {
-      journal_.push_back(undo::DriverInstalled{});
+      journal_.push_back(undo::DriverInstalled{driver_footprint()});
     }
     auto installed = install_driver_package(join_path(driver_install, "qvramdisk.inf"), interactive_);
     remove_folder_tree(driver_install);

@@ -87,7 +87,10 @@ struct Undo {
     remove_folder_tree(e.folder);
     return rename_back(e.aside, e.folder);
   }
-  Status operator()(const undo::DriverInstalled&) const { return as_status(remove_driver_package()); }
+  Status operator()(const undo::DriverInstalled& e) const {
+    if (!e.before) return fail(fill("the driver installed stays: {}", e.before.error().message));
+    return as_status(remove_driver_package(*e.before));
+  }
   Status operator()(const undo::DriverReplaced&) const { return fail("the driver installed stays"); }
   Status operator()(const undo::ServiceRegistered&) const { return delete_service(); }
   Status operator()(const undo::Registered& e) const {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/error.h"
+#include "setup/driver_package.h"
 #include "setup/install.h"
 
 namespace qv {
@@ -42,15 +44,18 @@ struct FileReplaced {
   std::string path;
   std::string aside;
 };
-// The folder was moved to `aside`: by the folder check (the install folder), or "Driver Update"
-// moved to its ".old" path.
+// The folder was moved to `aside`: by the folder check (the install folder or the service's
+// data folder, which stay aside after a success), or "Driver Update" moved to its ".old" path.
 struct FolderMovedAside {
   std::string folder;
   std::string aside;
   bool by_folder_check = false;
 };
-// Step 2: the driver package went in where no driver was installed.
-struct DriverInstalled {};
+// Step 2: the driver package went in where no driver was installed. `before` is what of the
+// driver was there before the call, which the undo leaves; an error when it could not be told.
+struct DriverInstalled {
+  Result<DriverFootprint> before;
+};
 // Step 2: the driver package replaced an installed driver.
 struct DriverReplaced {};
 // Step 3: the service did not exist and is registered.

@@ -274,19 +274,25 @@ class UninstallJob {
   void remove_service_data() {
     const std::string data = service_data_folder();
     bool secured = false;
+    std::vector<std::string> set_aside;
     if (own_entry(data)) {
       if (auto update = secure_service_folder(); !update) {
         problems_.push_back(update.error().message);
       } else {
         secured = true;
+        set_aside = std::move(update->moved_aside);
         remove_folder_tree(update->driver_update);
       }
     }
     if (!remove_data_) return;
-    // Only a folder that is now the administrators' own is deleted with what is in it.
+    // Only a folder that is now the administrators' own is deleted with what is in it; what
+    // securing it set aside held the data as well, and goes without a link in it being followed.
     if (secured) {
-      if (auto deleted = tree_removed(data); !deleted) {
-        problems_.push_back(fill("deleting {}: {}", data, deleted.error().message));
+      set_aside.insert(set_aside.begin(), data);
+      for (const std::string& folder : set_aside) {
+        if (auto deleted = tree_removed(folder); !deleted) {
+          problems_.push_back(fill("deleting {}: {}", folder, deleted.error().message));
+        }
       }
     }
     if (!problems_.empty()) return;

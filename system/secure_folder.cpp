@@ -270,7 +270,7 @@ Result<ServiceFolder> secure_service_folder(FolderSecurityReport& report) {
   for (const std::string& aside : outcome->moved_aside) {
     write_log(qv::fill("the service's folder was not safe to keep; moved it aside to {}", aside));
   }
-  return ServiceFolder{join_path(folder, "Driver Update"), outcome->created};
+  return ServiceFolder{join_path(folder, "Driver Update"), outcome->created, outcome->moved_aside};
 }
 
 }  // namespace qv

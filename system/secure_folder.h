@@ -52,8 +52,9 @@ Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_vie
                                           FolderSecurityReport& report);
 
 struct ServiceFolder {
-  std::string driver_update;  // its "Driver Update" folder
-  bool created = false;       // this call made the data folder
+  std::string driver_update;             // its "Driver Update" folder
+  bool created = false;                  // this call made the data folder
+  std::vector<std::string> moved_aside;  // what was at its path, set aside, in that order
 };
 
 // The service's data folder, secured (each object set aside is logged), or "securing the

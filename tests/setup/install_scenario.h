@@ -59,24 +59,32 @@ inline int product_devices() {
   return count;
 }
 
-// Windows' device installer writes the driver's version into the device's driver key; Wine
-// writes none. A test that needs an installed version writes it the way Windows would.
-inline bool set_installed_driver_version(const std::string& version) {
+// Changes the driver key of a present product device: true once `change` succeeded on one.
+template <class Change>
+bool change_driver_key(Change change) {
   UniqueDeviceInfoList list(
       ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
-  bool written = false;
-  for (DWORD index = 0; !written; ++index) {
+  bool changed = false;
+  for (DWORD index = 0; !changed; ++index) {
     SP_DEVINFO_DATA device{sizeof device};
     if (!::SetupDiEnumDeviceInfo(list.get(), index, &device)) break;
     if (!is_product_device(list.get(), device)) continue;
     HKEY key = ::SetupDiOpenDevRegKey(list.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_SET_VALUE);
     if (key == INVALID_HANDLE_VALUE) continue;
-    const std::wstring text = to_wide(version);
-    written = ::RegSetValueExW(key, L"DriverVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    changed = change(key);
     ::RegCloseKey(key);
   }
-  return written;
+  return changed;
+}
+
+// Windows' device installer writes the driver's version into the device's driver key; Wine
+// writes none. A test that needs an installed version writes it the way Windows would.
+inline bool set_installed_driver_version(const std::string& version) {
+  return change_driver_key([&](HKEY key) {
+    const std::wstring text = to_wide(version);
+    return ::RegSetValueExW(key, L"DriverVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  });
 }
 
 inline int driver_package_copies() {
@@ -118,6 +126,30 @@ inline std::vector<std::string> aside_files(const std::string& folder = install_
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       for (std::string& inner : aside_files(path)) found.push_back(std::move(inner));
     } else if (name_before_aside(entry.name)) {
+      found.push_back(path);
+    }
+  }
+  return found;
+}
+
+// A RAM disk the user saved, where the service keeps its saved images.
+inline constexpr char SAVED_IMAGE[] = "Saved Disk A1.img";
+inline constexpr char SAVED_IMAGE_TEXT[] = "the user's saved disk";
+inline std::string write_saved_image() {
+  const std::string path = join_path(service_data_folder(), SAVED_IMAGE);
+  std::ofstream(std::filesystem::path(to_wide(path)), std::ios::binary) << SAVED_IMAGE_TEXT;
+  return path;
+}
+
+// The files of this name anywhere under the folder; links are not followed.
+inline std::vector<std::string> files_named(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{})) {
+    const std::string path = join_path(folder, entry.name);
+    if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (std::string& inner : files_named(path, name)) found.push_back(std::move(inner));
+    } else if (entry.name == name) {
       found.push_back(path);
     }
   }

@@ -102,15 +102,33 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
                   {"  uninstalling 1.3.1\n", "  forgot 0 entries of RAM disk volumes\n", "  uninstalled\n"});
   EXPECT_FALSE(exists(install_folder()));
   EXPECT_FALSE(exists(service_data_folder()));
-  // Deleted, not set aside first.
-  if (trusting_setup()) {
-    EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
-  }
+  // Deleted, and what securing it set aside (the shipped program under Wine) with it.
+  EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
   // The app forgets the user's data when the desktop shell could start it.
   if (log.find("the user's data stays: ") == std::string::npos) {
     EXPECT_FALSE(exists(user_app_folder()));
   }
   expect_as_before(before);
+}
+
+// The Programs and Features entry's command with the data: no copy of the user's saved disk
+// stays, also where securing the data folder set it aside first.
+TEST(UninstallScenario, RemovalWithTheDataByTheInstalledCopyLeavesNoSavedDisk) {
+  install_quietly();
+  write_service_scenario("{}");
+  write_saved_image();
+
+  remove_log();
+  const test::Run run = run_program(installed_setup(), L"--uninstall --quiet --remove-data");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_TRUE(run.exit_code == 0u || run.exit_code == 3010u) << run.exit_code;
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  expect_in_order(log, {"  uninstalling 1.3.1\n", "  uninstalled\n"});
+  EXPECT_EQ(files_named(known_folder_path(FOLDERID_ProgramData).value(), SAVED_IMAGE),
+            std::vector<std::string>{});
+  EXPECT_FALSE(exists(service_data_folder()));
+  EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
 }
 
 // The data folder held open without sharing its deletion. The shipped program under Wine sets

@@ -41,7 +41,6 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
 
 // The installed product, running, as a failed update must leave it.
 PrefixRecord installed_product() {
-  // An earlier test's undo under Wine may have taken the device out (see below).
   if (!read_uninstall_value("DisplayVersion") || product_devices() != 1) {
     write_service_scenario("{}");
     EXPECT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
@@ -50,8 +49,14 @@ PrefixRecord installed_product() {
   return record_prefix();
 }
 
+// With a disk image the user saved in the service's data folder. The shipped program sets that
+// folder aside under Wine; the undo puts it back as it was, and the driver of the first install
+// (taken for a new one, since Wine writes no "DriverVersion") stays.
 TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
-  const PrefixRecord before = installed_product();
+  installed_product();
+  const std::string image = write_saved_image();
+  const int packages = driver_package_copies();
+  const PrefixRecord before = record_prefix();
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
   const test::Run run = run_setup(L"--quiet", 180000);
@@ -62,13 +67,15 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
   const LogOnFailure shown(log);
   expect_in_order(log, {"  stopping the service\n", "  registering and starting the service\n",
                         "  failed: registering the RamDisk service: no room for the service; undoing\n"});
-  // Wine writes no "DriverVersion" into the device's driver key, so the update takes the driver
-  // for a new one (DriverInstalled, not DriverReplaced) and its undo uninstalls the device.
-  const std::string_view device_removed[] = {
-      "HKLM\\SYSTEM\\*\\Enum\\ROOT\\SCSIADAPTER*",
-      "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E97B-E325-11CE-BFC1-08002BE10318}\\*",
-  };
-  EXPECT_EQ(changed_but_the_data_folder(before, device_removed), "");
+  if (!trusting_setup()) {
+    EXPECT_NE(log.find("the service's folder was not safe to keep; moved it aside to "), std::string::npos);
+  }
+  EXPECT_EQ(log.find("Not everything could be undone"), std::string::npos);
+  EXPECT_EQ(read_text(image), SAVED_IMAGE_TEXT);
+  EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  EXPECT_EQ(product_devices(), 1);
+  EXPECT_EQ(driver_package_copies(), packages);
+  EXPECT_EQ(changed_since(before), "");
 }
 
 // Held open without delete sharing, as a command prompt holds its current folder or a program
