@@ -424,7 +424,7 @@ bool FontCollection::add_system_fonts() {
   fallback(fonts + "malgun.ttf", 0, 400, "ko");
   fallback(fonts + "tahoma.ttf");
   // Noto and DejaVu, where they are installed (as in the test machines' Windows).
-  const std::string noto = fonts, dejavu = fonts, noto_cjk = fonts;
+  const std::string &noto = fonts, &dejavu = fonts, &noto_cjk = fonts;
 #else
   const std::string noto = "/usr/share/fonts/truetype/noto/", dejavu = "/usr/share/fonts/truetype/dejavu/",
                     noto_cjk = "/usr/share/fonts/opentype/noto/";
