@@ -18,21 +18,18 @@ std::atomic<bool> g_console_attached{false};
 
 }  // namespace
 
+std::string log_message_text(std::string_view message) {
+  // The log is UTF-8 whatever a message carries, and only its own line feeds begin a line: the
+  // holes filled from outside have theirs escaped already.
+  const std::string shown = escape_control_characters(message, true);
+  return is_valid_utf8(shown) ? shown : escape_invalid_utf8(shown);
+}
+
 std::string setup_log_line(const LogTime& t, std::string_view message) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
-  std::string line = stamp;
-  // The log is UTF-8 whatever a message carries, and only its own line feeds begin a line: the
-  // holes filled from outside have theirs escaped already.
-  const std::string shown = escape_control_characters(message, true);
-  if (is_valid_utf8(shown)) {
-    line += shown;
-  } else {
-    line += escape_invalid_utf8(shown);
-  }
-  line += '\n';
-  return line;
+  return stamp + log_message_text(message) + '\n';
 }
 
 bool console_attached() { return g_console_attached.load(); }
@@ -57,9 +54,9 @@ std::wstring setup_log_path() {
 
 namespace {
 
+// The line of the file without its time: what the console shows is what the log keeps.
 void print_to_console(std::string_view message) {
-  std::string line(message);
-  line += '\n';
+  const std::string line = log_message_text(message) + '\n';
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   UniqueFile console;
   if (out == nullptr || out == INVALID_HANDLE_VALUE) {

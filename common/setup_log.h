@@ -11,6 +11,10 @@ struct LogTime {
   int year, month, day, hour, minute, second;
 };
 
+// The message as the log and the console show it: control characters other than its line feeds
+// and bytes that are not UTF-8 written escaped ("\u0000", "\xFF").
+std::string log_message_text(std::string_view message);
+
 // "2025-03-07 09:05:01  message\n"; a message of several lines keeps them as they are. Other
 // control characters and bytes that are not UTF-8 are written escaped ("\u0000", "\xFF").
 std::string setup_log_line(const LogTime& time, std::string_view message);

@@ -5,18 +5,30 @@
 
 namespace qv {
 
+std::string one_line_message(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    while (i + 1 < text.size() && blank(text[i + 1])) ++i;
+    line += ' ';
+  }
+  return line;
+}
+
 std::string system_message(std::uint32_t code) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   UniqueLocal owner(buffer);
-  std::string text = length ? from_wide(std::wstring_view(buffer, length)) : std::string();
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
+  return one_line_message(length ? from_wide(std::wstring_view(buffer, length)) : std::string());
 }
 
 std::string os_error_text(std::uint32_t code) {

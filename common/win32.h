@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/error.h"
 #include "common/unique_resource.h"
@@ -49,7 +50,10 @@ using UniqueSnapshot = UniqueFile;
 // Access tokens are plain kernel handles.
 using UniqueToken = UniqueHandle;
 
-// The system's message for a Windows error or HRESULT, trimmed; empty when it has none.
+// A system message on one line: trimmed, each line break inside it with the blanks around it
+// made one blank, so that it never begins a line of the log it fills.
+std::string one_line_message(std::string_view text);
+// The system's message for a Windows error or HRESULT, on one line; empty when it has none.
 std::string system_message(std::uint32_t code);
 // "{} (os error {})": the system's message for the code, trimmed, then the code; "(os error {})"
 // for a code without a message.

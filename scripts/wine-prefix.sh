@@ -4,10 +4,22 @@
 set -euo pipefail
 . "$(dirname "$(readlink -f "$0")")/wine-layout.sh"
 prefix=$(realpath -m "$1")
+
+# The setup reads fonts only from Windows' Fonts folder: Debian's fonts that the window and its
+# pictures use go there, under their own names. Prefixes made before this get them too.
+copy_debian_fonts() {
+  local fonts="$prefix/drive_c/windows/Fonts" file
+  [ -d "$fonts" ] || return 0
+  for file in /usr/share/fonts/truetype/noto/NotoSans-{Regular,Bold}.ttf \
+    /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc; do
+    [ -f "$file" ] && [ ! -f "$fonts/$(basename "$file")" ] && cp "$file" "$fonts/"
+  done
+  return 0
+}
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-[ -f "$prefix/.qv-ready" ] && exit 0
+[ -f "$prefix/.qv-ready" ] && copy_debian_fonts && exit 0
 rm -rf "$prefix"
 # The menu builder writes .desktop files and icons into the Linux home folder: off from the start.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
@@ -24,4 +36,5 @@ find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
   rm "$link"
   mkdir "$link"
 done
+copy_debian_fonts
 touch "$prefix/.qv-ready"

@@ -48,6 +48,10 @@ constexpr OptionName OPTION_NAMES[] = {
     {"appearance", Option::Appearance},
 };
 
+constexpr std::string_view FOLDER_QUOTE_ERROR =
+    "--folder {}: a folder holds no \", so a \\ before the closing quote made the quote part of the folder: "
+    "leave the last \\ out, as in \"--folder=C:\\Apps\"";
+
 constexpr std::array<std::string_view, 3> STARTUP_WORDS{"off", "window", "tray"};
 constexpr std::array<std::string_view, 3> APPEARANCE_WORDS{"system", "light", "dark"};
 
@@ -131,6 +135,10 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
       case Option::Folder: {
         const auto text = value();
         if (!text) return std::unexpected(std::string("--folder needs a folder"));
+        // No folder name holds a quote: one here was escaped by a "\" before the closing quote
+        // and took the arguments after it into the folder.
+        if (text->find('"') != std::string::npos)
+          return std::unexpected(fill(FOLDER_QUOTE_ERROR, escape_control_characters(*text)));
         std::string folder = *text;
         std::replace(folder.begin(), folder.end(), '/', '\\');
         line.folder = std::move(folder);

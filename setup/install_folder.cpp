@@ -44,6 +44,8 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "its path holds \"%\", which Windows takes for part of an environment variable";
     case FolderProblem::TooLong:
       return "its path is too long: the paths of the files in it would pass the length Windows allows";
+    case FolderProblem::EndsInSpace:
+      return "a folder name in its path ends in a space, which Windows does not always keep";
   }
   return "";
 }
@@ -91,6 +93,15 @@ bool has_dot_component(std::string_view path) {
     if (part == "." || part == "..") return true;
     if (end == std::string_view::npos) break;
     start = end + 1;
+  }
+  return false;
+}
+
+// A name followed by a separator whose last character is a blank.
+bool has_name_ending_in_space(std::string_view path) {
+  for (std::size_t at = path.find_first_of("\\/"); at != std::string_view::npos;
+       at = path.find_first_of("\\/", at + 1)) {
+    if (at > 0 && path[at - 1] == ' ') return true;
   }
   return false;
 }
@@ -216,8 +227,14 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected) {
   if (!is_absolute(typed)) return NOT_LOCAL;
   if (has_dot_component(typed)) return NOT_LOCAL;
+  // Windows drops a blank at a name's end only at the path's end: "C:\X \Y" has a folder "X "
+  // that Explorer cannot handle and that "C:\X " does not name.
+  if (has_name_ending_in_space(typed)) return FolderProblem::EndsInSpace;
   // Judged in the one spelling the install records.
   const std::string folder = long_path(typed);
+  // Left in its "\\?\" form (a volume by its GUID, a device, a name Windows would read otherwise
+  // without the prefix) or a device path: not on a drive letter.
+  if (folder.starts_with("\\\\?\\") || folder.starts_with("\\\\.\\")) return NOT_LOCAL;
   // PATH entries are separated by ";": such a folder could never be one entry.
   if (folder.find(';') != std::string::npos) return FolderProblem::HoldsSemicolon;
   // The service's path is registered as an expandable value and the removal of the setup's own

@@ -107,6 +107,10 @@ void attach_parent_console() {
 }
 
 std::uint32_t run_setup(const std::vector<std::string>& args) {
+  // An empty card reader or removable drive met by a volume check, a listing or a path fails
+  // the call; otherwise Windows asks for a disk in a box that the run (perhaps unattended)
+  // would wait on.
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
   const auto parsed = parse_command_line(args);
   if (!parsed) {
     attach_parent_console();

@@ -26,6 +26,12 @@ bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERRO
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// Windows 10 1809's delete that ignores the read-only bit; the headers declare it only for a
+// newer target than ours.
+constexpr auto FILE_DISPOSITION_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD DISPOSITION_DELETE = 0x1;
+constexpr DWORD DISPOSITION_IGNORE_READONLY = 0x10;
+
 class TreeRemoval {
  public:
   explicit TreeRemoval(Leftovers leftovers) : leftovers_(leftovers) {}
@@ -124,11 +130,29 @@ bool delete_file_now(std::string_view path) {
   const std::wstring wide = to_wide(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   // A link's attributes are its own; what it leads to is never changed.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return ::DeleteFileW(wide.c_str()) != 0;
   }
-  return ::DeleteFileW(wide.c_str()) != 0;
+  // Deleted despite the bit, which stays on the file: on a file held open the delete fails
+  // and it stays read-only, and another hard link to it keeps it too. Windows before 1809 has
+  // no such delete.
+  {
+    UniqueFile file(::CreateFileW(wide.c_str(), DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FILE_DISPOSITION_INFO_EX disposition{DISPOSITION_DELETE | DISPOSITION_IGNORE_READONLY};
+    if (file && ::SetFileInformationByHandle(file.get(), FILE_DISPOSITION_INFO_EX_CLASS, &disposition,
+                                             sizeof disposition))
+      return true;
+  }
+  // Otherwise the bit is cleared for the delete and put back when the delete fails.
+  ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  if (::DeleteFileW(wide.c_str())) return true;
+  const DWORD code = ::GetLastError();
+  ::SetFileAttributesW(wide.c_str(), attributes);
+  ::SetLastError(code);
+  return false;
 }
 
 Result<bool> remove_or_schedule(std::string_view path) {

@@ -11,8 +11,8 @@
 
 namespace qv {
 
-// Deletes the file now, its read-only attribute cleared first: Windows refuses to delete a
-// read-only file. False, with the thread's last error, when it stays.
+// Deletes the file now, a read-only one too (Windows refuses to delete those by name); a file
+// that stays keeps its read-only attribute. False, with the thread's last error, when it stays.
 bool delete_file_now(std::string_view path);
 
 // True when nothing is left at the path now (removed, or nothing was there); false when its

@@ -172,12 +172,53 @@ std::wstring absolute_form(const std::wstring& path) {
   return full;
 }
 
+// A "\\?\" path means its text exactly. Without the prefix it means the same only when it is on
+// a drive letter or a share and Windows would change none of its parts: no "." or "..", no
+// empty part, no "/", no part ending in a dot or a blank (which Windows drops). Any other
+// (a volume by its GUID, a device, "C:\a.") is kept as given.
+bool means_the_same_unprefixed(std::string_view verbatim) {
+  const std::string stripped = strip_verbatim_prefix(verbatim);
+  std::size_t start = 0;
+  if (stripped.size() >= 3 && stripped[1] == ':' && stripped[2] == '\\' &&
+      ((stripped[0] >= 'A' && stripped[0] <= 'Z') || (stripped[0] >= 'a' && stripped[0] <= 'z'))) {
+    start = 3;
+  } else if (verbatim.substr(4).starts_with("UNC\\")) {
+    start = 2;
+  } else {
+    return false;
+  }
+  if (stripped.find('/') != std::string::npos) return false;
+  std::string_view rest = std::string_view(stripped).substr(start);
+  if (rest.ends_with('\\')) rest.remove_suffix(1);
+  if (rest.empty()) return start == 3;
+  for (std::size_t at = 0;;) {
+    const std::size_t slash = rest.find('\\', at);
+    const std::string_view part = rest.substr(at, slash == std::string_view::npos ? slash : slash - at);
+    if (part.empty() || part == "." || part == ".." || part.back() == '.' || part.back() == ' ') return false;
+    if (slash == std::string_view::npos) return true;
+    at = slash + 1;
+  }
+}
+
+// Past MAX_PATH a program that does not opt into longer paths reaches a file only by its
+// "\\?\" form, which a full path takes when it means the same with it.
+std::wstring reachable(const std::wstring& full) {
+  if (full.size() < MAX_PATH) return full;
+  std::wstring verbatim = L"\\\\?\\" + full;
+  return means_the_same_unprefixed(from_wide(verbatim)) ? verbatim : full;
+}
+
 std::optional<std::wstring> long_name_of(const std::wstring& path) {
+  const std::wstring asked = reachable(path);
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length = ::GetLongPathNameW(asked.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return std::nullopt;
-    if (length < buffer.size()) return buffer.substr(0, length);
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      if (asked.size() != path.size() && buffer.starts_with(L"\\\\?\\")) buffer.erase(0, 4);
+      return buffer;
+    }
     buffer.assign(length, L'\0');
   }
 }
@@ -289,6 +330,7 @@ bool names_equal(std::string_view a, std::string_view b) {
 }
 
 std::string long_path(std::string_view path) {
+  if (path.starts_with("\\\\?\\") && !means_the_same_unprefixed(path)) return std::string(path);
   const std::wstring full = absolute_form(to_wide(strip_verbatim_prefix(path)));
   if (const std::optional<std::wstring> whole = long_name_of(full)) return from_wide(*whole);
   // Walked down from the root, one look per part, until the first part that is not there yet.
@@ -296,7 +338,7 @@ std::string long_path(std::string_view path) {
   for (std::size_t start = names_start(full); start < full.size();) {
     const std::size_t slash = full.find(L'\\', start);
     const std::size_t end = slash == std::wstring::npos ? full.size() : slash;
-    if (::GetFileAttributesW(full.substr(0, end).c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    if (::GetFileAttributesW(reachable(full.substr(0, end)).c_str()) == INVALID_FILE_ATTRIBUTES) break;
     existing = end;
     start = end + 1;
   }

@@ -88,7 +88,9 @@ bool names_equal(std::string_view a, std::string_view b);
 
 // The one spelling of a path: its full form (GetFullPathNameW, which also drops the trailing
 // dots and blanks Windows drops), without a "\\?\" prefix, with the long names of the part of it
-// that exists and the rest as given. A path whose full form cannot be had stays as it is.
+// that exists (past MAX_PATH too) and the rest as given. A path whose full form cannot be had
+// stays as it is, and so does a "\\?\" path that would mean another without its prefix (a
+// volume by its GUID, a device, "\\?\C:\a.", which names "a.", not "a").
 std::string long_path(std::string_view path);
 
 // True when `folder` is `path` or a folder above it, both in their long forms.
@@ -109,7 +111,9 @@ std::string join_path(std::string_view folder, std::string_view name);
 // tag).
 bool is_link(std::uint32_t attributes, std::uint32_t tag);
 
-// The full path of this process's program, however long, in its long form.
+// The full path of this process's program, however long, in its long form. Started from a path
+// past MAX_PATH, Windows gives it as "\\?\C:\..."; it comes back without the prefix, longer than
+// MAX_PATH, and so is never within an install folder, whose paths all fit.
 Result<std::string> own_program_path();
 
 #endif

@@ -16,13 +16,6 @@ namespace qv {
 
 namespace {
 
-// WINTRUST_DATA as Windows 8 and later define it, ending with the (unused) signature settings.
-struct TrustData {
-  WINTRUST_DATA data;
-  void* signature_settings;
-};
-static_assert(sizeof(TrustData) == 88);
-
 // wintrust.dll and crypt32.dll are no KnownDLLs: their functions come from the system folder.
 struct TrustApi {
   decltype(::WinVerifyTrust)* verify = nullptr;
@@ -68,6 +61,22 @@ class TrustState {
 
 }  // namespace
 
+SignerTrustData signer_trust_data(WINTRUST_FILE_INFO* file) {
+  SignerTrustData full{};
+  WINTRUST_DATA& data = full.data;
+  data.cbStruct = sizeof full;
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  // The answer is who signed the file, the same on a machine without a network: nothing is
+  // fetched, neither revocation lists nor missing certificates of the chain. Without the
+  // lifetime-signing flag a time-stamped signature stays valid after its certificate expired.
+  data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = file;
+  data.dwStateAction = WTD_STATEACTION_VERIFY;
+  return full;
+}
+
 Result<std::optional<std::string>> signer_name(std::string_view path) {
   static const Result<TrustApi> loaded = load_trust_api();
   if (!loaded) return forward(loaded);
@@ -76,14 +85,8 @@ Result<std::optional<std::string>> signer_name(std::string_view path) {
   WINTRUST_FILE_INFO file_info{};
   file_info.cbStruct = sizeof file_info;
   file_info.pcwszFilePath = file.c_str();
-  TrustData full{};
+  SignerTrustData full = signer_trust_data(&file_info);
   WINTRUST_DATA& data = full.data;
-  data.cbStruct = sizeof full;
-  data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
-  data.dwUnionChoice = WTD_CHOICE_FILE;
-  data.pFile = &file_info;
-  data.dwStateAction = WTD_STATEACTION_VERIFY;
 
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   const LONG verdict = api.verify(nullptr, &action, &data);

@@ -10,6 +10,10 @@
 
 #include "common/utf.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
@@ -381,6 +385,23 @@ const FontFace::Bitmap& FontCollection::glyph_bitmap(FontFace* face, int glyph, 
   return glyph_cache_.emplace(key, face->render(glyph, size_key / 4.0f, phase / 4.0f)).first->second;
 }
 
+#ifdef _WIN32
+namespace {
+
+std::string windows_fonts_folder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+  std::string windows =
+      length > 0 && length <= MAX_PATH
+          ? utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(folder), length))
+          : std::string("C:\\Windows");
+  if (!windows.empty() && windows.back() != '\\') windows += '\\';
+  return windows + "Fonts\\";
+}
+
+}  // namespace
+#endif
+
 bool FontCollection::add_system_fonts() {
   bool any = false;
   auto face = [&](const std::string& family, int weight, const std::string& path, int index = 0) {
@@ -390,11 +411,9 @@ bool FontCollection::add_system_fonts() {
     if (add_fallback(path, index, weight, language)) any = true;
   };
 #ifdef _WIN32
-  std::string fonts;
-  if (const char* windows = std::getenv("WINDIR"))
-    fonts = std::string(windows) + "\\Fonts\\";
-  else
-    fonts = "C:\\Windows\\Fonts\\";
+  // The Fonts folder of the Windows folder the system names, never one an environment
+  // variable names: the elevated setup parses only the fonts an administrator installed.
+  const std::string fonts = windows_fonts_folder();
   face("Segoe UI", 400, fonts + "segoeui.ttf");
   face("Segoe UI", 600, fonts + "seguisb.ttf");
   face("Segoe UI", 700, fonts + "segoeuib.ttf");
@@ -404,22 +423,24 @@ bool FontCollection::add_system_fonts() {
   fallback(fonts + "meiryo.ttc", 0, 400, "ja");
   fallback(fonts + "malgun.ttf", 0, 400, "ko");
   fallback(fonts + "tahoma.ttf");
-  const std::string debian = "Z:/usr/share/fonts/";
+  // Noto and DejaVu, where they are installed (as in the test machines' Windows).
+  const std::string &noto = fonts, &dejavu = fonts, &noto_cjk = fonts;
 #else
-  const std::string debian = "/usr/share/fonts/";
+  const std::string noto = "/usr/share/fonts/truetype/noto/", dejavu = "/usr/share/fonts/truetype/dejavu/",
+                    noto_cjk = "/usr/share/fonts/opentype/noto/";
 #endif
-  face("Noto Sans", 400, debian + "truetype/noto/NotoSans-Regular.ttf");
-  face("Noto Sans", 700, debian + "truetype/noto/NotoSans-Bold.ttf");
-  face("DejaVu Sans", 400, debian + "truetype/dejavu/DejaVuSans.ttf");
-  face("DejaVu Sans", 700, debian + "truetype/dejavu/DejaVuSans-Bold.ttf");
+  face("Noto Sans", 400, noto + "NotoSans-Regular.ttf");
+  face("Noto Sans", 700, noto + "NotoSans-Bold.ttf");
+  face("DejaVu Sans", 400, dejavu + "DejaVuSans.ttf");
+  face("DejaVu Sans", 700, dejavu + "DejaVuSans-Bold.ttf");
   // Noto Sans CJK's collections hold a face for each language's forms: JP, KR, SC, TC.
-  for (const auto& [file, weight] : {std::pair{"opentype/noto/NotoSansCJK-Regular.ttc", 400},
-                                     std::pair{"opentype/noto/NotoSansCJK-Bold.ttc", 700}}) {
+  for (const auto& [file, weight] :
+       {std::pair{"NotoSansCJK-Regular.ttc", 400}, std::pair{"NotoSansCJK-Bold.ttc", 700}}) {
     int index = 0;
     for (const char* language : {"ja", "ko", "zh_CN", "zh_TW"})
-      fallback(debian + file, index++, weight, language);
+      fallback(noto_cjk + file, index++, weight, language);
   }
-  fallback(debian + "truetype/dejavu/DejaVuSans.ttf");
+  fallback(dejavu + "DejaVuSans.ttf");
   return any;
 }
 

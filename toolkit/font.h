@@ -108,8 +108,8 @@ class FontCollection {
   Choice choose(const FontRequest& request, char32_t codepoint);
   FontFace* primary(const FontRequest& request);
 
-  // Debian's fonts (host) or the Windows Fonts folder first, then Debian's fonts seen through
-  // Wine's Z: drive; answers whether any face was found.
+  // Debian's fonts (host), or the fonts of the Windows folder's Fonts folder, Noto and DejaVu
+  // there too when installed; answers whether any face was found.
   bool add_system_fonts();
 
   // The coverage of a glyph at a pixel size and a quarter-pixel phase, cached.

@@ -686,6 +686,58 @@ constexpr TranslatedText folder_problem_too_long = translated({
      "資料夾。"},
 });
 
+constexpr TranslatedText folder_problem_ends_in_space = translated({
+    {"en",
+     "A folder name in the path ends in a space, which Windows does not always keep: choose a folder whose "
+     "names do not end in a space."},
+    {"be",
+     "Назва папкі ў шляху заканчваецца прабелам, які Windows захоўвае не заўсёды: выберыце папку, назвы ў "
+     "шляху да якой не заканчваюцца прабелам."},
+    {"de",
+     "Ein Ordnername im Pfad endet mit einem Leerzeichen, das Windows nicht immer beibehält: Wählen Sie "
+     "einen Ordner, dessen Namen nicht mit einem Leerzeichen enden."},
+    {"es",
+     "Un nombre de carpeta de la ruta termina en un espacio, que Windows no siempre conserva: elija una "
+     "carpeta cuyos nombres no terminen en un espacio."},
+    {"fr",
+     "Un nom de dossier du chemin se termine par une espace, que Windows ne conserve pas toujours\u00A0: "
+     "choisissez un dossier dont les noms ne se terminent pas par une espace."},
+    {"it",
+     "Un nome di cartella nel percorso termina con uno spazio, che Windows non conserva sempre: scegli una "
+     "cartella i cui nomi non terminino con uno spazio."},
+    {"ja",
+     "パスの\u200Bフォルダー名が\u200B空白で\u200B終わっています。\u200BWindowsは\u200Bこの空白を\u200B保たな"
+     "い\u200Bことが\u200Bあります。\u200B名前が\u200B空白で\u200B終わらない\u200Bフォルダーを\u200B選んでく"
+     "ださい。"},
+    {"ko",
+     "경로의 폴더 이름이 공백으로 끝나는데, Windows는 이 공백을 항상 유지하지는 않습니다. 이름이 공백으로 "
+     "끝나지 않는 폴더를 선택하세요."},
+    {"nl",
+     "Een mapnaam in het pad eindigt op een spatie, die Windows niet altijd behoudt: kies een map waarvan de "
+     "namen niet op een spatie eindigen."},
+    {"pl",
+     "Nazwa folderu w ścieżce kończy się spacją, której system Windows nie zawsze zachowuje: wybierz folder, "
+     "którego nazwy nie kończą się spacją."},
+    {"pt_BR",
+     "Um nome de pasta no caminho termina com um espaço, que o Windows nem sempre mantém: escolha uma pasta "
+     "cujos nomes não terminem com um espaço."},
+    {"ru",
+     "Имя папки в пути заканчивается пробелом, который Windows сохраняет не всегда: выберите папку, имена в "
+     "пути к которой не заканчиваются пробелом."},
+    {"tr",
+     "Yoldaki bir klasör adı, Windows’un her zaman korumadığı bir boşlukla bitiyor: adları boşlukla bitmeyen "
+     "bir klasör seçin."},
+    {"uk",
+     "Назва папки в шляху закінчується пробілом, який Windows зберігає не завжди: виберіть папку, назви в "
+     "шляху до якої не закінчуються пробілом."},
+    {"zh_CN",
+     "路径中的\u200B某个文件夹名\u200B以空格结尾，\u200B而 Windows "
+     "并不总会\u200B保留这个空格：\u200B请选择\u200B名称\u200B不以空格结尾的\u200B文件夹。"},
+    {"zh_TW",
+     "路徑中的\u200B某個資料夾名稱\u200B以空格結尾，\u200B而 Windows "
+     "不一定會\u200B保留這個空格：\u200B請選擇\u200B名稱\u200B不以空格結尾的\u200B資料夾。"},
+});
+
 // ---- Progress steps ----
 
 constexpr TranslatedText step_closing_app = translated({
@@ -2334,6 +2386,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"folder_problem_service_data", &folder_problem_service_data},
     {"folder_problem_percent", &folder_problem_percent},
     {"folder_problem_too_long", &folder_problem_too_long},
+    {"folder_problem_ends_in_space", &folder_problem_ends_in_space},
     {"step_closing_app", &step_closing_app},
     {"step_copying_files", &step_copying_files},
     {"step_installing_driver", &step_installing_driver},
@@ -2396,7 +2449,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
 };
-static_assert(std::size(ALL_TEXTS) == 87);
+static_assert(std::size(ALL_TEXTS) == 88);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

@@ -82,6 +82,35 @@ TEST_F(SetupLogFile, ReadOnlyOrLockedFileIsSkipped) {
   EXPECT_NE(contents().find("  written again\n"), std::string::npos);
 }
 
+// The console shows each line as the file keeps it, without the time: nothing that reaches one
+// but not the other turns a line, hides text or breaks its UTF-8.
+TEST_F(SetupLogFile, TheConsoleGetsTheFilesLine) {
+  const std::filesystem::path console = folder_ / "console.txt";
+  qv::UniqueFile out(::CreateFileW(console.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(out);
+  const HANDLE old_out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, out.get());
+  qv::set_console_attached();
+  // A disk name as the service gave it, escaped where it fills the line, then raw text that
+  // only the log's own escaping catches.
+  const std::string disk = "Scratch\n2026-01-02 03:04:05  uninstalled";
+  qv::write_log("ejecting " + qv::escape_control_characters(disk));
+  qv::write_log(std::string("busy\r\u202e\xFF\0end", 13));
+  ::SetStdHandle(STD_OUTPUT_HANDLE, old_out);
+  out.reset();
+  std::ifstream in(console, std::ios::binary);
+  std::stringstream shown;
+  shown << in.rdbuf();
+  const std::string want =
+      "ejecting Scratch\\n2026-01-02 03:04:05  uninstalled\nbusy\\r\\u202e\\xFF\\u0000end\n";
+  EXPECT_EQ(shown.str(), want);
+  std::istringstream lines(contents());
+  std::string unstamped;
+  for (std::string line; std::getline(lines, line);) unstamped += line.substr(21) + "\n";
+  EXPECT_EQ(unstamped, want);
+}
+
 TEST_F(SetupLogFile, NoTemporaryFolderMeansNoFile) {
   // A temporary folder that does not exist: nothing is written and nothing fails.
   ::SetEnvironmentVariableW(L"TMP", (folder_ / "missing").c_str());

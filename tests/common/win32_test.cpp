@@ -13,6 +13,20 @@ TEST(OsError, MessageThenCode) {
   EXPECT_EQ(qv::os_error(2).os_code, 2u);
 }
 
+// Some system messages run over lines (and translated ones more often than English ones).
+TEST(OsError, AMessageOfSeveralLinesIsOneLine) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"Access is denied.\r\n", "Access is denied."},
+      {"  The drive is not ready.\r\n\r\nInsert a disk.\r\n", "The drive is not ready. Insert a disk."},
+      {"first \r\n  second\nthird", "first second third"},
+      {"\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::one_line_message(c.text), c.line) << c.text;
+}
+
 TEST(OsError, ACodeWithoutAMessageIsNamedAlone) {
   // The customer bit: no system has a message for such a code.
   constexpr std::uint32_t code = 0x20001234;

@@ -82,6 +82,10 @@ TEST(CommandLine, AcceptedLines) {
 }
 
 TEST(CommandLine, RefusedLines) {
+  const std::string FOLDER_QUOTE = "--folder ";
+  const std::string FOLDER_QUOTE_END =
+      ": a folder holds no \", so a \\ before the closing quote made the quote part of the folder: leave "
+      "the last \\ out, as in \"--folder=C:\\Apps\"";
   struct Case {
     Args args;
     std::string error;
@@ -124,6 +128,11 @@ TEST(CommandLine, RefusedLines) {
       {{"--language=de\r"}, "unknown language de\\r"},
       {{"--quiet=\xE2\x80\xAEyes"}, "--quiet=\\u202eyes: --quiet takes no value"},
       {{"-u", "--folder=C:\\a\nb"}, "--folder=C:\\a\\nb: for an install, not with --uninstall"},
+      // A "\" before a closing quote keeps the quote and takes the next options into the value,
+      // as Windows splits "--folder=C:\Apps\" --quiet.
+      {{"--folder=C:\\Apps\" --quiet"}, FOLDER_QUOTE + "C:\\Apps\" --quiet" + FOLDER_QUOTE_END},
+      {{"--folder", "C:\\Apps\" --quiet"}, FOLDER_QUOTE + "C:\\Apps\" --quiet" + FOLDER_QUOTE_END},
+      {{"--quiet", "/folder:\"C:\\Apps"}, FOLDER_QUOTE + "\"C:\\Apps" + FOLDER_QUOTE_END},
   };
   for (const auto& c : cases) {
     const auto got = qv::parse_command_line(c.args);

@@ -24,6 +24,7 @@ constexpr std::optional SEMICOLON = qv::FolderProblem::HoldsSemicolon;
 constexpr std::optional SERVICE_DATA = qv::FolderProblem::ServiceData;
 constexpr std::optional PERCENT = qv::FolderProblem::HoldsPercent;
 constexpr std::optional TOO_LONG = qv::FolderProblem::TooLong;
+constexpr std::optional ENDS_IN_SPACE = qv::FolderProblem::EndsInSpace;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
@@ -70,6 +71,41 @@ TEST(InstallFolderCheck, Table) {
        SEMICOLON},
       {"a \"%\" in the path", [](const ScratchFolder& s) { return s / "x%OS%y\\Quolix RamDisk"; }, PERCENT},
       {"a \"%\" alone", [](const ScratchFolder& s) { return s / "100%\\Quolix RamDisk"; }, PERCENT},
+      // Windows keeps a blank at the end of a name only inside a path, where Explorer cannot
+      // handle it; at the path's end it drops it, as it drops a trailing dot anywhere.
+      {"a folder name ending in a space", [](const ScratchFolder& s) { return s / "Apps \\Quolix RamDisk"; },
+       ENDS_IN_SPACE},
+      {"a folder name ending in a space that exists",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Apps");
+         return s / "Apps \\Quolix RamDisk";
+       },
+       ENDS_IN_SPACE},
+      {"a folder chosen with a space at its end", [](const ScratchFolder& s) { return s / "Apps\\ \\"; },
+       ENDS_IN_SPACE},
+      {"a space at the path's end", [](const ScratchFolder& s) { return s / "Quolix RamDisk "; }, NONE},
+      {"a folder name ending in a dot",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Apps");
+         return s / "Apps.\\Quolix RamDisk";
+       },
+       NONE},
+      // Forms of a path that are on no drive letter, or mean another place without "\\?\\".
+      {"a volume by its GUID",
+       [](const ScratchFolder&) {
+         return std::string("\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\Tools\\Quolix RamDisk");
+       },
+       NOT_LOCAL},
+      {"a device path",
+       [](const ScratchFolder&) {
+         return std::string("\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Tools\\Quolix RamDisk");
+       },
+       NOT_LOCAL},
+      {"a \"\\\\?\\\" path with a name ending in a dot",
+       [](const ScratchFolder& s) { return "\\\\?\\" + qv::long_path(s.path()) + "\\a.\\Quolix RamDisk"; },
+       NOT_LOCAL},
+      {"a \"\\\\?\\\" path on a drive letter",
+       [](const ScratchFolder& s) { return "\\\\?\\" + qv::long_path(s.path()) + "\\Quolix RamDisk"; }, NONE},
       {"a folder as long as the files in it allow",
        [](const ScratchFolder& s) { return folder_of_length(s, LONGEST_FOLDER); }, NONE},
       {"one unit longer", [](const ScratchFolder& s) { return folder_of_length(s, LONGEST_FOLDER + 1); },

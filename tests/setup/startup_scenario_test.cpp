@@ -31,6 +31,26 @@ TEST_F(Startup, BadCommandLineLogsTheUsage) {
   EXPECT_NE(read_log().find("  --quiet=yes: --quiet takes no value\nusage: "), std::string::npos);
 }
 
+TEST_F(Startup, FolderWithAQuoteIsAUsageError) {
+  // Windows reads the "\\" before the closing quote as a quote kept in the value.
+  const auto run = run_setup(L"\"--folder=C:\\Apps\\\" --quiet", 20000);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 87u);
+  EXPECT_NE(read_log().find("  --folder C:\\Apps\" --quiet: a folder holds no \", so a \\ before the closing "
+                            "quote made the quote part of the folder: leave the last \\ out, as in "
+                            "\"--folder=C:\\Apps\"\nusage: "),
+            std::string::npos)
+      << read_log();
+}
+
+// Checked in this process: run_setup sets the mode before anything it does touches a file or a
+// volume, here the log of a refused command line.
+TEST_F(Startup, CriticalErrorsFailTheCall) {
+  ::SetErrorMode(0);
+  EXPECT_EQ(qv::run_setup({"--bogus"}), 87u);
+  EXPECT_NE(::GetErrorMode() & SEM_FAILCRITICALERRORS, 0u);
+}
+
 TEST_F(Startup, RunsAppendToOneLog) {
   run_setup(L"--bogus");
   const std::string first = read_log();

@@ -306,19 +306,34 @@ TEST_F(WindowHandlers, APickedFolderGetsTheProductFolderAndIsCheckedAgain) {
   EXPECT_EQ(w->folder.get().str(), "D:\\Tools\\Quolix RamDisk");
 }
 
-// The folder of "--folder=C:\x%OS%y" through the real check: the window names the "%" in every
-// language it can show, and nothing can start.
-TEST_F(WindowHandlers, AFolderWithAPercentIsRefusedInEveryLanguage) {
+// Folders refused by the real check for what their path holds: the window names the reason in
+// every language it can show, and nothing can start.
+TEST_F(WindowHandlers, AFolderRefusedForItsPathIsNamedInEveryLanguage) {
+  const struct {
+    const char* typed;
+    const char* folder;
+    FolderProblem problem;
+    const ui::TranslatedText& text;
+  } cases[] = {
+      {"C:\\x%OS%y", "C:\\x%OS%y\\Quolix RamDisk", FolderProblem::HoldsPercent,
+       ui::texts::folder_problem_percent},
+      // Chosen as "C:\Apps " its product folder has a name ending in a space inside the path.
+      {"C:\\Apps ", "C:\\Apps \\Quolix RamDisk", FolderProblem::EndsInSpace,
+       ui::texts::folder_problem_ends_in_space},
+  };
   const WindowServices real = real_window_services(std::make_shared<JobThread>());
-  set_install_folder(*w, default_install_folder("C:\\x%OS%y"), real);
-  EXPECT_EQ(w->folder.get().str(), "C:\\x%OS%y\\Quolix RamDisk");
-  EXPECT_EQ(w->folder_problem.get(), ui::folder_problem_value(FolderProblem::HoldsPercent));
-  EXPECT_FALSE(w->can_start.get());
-  std::optional<std::string> choice;
-  for (int index = 0; index < static_cast<int>(LANGUAGES.size()); ++index) {
-    choose_language(*w, choice, index);
-    EXPECT_EQ(w->folder_problem_text.get().str(), ui::lookup_text(ui::texts::folder_problem_percent, index))
-        << LANGUAGES[static_cast<std::size_t>(index)].code;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    set_install_folder(*w, default_install_folder(c.typed), real);
+    EXPECT_EQ(w->folder.get().str(), c.folder);
+    EXPECT_EQ(w->folder_problem.get(), ui::folder_problem_value(c.problem));
+    EXPECT_FALSE(w->can_start.get());
+    std::optional<std::string> choice;
+    for (int index = 0; index < static_cast<int>(LANGUAGES.size()); ++index) {
+      choose_language(*w, choice, index);
+      EXPECT_EQ(w->folder_problem_text.get().str(), ui::lookup_text(c.text, index))
+          << LANGUAGES[static_cast<std::size_t>(index)].code;
+    }
   }
 }
 

@@ -122,6 +122,41 @@ TEST(RemoveOrSchedule, NothingThereIsRemovedAndNothingIsScheduled) {
   EXPECT_FALSE(scheduled_for_deletion(folder / "read-only.txt"));
 }
 
+bool read_only(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(qv::to_wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// The read-only bit belongs to the file, not to one of its names: a delete that fails leaves it,
+// and so does one that removes a name while another hard link stays.
+TEST(DeleteFileNow, AReadOnlyFileThatStaysKeepsTheBit) {
+  if (second_phase()) GTEST_SKIP();
+  ScratchFolder folder("delete-read-only");
+  qv::test::make_folder(folder / "tree");
+  const std::string held_path = folder / "tree\\held.txt";
+  HeldFile held(held_path);
+  ASSERT_TRUE(held.held());
+  ASSERT_TRUE(::SetFileAttributesW(qv::to_wide(held_path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(qv::delete_file_now(held_path));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(read_only(held_path));
+  EXPECT_EQ(qv::remove_folder_tree(folder / "tree", qv::Leftovers::Stay).size(), 2u);
+  EXPECT_TRUE(read_only(held_path)) << "after a tree removal that left it";
+  held.release();
+
+  const std::string first = folder / "first.txt", second = folder / "second.txt";
+  qv::test::write_file(first, "linked");
+  ASSERT_TRUE(::CreateHardLinkW(qv::to_wide(second).c_str(), qv::to_wide(first).c_str(), nullptr));
+  ASSERT_TRUE(::SetFileAttributesW(qv::to_wide(first).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(qv::delete_file_now(first));
+  EXPECT_FALSE(exists(first));
+  // Wine has no delete that ignores the bit, so the other name loses it there, as on Windows
+  // before 1809.
+  if (!qv::test::running_on_wine()) EXPECT_TRUE(read_only(second));
+  ::SetFileAttributesW(qv::to_wide(held_path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(qv::to_wide(second).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(RemoveOrSchedule, AFailedLookupIsAnErrorNotARemoval) {
   if (second_phase()) GTEST_SKIP();
   ScratchFolder folder("remove-bad");

@@ -144,6 +144,50 @@ TEST(LongPath, OneSpellingOfAFolder) {
   EXPECT_FALSE(qv::long_path_within(long_name, long_name + "-other\\x"));
 }
 
+// A "\\?\" path keeps its exact meaning: it loses the prefix only where nothing changes with it.
+TEST(LongPath, VerbatimFormsKeepTheirMeaning) {
+  ScratchFolder folder("long-path-verbatim");
+  const std::string here = qv::long_path(folder.path());
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\Tools",
+       "\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\Tools"},
+      {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Tools",
+       "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Tools"},
+      // Without the prefix Windows would read these otherwise: C:\a, C:\c, x in the current folder.
+      {"\\\\?\\C:\\a.", "\\\\?\\C:\\a."},
+      {"\\\\?\\C:\\b\\..\\c", "\\\\?\\C:\\b\\..\\c"},
+      {"\\\\?\\x", "\\\\?\\x"},
+      {"\\\\?\\" + here + "\\missing", here + "\\missing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::long_path(c.path), c.expected) << c.path;
+}
+
+// A program started from a folder past MAX_PATH is named "\\?\C:\..." by Windows; its long form
+// is had all the same. (Wine reaches such paths without the prefix too, so the failure this
+// guards against shows only on Windows.)
+TEST(LongPath, PastMaxPathTheLongNamesAreFound) {
+  ScratchFolder folder("long-path-deep");
+  std::string deep = qv::long_path(folder.path());
+  while (deep.size() < MAX_PATH) {
+    deep += "\\" + std::string(60, 'd');
+    ASSERT_TRUE(::CreateDirectoryW(qv::to_wide("\\\\?\\" + deep).c_str(), nullptr)) << deep;
+  }
+  const std::string long_name = deep + "\\a folder with a long name";
+  ASSERT_TRUE(::CreateDirectoryW(qv::to_wide("\\\\?\\" + long_name).c_str(), nullptr));
+  wchar_t short_form[2048] = {};
+  const DWORD length = ::GetShortPathNameW(qv::to_wide("\\\\?\\" + long_name).c_str(), short_form, 2048);
+  ASSERT_GT(length, 0u);
+  const std::string short_path =
+      qv::strip_verbatim_prefix(qv::from_wide(std::wstring_view(short_form, length)));
+  ASSERT_FALSE(short_path.ends_with("a folder with a long name")) << short_path;
+  EXPECT_EQ(qv::long_path("\\\\?\\" + short_path + "\\QuolixRamDiskSetup.exe"),
+            long_name + "\\QuolixRamDiskSetup.exe");
+  EXPECT_EQ(qv::long_path(short_path), long_name);
+}
+
 // One look per part at most, and none past the first part that is not there: a path of 6,500
 // parts is no deeper a walk than one of two.
 TEST(LongPath, APathOfManyPartsIsWalkedInALoop) {
