@@ -28,8 +28,9 @@ bool ends_a_removal(const std::string& line) {
 // The removal's own copy removes itself after it has ended; a removal from elsewhere follows.
 void remove_within(DWORD limit, bool service_silent) {
   remove_log();
-  const Run run = exists(installed_setup()) ? run_program(installed_setup(), L"--uninstall --quiet", limit)
-                                            : run_setup(L"--uninstall --quiet", limit);
+  const test::Run run = exists(installed_setup())
+                            ? run_program(installed_setup(), L"--uninstall --quiet", limit)
+                            : run_setup(L"--uninstall --quiet", limit);
   const std::string log = read_log();
   const LogOnFailure shown(log);
   ASSERT_FALSE(run.timed_out);
@@ -60,7 +61,7 @@ TEST(SilentService, AnUpdateEndsWithItsErrorAndChangesNothing) {
   const PrefixRecord before = record_prefix();
   write_service_scenario(SILENT_STATUS);
   remove_log();
-  const Run run = run_setup(L"--quiet", EIGHT_MINUTES);
+  const test::Run run = run_setup(L"--quiet", EIGHT_MINUTES);
   const std::string log = read_log();
   {
     const LogOnFailure shown(log);

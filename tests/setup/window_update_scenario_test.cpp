@@ -36,6 +36,34 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
 }
 
+// The pre-check asks the service beside the window: one that holds its answer back neither
+// keeps the window from showing nor lets the update start before the question has ended.
+TEST(WindowUpdate, AServiceHoldingItsAnswerBackLeavesTheWindowGoing) {
+  install_quietly();
+  {
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
+  }
+  write_service_scenario(R"({"delays":{"status":3600000}})");
+  remove_log();
+  SetupProcess setup = start_setup(L"--update");
+  // Well before the client gives the service up.
+  HWND hwnd = wait_for_window(setup, 30s);
+  const bool started_early = read_log().find("installing 1.3.1") != std::string::npos;
+  const bool gave_up = wait_for_log("the RamDisk service did not answer \"status\" within 60 s", 120s);
+  const bool started = wait_for_log("installing 1.3.1", 60s);
+  const bool failed = wait_for_log("failed: asking the RamDisk service for the RAM disks: ", 120s);
+  end_setup(setup);
+  const LogOnFailure shown(read_log());
+  EXPECT_NE(hwnd, nullptr);
+  EXPECT_FALSE(started_early);
+  EXPECT_TRUE(gave_up);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.2.0");
+}
+
 TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   install_quietly();
   remove_log();
