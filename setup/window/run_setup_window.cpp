@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -142,8 +141,8 @@ void show_service_disks(SetupWindow& w, const MachineState& state, AutoStart& st
 // The service's answer as the thread that asked for it hands it over.
 struct ServiceAnswer {
   std::mutex mutex;
-  std::condition_variable arrived;
   std::optional<MachineState> state;
+  UniqueHandle arrived{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // The service is asked on a thread of its own: it may take its time to answer, and the window
@@ -160,7 +159,7 @@ std::shared_ptr<ServiceAnswer> ask_service_beside(const WindowWeak& weak, Machin
       std::lock_guard lock(answer->mutex);
       answer->state = state;
     }
-    answer->arrived.notify_all();
+    if (answer->arrived) ::SetEvent(answer->arrived.get());
     (void)toolkit::EventLoop::post_to_main([show, state = std::move(state)] { show(state); });
   };
   try {
@@ -173,11 +172,16 @@ std::shared_ptr<ServiceAnswer> ask_service_beside(const WindowWeak& weak, Machin
 
 // A service that answers at once is shown with the first frame, as if it had been asked here.
 void take_a_quick_answer(SetupWindow& w, ServiceAnswer& answer, AutoStart& start) {
-  std::unique_lock lock(answer.mutex);
-  if (!answer.arrived.wait_for(lock, QUICK_ANSWER, [&] { return answer.state.has_value(); })) return;
-  const MachineState state = *answer.state;
-  lock.unlock();
-  show_service_disks(w, state, start);
+  if (!answer.arrived || ::WaitForSingleObject(answer.arrived.get(),
+                                               static_cast<DWORD>(QUICK_ANSWER.count())) != WAIT_OBJECT_0) {
+    return;
+  }
+  std::optional<MachineState> state;
+  {
+    std::lock_guard lock(answer.mutex);
+    state = answer.state;
+  }
+  if (state) show_service_disks(w, *state, start);
 }
 
 struct WindowSetUp {
@@ -190,7 +194,7 @@ struct WindowSetUp {
 WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   RECT now{};
   ::GetWindowRect(adapter.hwnd(), &now);
-  WindowSetUp setup{now.left, now.top, false};
+  WindowSetUp setup{now.left, now.top, nullptr};
   POINT cursor{};
   ::GetCursorPos(&cursor);
   HMONITOR monitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);

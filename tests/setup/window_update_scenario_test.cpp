@@ -48,16 +48,17 @@ TEST(WindowUpdate, AServiceHoldingItsAnswerBackLeavesTheWindowGoing) {
   write_service_scenario(R"({"delays":{"status":3600000}})");
   remove_log();
   SetupProcess setup = start_setup(L"--update");
-  // Well before the client gives the service up.
-  HWND hwnd = wait_for_window(setup, 30s);
-  const bool started_early = read_log().find("installing 1.3.1") != std::string::npos;
+  HWND hwnd = wait_for_window(setup, 120s);
+  // What the log holds as the window shows: the question is still open, nothing has started.
+  const std::string log_at_show = read_log();
   const bool gave_up = wait_for_log("the RamDisk service did not answer \"status\" within 60 s", 120s);
   const bool started = wait_for_log("installing 1.3.1", 60s);
   const bool failed = wait_for_log("failed: asking the RamDisk service for the RAM disks: ", 120s);
   end_setup(setup);
   const LogOnFailure shown(read_log());
   EXPECT_NE(hwnd, nullptr);
-  EXPECT_FALSE(started_early);
+  EXPECT_EQ(log_at_show.find("did not answer"), std::string::npos) << log_at_show;
+  EXPECT_EQ(log_at_show.find("installing"), std::string::npos) << log_at_show;
   EXPECT_TRUE(gave_up);
   EXPECT_TRUE(started);
   EXPECT_TRUE(failed);
