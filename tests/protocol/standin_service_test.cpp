@@ -197,10 +197,11 @@ TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
   UniqueServiceHandle service(
       ::OpenServiceW(manager.get(), SERVICE_NAME, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS));
   ASSERT_TRUE(service);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    const bool held_answer = round % 4 == 3;
-    write_scenario(held_answer ? R"({"delays":{"status":3600000}})" : SCENARIO);
+    const bool held_answer = round % 3 == 2;
+    const char* scenarios[] = {SCENARIO, R"({"pipe_gap":300})", R"({"delays":{"status":3600000}})"};
+    write_scenario(scenarios[round % 3]);
     if (settled_state(service.get(), milliseconds(10000)) != SERVICE_RUNNING) {
       ASSERT_TRUE(::StartServiceW(service.get(), 0, nullptr));
       ASSERT_EQ(settled_state(service.get(), milliseconds(10000)), static_cast<DWORD>(SERVICE_RUNNING));
@@ -210,7 +211,8 @@ TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
       waiting = std::thread([] { (void)call_service(Request{Request::Status{}}); });
       ASSERT_TRUE(holds_within([] { return read_request_log().find("status") != std::string::npos; }));
     } else {
-      // A client that comes and goes: the loop is then on its way to the next instance.
+      // A client that comes and goes: the loop is then on its way to the next instance (and
+      // held there for a while with a gap).
       auto status = call_service(Request{Request::Status{}});
       ASSERT_TRUE(status) << status.error().message;
     }

@@ -10,6 +10,7 @@
 //     "replies": { "<request kind>": "<the whole reply text, sent as it is>" or [<its bytes>] },
 //     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> },
 //     "install": "<reason>"   (with "install": fails with this reason before registering)
+//     "pipe_gap": <milliseconds the pipe loop waits after a client before its next instance>
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
@@ -262,6 +263,9 @@ bool client_connected(HANDLE pipe) {
 void serve_pipe() {
   bool first = true;
   while (!stopping()) {
+    // The scenario may hold the loop between one client and the next instance, the place where
+    // a stop finds no instance listening.
+    if (!first) ::Sleep(load_scenario().value("pipe_gap", 0u));
     HANDLE pipe = ::CreateNamedPipeW(
         PIPE_NAME, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
