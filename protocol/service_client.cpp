@@ -1,5 +1,6 @@
 #include "protocol/service_client.h"
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -99,34 +100,113 @@ DeclineWait what_to_wait_for(const Result<Response>& reply) {
   return wait;
 }
 
-Result<UniqueFile> connect(const std::wstring& pipe) {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string span_text(milliseconds span) {
+  if (span.count() % 1000 == 0) return std::to_string(span.count() / 1000) + " s";
+  return std::to_string(span.count()) + " ms";
+}
+
+DWORD left_until(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+// The call's bound ran out: logged with what the service left unanswered.
+std::unexpected<Error> unanswered(const Request& request, milliseconds limit, bool connected) {
+  const std::string within = span_text(limit);
+  if (connected) {
+    write_log(fill("the RamDisk service did not answer \"{}\" within {}", request_tag(request), within));
+    return talking("no answer within " + within, NO_ANSWER_CODE);
+  }
+  write_log(fill("the RamDisk service did not take the connection for \"{}\" within {}", request_tag(request),
+                 within));
+  return talking("no connection within " + within, NO_ANSWER_CODE);
+}
+
+struct Connection {
+  UniqueFile pipe;
+  bool timed_out = false;
+};
+
+Result<Connection> connect(const std::wstring& pipe, Clock::time_point deadline) {
   for (;;) {
-    // A plain synchronous handle. The service may act as its caller; what guards the caller is
-    // that nothing is sent before the server is known to be the service's own process.
-    HANDLE h = ::CreateFileW(pipe.c_str(), PIPE_ACCESS, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return UniqueFile(h);
+    // Overlapped, so that every transfer can be bounded. The service may act as its caller;
+    // what guards the caller is that nothing is sent before the server is known to be the
+    // service's own process.
+    HANDLE h =
+        ::CreateFileW(pipe.c_str(), PIPE_ACCESS, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return Connection{UniqueFile(h)};
     DWORD error = ::GetLastError();
     if (error != ERROR_PIPE_BUSY) return fail(service_not_running(error), error);
-    if (!::WaitNamedPipeW(pipe.c_str(), 5000))
+    const DWORD left = left_until(deadline);
+    if (left == 0) return Connection{UniqueFile(), true};
+    if (!::WaitNamedPipeW(pipe.c_str(), std::min<DWORD>(5000, left))) {
+      if (left <= 5000) return Connection{UniqueFile(), true};
       return fail(service_not_running(ERROR_PIPE_BUSY), ERROR_PIPE_BUSY);
+    }
   }
 }
 
-Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoint) {
+// One overlapped read or write, waited for until the deadline and cancelled after it.
+struct Transfer {
+  DWORD bytes = 0;
+  DWORD error = 0;  // 0 when it succeeded
+  bool timed_out = false;
+};
+
+Transfer transfer(HANDLE pipe, bool reading, void* data, DWORD size, Clock::time_point deadline) {
+  Transfer t;
+  UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event) {
+    t.error = ::GetLastError();
+    return t;
+  }
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = event.get();
+  const BOOL done = reading ? ::ReadFile(pipe, data, size, nullptr, &overlapped)
+                            : ::WriteFile(pipe, data, size, nullptr, &overlapped);
+  if (!done) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_IO_PENDING) {
+      t.error = error;
+      return t;
+    }
+    if (::WaitForSingleObject(event.get(), left_until(deadline)) != WAIT_OBJECT_0) {
+      ::CancelIoEx(pipe, &overlapped);
+      t.timed_out = true;
+    }
+  }
+  // Waits for the cancelled transfer too: the record and the buffer must outlive it.
+  if (::GetOverlappedResult(pipe, &overlapped, &t.bytes, TRUE)) {
+    t.timed_out = false;  // it finished as the time ran out
+    return t;
+  }
+  const DWORD error = ::GetLastError();
+  if (t.timed_out && error == ERROR_OPERATION_ABORTED) return t;
+  t.timed_out = false;
+  t.error = error;
+  return t;
+}
+
+Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoint, milliseconds limit) {
   auto text = encode_request(request);
   if (!text) return forward(text);
 
-  auto pipe = connect(to_wide(endpoint.pipe));
-  if (!pipe) return forward(pipe);
+  auto connection = connect(to_wide(endpoint.pipe), Clock::now() + limit);
+  if (!connection) return forward(connection);
+  if (connection->timed_out) return unanswered(request, limit, false);
+  const HANDLE pipe = connection->pipe.get();
   DWORD mode = PIPE_READMODE_MESSAGE;
-  if (!::SetNamedPipeHandleState(pipe->get(), &mode, nullptr, nullptr)) {
+  if (!::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
     DWORD error = ::GetLastError();
     return fail(service_not_running(error), error);
   }
 
   // Nothing is sent to a process that is not the service: a request may carry a password.
   ULONG server = 0;
-  bool known = ::GetNamedPipeServerProcessId(pipe->get(), &server) != FALSE;
+  bool known = ::GetNamedPipeServerProcessId(pipe, &server) != FALSE;
   std::optional<DWORD> expected = endpoint.server_process ? endpoint.server_process() : std::nullopt;
   if (!known || !expected || server != *expected) {
     write_log(fill("the service pipe is served by process {}, not by the RamDisk service ({})",
@@ -135,30 +215,28 @@ Result<Response> exchange(const Request& request, const ServiceEndpoint& endpoin
     return talking("the pipe is not served by the RamDisk service");
   }
 
-  DWORD written = 0;
-  if (!::WriteFile(pipe->get(), text->data(), static_cast<DWORD>(text->length()), &written, nullptr)) {
-    DWORD error = ::GetLastError();
-    return talking(os_error_text(error), error);
-  }
-  if (written != text->length()) return talking("message cut short");
+  const Clock::time_point deadline = Clock::now() + limit;
+  const Transfer sent = transfer(pipe, false, text->data(), static_cast<DWORD>(text->length()), deadline);
+  if (sent.timed_out) return unanswered(request, limit, true);
+  if (sent.error) return talking(os_error_text(sent.error), sent.error);
+  if (sent.bytes != text->length()) return talking("message cut short");
 
   std::string reply;
-  DWORD got = 0;
-  if (!::ReadFile(pipe->get(), nullptr, 0, &got, nullptr)) {
-    DWORD error = ::GetLastError();
-    if (error != ERROR_MORE_DATA) return talking(os_error_text(error), error);
+  const Transfer first = transfer(pipe, true, nullptr, 0, deadline);
+  if (first.timed_out) return unanswered(request, limit, true);
+  if (first.error) {
+    if (first.error != ERROR_MORE_DATA) return talking(os_error_text(first.error), first.error);
     DWORD left = 0;
-    if (!::PeekNamedPipe(pipe->get(), nullptr, 0, nullptr, nullptr, &left)) {
-      error = ::GetLastError();
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, &left)) {
+      DWORD error = ::GetLastError();
       return talking(os_error_text(error), error);
     }
     if (left > MAX_REPLY_SIZE) return talking("message too large");
     reply.assign(left, '\0');
-    if (!::ReadFile(pipe->get(), reply.data(), left, &got, nullptr)) {
-      error = ::GetLastError();
-      return talking(os_error_text(error), error);
-    }
-    if (got != left) return talking("message cut short");
+    const Transfer rest = transfer(pipe, true, reply.data(), left, deadline);
+    if (rest.timed_out) return unanswered(request, limit, true);
+    if (rest.error) return talking(os_error_text(rest.error), rest.error);
+    if (rest.bytes != left) return talking("message cut short");
   }
 
   auto envelope = read_reply(reply);
@@ -195,7 +273,7 @@ Result<Response> call_service(const Request& request, const ServiceCallOptions& 
   if (options.autoplay.is_ram_disk_path && makes_a_volume_appear(request) && should_decline_autoplay()) {
     decliner.start(options.autoplay);
   }
-  Result<Response> reply = exchange(request, options.endpoint);
+  Result<Response> reply = exchange(request, options.endpoint, options.answer_limit);
   decliner.finish(what_to_wait_for(reply));
   return reply;
 }

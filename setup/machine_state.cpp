@@ -18,8 +18,9 @@ DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState dri
 }
 
 #ifdef _WIN32
-MachineState probe_machine_state() {
-  MachineState state;
+MachineProbe probe_machine_at_once() {
+  MachineProbe probe;
+  MachineState& state = probe.state;
   state.installed_version = read_uninstall_value("DisplayVersion");
   const auto problem = [&](StartupProblem p) { state.problem = p; };
   if (!is_elevated()) {
@@ -31,18 +32,28 @@ MachineState probe_machine_state() {
   } else if (!payload_files()) {
     problem(StartupProblem::NoPayload);
   }
-  if (state.problem) return state;
+  if (state.problem) return probe;
 
-  const DriverState driver_state = query_driver_disks();
-  const bool must_install = read_inf_driver_ver(driver_state);
-  const auto disks = query_service_disks(must_install, driver_state);
+  probe.driver_state = query_driver_disks();
+  probe.must_install = read_inf_driver_ver(probe.driver_state);
+  probe.ask_service = true;
+  state.driver_disks = driver_disks_for(probe.must_install, false, probe.driver_state);
+  state.other_driver = probe.driver_state == DriverState::OtherInterface;
+  return probe;
+}
+
+MachineState with_service_disks(MachineProbe probe) {
+  MachineState& state = probe.state;
+  if (!probe.ask_service) return std::move(state);
+  const auto disks = query_service_disks(probe.must_install, probe.driver_state);
   if (disks) {
     for (const ServiceDisk& disk : *disks) state.service_disks.push_back(disk.name);
   }
-  state.driver_disks = driver_disks_for(must_install, !state.service_disks.empty(), driver_state);
-  state.other_driver = driver_state == DriverState::OtherInterface;
-  return state;
+  state.driver_disks = driver_disks_for(probe.must_install, !state.service_disks.empty(), probe.driver_state);
+  return std::move(state);
 }
+
+MachineState probe_machine_state() { return with_service_disks(probe_machine_at_once()); }
 #endif
 
 }  // namespace qv

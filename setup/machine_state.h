@@ -26,9 +26,24 @@ struct MachineState {
   std::optional<StartupProblem> problem;
 };
 
+// The pre-check in two halves: what the machine tells at once, and the service's disks, for
+// which the service may be started and asked. The window shows the first half while the
+// second waits for the service.
+struct MachineProbe {
+  MachineState state;  // no disks yet
+  bool ask_service = false;
+  bool must_install = false;
+  DriverState driver_state = DriverState::NotFound;
+};
+
 DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState driver_state);
 
+#ifdef _WIN32
 // Never fails: every failure shows as a problem or a neutral field.
 MachineState probe_machine_state();
+MachineProbe probe_machine_at_once();
+// The probe's state with the disks the service reports, when it is to be asked.
+MachineState with_service_disks(MachineProbe probe);
+#endif
 
 }  // namespace qv

@@ -344,8 +344,12 @@ Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState
       return disks;
     }
   }
-  return fail(fill("asking the RamDisk service for the RAM disks: {}", protocol::unexpected_answer(reply)));
+  // The call's code stays, so that a service that did not answer can be told from one that refused.
+  return fail(fill("asking the RamDisk service for the RAM disks: {}", protocol::unexpected_answer(reply)),
+              reply ? 0 : reply.error().os_code);
 }
+
+bool service_did_not_answer(const Error& error) { return protocol::no_answer(error); }
 
 Status eject_disks_via_service(const std::vector<ServiceDisk>& disks) {
   return eject_each_disk(

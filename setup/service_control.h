@@ -79,6 +79,8 @@ Status delete_service(MonotonicClock& clock = steady_clock());
 Status register_service(const std::string& install_folder);
 Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState driver_state);
 Status eject_disks_via_service(const std::vector<ServiceDisk>& disks);
+// The service took the question and did not answer in time (not: it refused, or does not run).
+bool service_did_not_answer(const Error& error);
 #endif
 
 }  // namespace qv

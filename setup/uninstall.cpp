@@ -254,7 +254,9 @@ class UninstallJob {
     const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
     if (!disks) {
-      if (existed) return forward(disks);
+      // A service that took the question and gave no answer cannot eject either: the Service
+      // Control Manager stops it as it would one that does not exist.
+      if (existed && !service_did_not_answer(disks.error())) return forward(disks);
       write_log(disks.error().message);
     } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
       return forward(ejected);

@@ -260,7 +260,8 @@ void SetupWindow::init_properties() {
       [this] { return installed_version.get().view() == this_version.get().view(); });
   folder_choosable.set_binding([this] { return installed_version.get().empty() && !uninstalling.get(); });
   can_start.set_binding([this] {
-    return startup_problem.get() == 0 && (!folder_choosable.get() || folder_problem.get() == 0);
+    return startup_problem.get() == 0 && !checking_machine.get() &&
+           (!folder_choosable.get() || folder_problem.get() == 0);
   });
   caption_buttons_width.set_binding([this] { return title_bar.buttons_h.get().min; });
   folder_dialog_title.set_binding([] { return SharedString(tr(texts::folder_dialog_title)); });

@@ -92,6 +92,8 @@ class SetupWindow final : public toolkit::Component {
   Property<int> progress_step{0};
   Property<bool> rolled_back{true};
   Property<bool> uninstalling{false};
+  // The service's disks are still being asked for: nothing may start before they are known.
+  Property<bool> checking_machine{false};
   Property<SharedString> this_version;
   Property<float> min_width{560.0f};
   Property<float> preferred_height{360.0f};

@@ -9,9 +9,13 @@
 #include <shellscalingapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "common/languages.h"
@@ -47,6 +51,8 @@ using toolkit::Win32WindowAdapter;
 using ui::SetupWindow;
 
 constexpr int PROGRAM_ICON = 1;
+// How long the window waits for the service's disks before it shows without them.
+constexpr std::chrono::milliseconds QUICK_ANSWER{2000};
 
 bool environment_has(std::string_view name) {
   return ::GetEnvironmentVariableW(to_wide(name).c_str(), nullptr, 0) != 0;
@@ -104,9 +110,83 @@ void fill_options(SetupWindow& w, const CommandLine& line, const MachineState& s
   choices.options_from_window = false;
 }
 
+// An update started with --update begins by itself once the window has been shown and the
+// service's disks are known, whichever comes last. Main thread only.
+struct AutoStart {
+  bool update = false;
+  std::optional<StartupProblem> problem;
+  bool shown = false;
+  bool checked = false;
+};
+
+void start_by_itself(SetupWindow& w, AutoStart& start) {
+  if (!start.shown || !start.checked) return;
+  if (!auto_start_update(start.update, start.problem, w.can_start.get_untracked(),
+                         w.installed_driver_kind.get_untracked(), w.disk_count.get_untracked(),
+                         w.driver_replaced_at_restart.get_untracked())) {
+    return;
+  }
+  if (w.page.get_untracked() == PAGE_START && !w.uninstalling.get_untracked()) w.start_job.call();
+}
+
+void show_service_disks(SetupWindow& w, const MachineState& state, AutoStart& start) {
+  if (start.checked) return;
+  w.disk_count.set(static_cast<int>(state.service_disks.size()));
+  w.installed_driver_kind.set(static_cast<int>(state.driver_disks));
+  w.checking_machine.set(false);
+  start.checked = true;
+  start_by_itself(w, start);
+}
+
+// The service's answer as the thread that asked for it hands it over.
+struct ServiceAnswer {
+  std::mutex mutex;
+  std::optional<MachineState> state;
+  UniqueHandle arrived{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// The service is asked on a thread of its own: it may take its time to answer, and the window
+// goes on meanwhile. The thread is not waited for at the end; what it posts then is dropped.
+std::shared_ptr<ServiceAnswer> ask_service_beside(const WindowWeak& weak, MachineProbe probe,
+                                                  const std::shared_ptr<AutoStart>& start) {
+  auto answer = std::make_shared<ServiceAnswer>();
+  const auto show = [weak, start](const MachineState& state) {
+    if (auto window = weak.upgrade()) show_service_disks(*window, state, *start);
+  };
+  const auto ask = [answer, show](MachineProbe asked) {
+    MachineState state = with_service_disks(std::move(asked));
+    {
+      std::lock_guard lock(answer->mutex);
+      answer->state = state;
+    }
+    if (answer->arrived) ::SetEvent(answer->arrived.get());
+    (void)toolkit::EventLoop::post_to_main([show, state = std::move(state)] { show(state); });
+  };
+  try {
+    std::thread(ask, probe).detach();
+  } catch (const std::system_error&) {
+    ask(std::move(probe));
+  }
+  return answer;
+}
+
+// A service that answers at once is shown with the first frame, as if it had been asked here.
+void take_a_quick_answer(SetupWindow& w, ServiceAnswer& answer, AutoStart& start) {
+  if (!answer.arrived || ::WaitForSingleObject(answer.arrived.get(),
+                                               static_cast<DWORD>(QUICK_ANSWER.count())) != WAIT_OBJECT_0) {
+    return;
+  }
+  std::optional<MachineState> state;
+  {
+    std::lock_guard lock(answer.mutex);
+    state = answer.state;
+  }
+  if (state) show_service_disks(w, *state, start);
+}
+
 struct WindowSetUp {
   std::int32_t x = 0, y = 0;
-  bool auto_start = false;
+  std::shared_ptr<AutoStart> auto_start;
 };
 
 // The first placement, in physical pixels; the window's own position when the monitor under
@@ -114,7 +194,7 @@ struct WindowSetUp {
 WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
   RECT now{};
   ::GetWindowRect(adapter.hwnd(), &now);
-  WindowSetUp setup{now.left, now.top, false};
+  WindowSetUp setup{now.left, now.top, nullptr};
   POINT cursor{};
   ::GetCursorPos(&cursor);
   HMONITOR monitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
@@ -168,15 +248,15 @@ void dismiss_tooltips(const WindowWeak& weak) {
   tips->hide();
 }
 
-void after_first_show(const WindowWeak& weak, bool auto_start) {
+void after_first_show(const WindowWeak& weak, const std::shared_ptr<AutoStart>& auto_start) {
   auto w = weak.upgrade();
   if (!w) return;
   if (auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w->window_adapter())) {
     adapter->set_cloaked(false);
     adapter->bring_to_front();
   }
-  if (auto_start && w->page.get_untracked() == PAGE_START && !w->uninstalling.get_untracked())
-    w->start_job.call();
+  auto_start->shown = true;
+  start_by_itself(*w, *auto_start);
 }
 
 void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
@@ -265,7 +345,8 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     if (auto window = weak.upgrade()) choose_appearance(*window, *choice, value);
   });
 
-  const MachineState state = probe_machine_state();
+  MachineProbe probe = probe_machine_at_once();
+  const MachineState state = probe.state;
 
   w->prepare_removal.set_handler([weak, services] {
     if (auto window = weak.upgrade()) load_redirect_users(*window, services);
@@ -284,6 +365,14 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     if (auto window = weak.upgrade()) choose_install_folder(*window, services);
   });
   w->startup_problem.set(ui::startup_problem_value(state.problem));
+  const auto auto_start = std::make_shared<AutoStart>(AutoStart{line.update, state.problem});
+  if (probe.ask_service) {
+    w->checking_machine.set(true);
+    const auto answer = ask_service_beside(weak, std::move(probe), auto_start);
+    take_a_quick_answer(*w, *answer, *auto_start);
+  } else {
+    auto_start->checked = true;
+  }
 
   register_job_handlers(w, choices, services, [&loop] { loop.quit(); });
   adapter->destroyed.set_handler([&loop] { loop.quit(); });
@@ -293,9 +382,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
     w->drop_window();
     return 1603;
   }
-  setup.auto_start = auto_start_update(
-      line.update, state.problem, w->can_start.get_untracked(), w->installed_driver_kind.get_untracked(),
-      w->disk_count.get_untracked(), w->driver_replaced_at_restart.get_untracked());
+  setup.auto_start = auto_start;
   adapter->first_shown.set_handler([weak, setup] {
     if (auto window = weak.upgrade()) set_up_native_window(setup, *window);
   });

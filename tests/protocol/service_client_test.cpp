@@ -3,10 +3,16 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sstream>
 
+#include "common/setup_log.h"
 #include "common/utf.h"
+#include "common/win32.h"
 #include "protocol/unexpected_answer.h"
 #include "tests/protocol/pipe_server.h"
 
@@ -22,6 +28,15 @@ ServiceCallOptions served_by_this_process(const std::string& pipe) {
   options.endpoint.pipe = pipe;
   options.endpoint.server_process = [] { return std::optional<DWORD>(::GetCurrentProcessId()); };
   return options;
+}
+
+void remove_setup_log() { ::DeleteFileW(setup_log_path().c_str()); }
+
+std::string setup_log() {
+  std::ifstream in(std::filesystem::path(setup_log_path()), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::string padded(std::string text, std::size_t size) {
@@ -132,6 +147,50 @@ TEST(CallService, TheServiceMayActAsItsCaller) {
   EXPECT_EQ(level, SecurityImpersonation);
 }
 
+TEST(CallService, AReplyIsWaitedForUpToTheLimit) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    milliseconds answer_after;
+    milliseconds limit;
+    const char* error;  // none: the reply is read
+  };
+  const Case cases[] = {
+      {"a late answer within the limit", milliseconds(400), milliseconds(5000), nullptr},
+      {"no answer", milliseconds(-1), milliseconds(500), "talking to the service: no answer within 500 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_setup_log();
+    // The server takes the request and answers after the span, or, without one, holds the
+    // connection unanswered until the call has ended.
+    UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const std::string pipe = PipeServer::unique_name();
+    PipeServer server(pipe, R"({"version":2,"response":"done"})", [&] {
+      ::WaitForSingleObject(release.get(), c.answer_after.count() < 0 ? 30000 : c.answer_after.count());
+    });
+    ServiceCallOptions options = served_by_this_process(pipe);
+    options.answer_limit = c.limit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = call_service(Request{Request::Status{}}, options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::SetEvent(release.get());
+    server.wait();
+    EXPECT_EQ(server.request(), R"({"version":2,"request":"status"})");
+    if (!c.error) {
+      ASSERT_TRUE(r) << r.error().message;
+      EXPECT_TRUE(std::holds_alternative<Response::Done>(r->kind));
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, c.error);
+    EXPECT_TRUE(no_answer(r.error()));
+    EXPECT_GE(took, c.limit);
+    EXPECT_LT(took, c.limit + milliseconds(3000));
+    EXPECT_THAT(setup_log(), HasSubstr("  the RamDisk service did not answer \"status\" within 500 ms\n"));
+  }
+}
+
 // One pipe instance, taken by another client until `busy_for` has passed (or for good).
 class BusyPipe {
  public:
@@ -196,6 +255,26 @@ TEST(CallService, ABusyPipeIsWaitedForUpToFiveSeconds) {
     EXPECT_THAT(r.error().message, StartsWith("the RamDisk service is not running ("));
     EXPECT_THAT(r.error().message, HasSubstr("(os error 231)); start"));
     EXPECT_GE(took, milliseconds(4900));
+    EXPECT_FALSE(no_answer(r.error()));
+  }
+  {
+    // Below the five seconds, the call's own limit ends the wait.
+    remove_setup_log();
+    std::string pipe = PipeServer::unique_name();
+    BusyPipe busy(pipe, milliseconds(-1));
+    ASSERT_TRUE(busy.ready());
+    ServiceCallOptions options = served_by_this_process(pipe);
+    options.answer_limit = milliseconds(1000);
+    auto start = std::chrono::steady_clock::now();
+    auto r = call_service(Request{Request::Status{}}, options);
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "talking to the service: no connection within 1 s");
+    EXPECT_TRUE(no_answer(r.error()));
+    EXPECT_GE(took, milliseconds(900));
+    EXPECT_LT(took, milliseconds(4000));
+    EXPECT_THAT(setup_log(),
+                HasSubstr("  the RamDisk service did not take the connection for \"status\" within 1 s\n"));
   }
 }
 

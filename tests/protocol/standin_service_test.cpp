@@ -4,13 +4,16 @@
 
 #include <shlobj.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 #include "common/utf.h"
+#include "common/win32.h"
 #include "protocol/service_client.h"
 #include "protocol/unexpected_answer.h"
 
@@ -34,6 +37,16 @@ std::filesystem::path standin_folder() {
   if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path))) base = path;
   ::CoTaskMemFree(path);
   return base / L"Quolix Standin";
+}
+
+template <class Condition>
+bool holds_within(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 void write_scenario(const std::string& json) {
@@ -160,6 +173,59 @@ TEST_F(StandinService, ScenarioFailuresReachTheCaller) {
   ASSERT_FALSE(large);
   EXPECT_EQ(large.error().message, "talking to the service: message too large");
   write_scenario(SCENARIO);
+}
+
+// The service's state once it has left the pending states, or the last state seen when the
+// time ran out.
+DWORD settled_state(SC_HANDLE service, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  SERVICE_STATUS status{};
+  for (;;) {
+    if (!::QueryServiceStatus(service, &status)) return 0;
+    if (status.dwCurrentState == SERVICE_STOPPED || status.dwCurrentState == SERVICE_RUNNING) break;
+    if (std::chrono::steady_clock::now() > end) break;
+    ::Sleep(10);
+  }
+  return status.dwCurrentState;
+}
+
+// A stop that comes as one client has gone and before the next pipe instance listens, or while
+// a client waits for an answer the service holds back, ends the service all the same.
+TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
+  using std::chrono::milliseconds;
+  UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), SERVICE_NAME, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS));
+  ASSERT_TRUE(service);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const bool held_answer = round % 3 == 2;
+    const char* scenarios[] = {SCENARIO, R"({"pipe_gap":300})", R"({"delays":{"status":3600000}})"};
+    write_scenario(scenarios[round % 3]);
+    if (settled_state(service.get(), milliseconds(10000)) != SERVICE_RUNNING) {
+      ASSERT_TRUE(::StartServiceW(service.get(), 0, nullptr));
+      ASSERT_EQ(settled_state(service.get(), milliseconds(10000)), static_cast<DWORD>(SERVICE_RUNNING));
+    }
+    std::thread waiting;
+    if (held_answer) {
+      waiting = std::thread([] { (void)call_service(Request{Request::Status{}}); });
+      ASSERT_TRUE(holds_within([] { return read_request_log().find("status") != std::string::npos; }));
+    } else {
+      // A client that comes and goes: the loop is then on its way to the next instance (and
+      // held there for a while with a gap).
+      auto status = call_service(Request{Request::Status{}});
+      ASSERT_TRUE(status) << status.error().message;
+    }
+    SERVICE_STATUS status{};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(::ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
+    const DWORD state = settled_state(service.get(), milliseconds(5000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (waiting.joinable()) waiting.join();
+    ::DeleteFileW((standin_folder() / L"ramdisk-service.log").c_str());
+    ASSERT_EQ(state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_LT(took, milliseconds(1000));
+  }
 }
 
 TEST(StandinServiceProgram, RefusesOtherArguments) {

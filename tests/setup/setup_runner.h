@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "common/setup_log.h"
 #include "common/utf.h"
@@ -33,6 +35,53 @@ struct Run {
   bool timed_out = false;
 };
 
+// Where each thread of the process waits, and of the product's programs beside it, as Wine's
+// debugger tells; empty when it cannot tell within the time. A run past its limit shows this
+// before it is ended, so that a rare hang names its cause instead of its symptom.
+inline std::string backtraces_of(DWORD process_id, DWORD timeout_ms = 120000) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  UniqueHandle read_end, write_end;
+  if (!::CreatePipe(read_end.put(), write_end.put(), &inherit, 0)) return {};
+  ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{sizeof startup};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end.get();
+  startup.hStdError = write_end.get();
+  std::wstring command = L"winedbg.exe --command \"bt all\"";
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info)) {
+    return {};
+  }
+  UniqueHandle debugger(info.hProcess), thread(info.hThread);
+  write_end.reset();
+  std::string text;
+  std::thread reader([&] {
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(read_end.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  });
+  if (::WaitForSingleObject(debugger.get(), timeout_ms) != WAIT_OBJECT_0)
+    ::TerminateProcess(debugger.get(), 1);
+  reader.join();
+  // One block per thread, each headed "Backtracing for thread {} in process {} ({program}):".
+  char own[32];
+  std::snprintf(own, sizeof own, "in process %04lx ", static_cast<unsigned long>(process_id));
+  std::string kept;
+  std::size_t at = text.find("Backtracing for thread");
+  while (at != std::string::npos) {
+    const std::size_t next = text.find("Backtracing for thread", at + 1);
+    const std::string block = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    const std::string header = block.substr(0, block.find('\n'));
+    if (header.find(own) != std::string::npos || header.find("Quolix") != std::string::npos ||
+        header.find("ramdisk-service") != std::string::npos) {
+      kept += block;
+    }
+    at = next;
+  }
+  return kept;
+}
+
 // Runs a program and waits for it; one that outlives the timeout is ended and marked.
 inline Run run_program(const std::wstring& program, const std::wstring& arguments, DWORD timeout_ms) {
   std::wstring command = L"\"" + program + L"\" " + arguments;
@@ -45,6 +94,8 @@ inline Run run_program(const std::wstring& program, const std::wstring& argument
   UniqueHandle process(info.hProcess), thread(info.hThread);
   Run run;
   if (::WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
+    std::cout << "the run passed its limit of " << timeout_ms << " ms; where its threads wait:\n"
+              << backtraces_of(info.dwProcessId) << std::flush;
     ::TerminateProcess(process.get(), 1);
     run.timed_out = true;
   }

@@ -36,6 +36,35 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.3.1");
 }
 
+// The pre-check asks the service beside the window: one that holds its answer back neither
+// keeps the window from showing nor lets the update start before the question has ended.
+TEST(WindowUpdate, AServiceHoldingItsAnswerBackLeavesTheWindowGoing) {
+  install_quietly();
+  {
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
+  }
+  write_service_scenario(R"({"delays":{"status":3600000}})");
+  remove_log();
+  SetupProcess setup = start_setup(L"--update");
+  HWND hwnd = wait_for_window(setup, 120s);
+  // What the log holds as the window shows: the question is still open, nothing has started.
+  const std::string log_at_show = read_log();
+  const bool gave_up = wait_for_log("the RamDisk service did not answer \"status\" within 60 s", 120s);
+  const bool started = wait_for_log("installing 1.3.1", 60s);
+  const bool failed = wait_for_log("failed: asking the RamDisk service for the RAM disks: ", 120s);
+  end_setup(setup);
+  const LogOnFailure shown(read_log());
+  EXPECT_NE(hwnd, nullptr);
+  EXPECT_EQ(log_at_show.find("did not answer"), std::string::npos) << log_at_show;
+  EXPECT_EQ(log_at_show.find("installing"), std::string::npos) << log_at_show;
+  EXPECT_TRUE(gave_up);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.2.0");
+}
+
 // Done pressed on the Done page: the exit code once the window has closed, none when it stays.
 std::optional<std::uint32_t> press_done(const SetupProcess& setup, HWND hwnd) {
   click_last_bar_button(hwnd);

@@ -10,6 +10,7 @@
 //     "replies": { "<request kind>": "<the whole reply text, sent as it is>" or [<its bytes>] },
 //     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> },
 //     "install": "<reason>"   (with "install": fails with this reason before registering)
+//     "pipe_gap": <milliseconds the pipe loop waits after a client before its next instance>
 //   }
 //
 // Each request received is appended as one line to ramdisk-service.log beside the scenario.
@@ -19,7 +20,6 @@
 
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +40,6 @@ constexpr wchar_t DISPLAY_NAME[] = L"Quolix RamDisk";
 constexpr wchar_t PIPE_NAME[] = L"\\\\.\\pipe\\QuolixRamDisk";
 
 SERVICE_STATUS_HANDLE g_status_handle = nullptr;
-std::atomic<bool> g_stopping{false};
 
 std::string narrow(const std::wstring& w) {
   if (w.empty()) return {};
@@ -183,12 +182,29 @@ std::string answer(const std::string& request_text) {
 
 // ---- the pipe ----
 
+HANDLE g_stop = nullptr;  // set at a stop; the pipe loop waits on it beside each connection
+
+// The pipe's instances are overlapped, so that a stop ends the wait for a client; a transfer
+// on them is waited for to its end here, as a synchronous one would be.
+BOOL transfer(HANDLE pipe, bool reading, void* data, DWORD size, DWORD& done) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!overlapped.hEvent) return FALSE;
+  BOOL ok = reading ? ::ReadFile(pipe, data, size, nullptr, &overlapped)
+                    : ::WriteFile(pipe, data, size, nullptr, &overlapped);
+  if (ok || ::GetLastError() == ERROR_IO_PENDING) ok = ::GetOverlappedResult(pipe, &overlapped, &done, TRUE);
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(overlapped.hEvent);
+  ::SetLastError(error);
+  return ok;
+}
+
 bool read_message(HANDLE pipe, std::string& message) {
   message.clear();
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
-    BOOL ok = ::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr);
+    BOOL ok = transfer(pipe, true, chunk, sizeof chunk, got);
     message.append(chunk, got);
     if (ok) return true;
     if (::GetLastError() != ERROR_MORE_DATA) return false;
@@ -207,7 +223,7 @@ void serve_client(HANDLE pipe) {
       reply = answer(request);
     }
     DWORD written = 0;
-    ::WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
+    transfer(pipe, false, reply.data(), static_cast<DWORD>(reply.size()), written);
     ::FlushFileBuffers(pipe);
   }
   ::DisconnectNamedPipe(pipe);
@@ -216,22 +232,51 @@ void serve_client(HANDLE pipe) {
 
 HANDLE g_listening = nullptr;  // set once the first pipe instance exists
 
+bool stopping() { return ::WaitForSingleObject(g_stop, 0) == WAIT_OBJECT_0; }
+
+// Waits for a client on the instance, or for the stop, whichever comes first.
+bool client_connected(HANDLE pipe) {
+  HANDLE connected = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!connected) return false;
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = connected;
+  bool ok = ::ConnectNamedPipe(pipe, &overlapped) != FALSE;
+  if (!ok) {
+    const DWORD error = ::GetLastError();
+    ok = error == ERROR_PIPE_CONNECTED;
+    if (error == ERROR_IO_PENDING) {
+      HANDLE waits[] = {connected, g_stop};
+      DWORD ignored = 0;
+      if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        ok = ::GetOverlappedResult(pipe, &overlapped, &ignored, FALSE) != FALSE;
+      } else {
+        ::CancelIoEx(pipe, &overlapped);
+        ::GetOverlappedResult(pipe, &overlapped, &ignored, TRUE);
+      }
+    }
+  }
+  ::CloseHandle(connected);
+  return ok;
+}
+
 // Each client gets a thread of its own, so that a fresh instance is listening again at once.
 void serve_pipe() {
   bool first = true;
-  while (!g_stopping) {
-    HANDLE pipe =
-        ::CreateNamedPipeW(PIPE_NAME, PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
-                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                           PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, nullptr);
+  while (!stopping()) {
+    // The scenario may hold the loop between one client and the next instance, the place where
+    // a stop finds no instance listening.
+    if (!first) ::Sleep(load_scenario().value("pipe_gap", 0u));
+    HANDLE pipe = ::CreateNamedPipeW(
+        PIPE_NAME, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+        PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
-      ::Sleep(100);
+      ::WaitForSingleObject(g_stop, 100);
       continue;
     }
     if (first) ::SetEvent(g_listening);
     first = false;
-    BOOL connected = ::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED;
-    if (!connected || g_stopping) {
+    if (!client_connected(pipe) || stopping()) {
       ::DisconnectNamedPipe(pipe);
       ::CloseHandle(pipe);
       continue;
@@ -255,17 +300,15 @@ void report(DWORD state, DWORD exit_code = NO_ERROR) {
 DWORD WINAPI control(DWORD code, DWORD, void*, void*) {
   if (code == SERVICE_CONTROL_STOP || code == SERVICE_CONTROL_SHUTDOWN) {
     report(SERVICE_STOP_PENDING);
-    g_stopping = true;
-    // Wake the pipe loop out of its wait for a client.
-    HANDLE wake =
-        ::CreateFileW(PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (wake != INVALID_HANDLE_VALUE) ::CloseHandle(wake);
+    ::SetEvent(g_stop);
     return NO_ERROR;
   }
   return code == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 void WINAPI service_main(DWORD, wchar_t**) {
+  g_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g_stop) return;
   g_status_handle = ::RegisterServiceCtrlHandlerExW(SERVICE_NAME, control, nullptr);
   if (!g_status_handle) return;
   report(SERVICE_START_PENDING);
