@@ -1,5 +1,7 @@
 #include "setup/install_folder.h"
 
+#include <algorithm>
+
 #include "common/utf.h"
 
 #ifdef _WIN32
@@ -17,6 +19,7 @@
 #include "system/paths.h"
 #include "system/profiles.h"
 #include "system/registry.h"
+#include "system/signer.h"
 #include "system/volumes.h"
 #endif
 
@@ -62,6 +65,16 @@ std::string append_product_folder(std::string_view folder) {
   if (!joined.empty() && !is_separator(joined.back())) joined += '\\';
   joined += PRODUCT_FOLDER_NAME;
   return joined;
+}
+
+std::vector<std::string> with_recorded_names(std::vector<std::string> own,
+                                             const std::vector<std::string>& recorded) {
+  for (const std::string& name : recorded) {
+    if (std::none_of(own.begin(), own.end(),
+                     [&](const std::string& known) { return equals_ignoring_ascii_case(known, name); }))
+      own.push_back(name);
+  }
+  return own;
 }
 
 #ifdef _WIN32
@@ -133,6 +146,13 @@ bool is_too_long(std::string_view folder, const std::vector<std::string>& expect
   std::size_t longest = 0;
   for (const std::string& name : expected) longest = std::max(longest, to_wide(name).size());
   return to_wide(folder).size() + 1 + longest + ASIDE_ENDING > MAX_PATH - 1;
+}
+
+// A file that Windows runs: only programs carry a signature to tell whose they are.
+bool is_program_name(std::string_view name) {
+  constexpr std::string_view ENDING = ".exe";
+  return name.size() > ENDING.size() &&
+         equals_ignoring_ascii_case(name.substr(name.size() - ENDING.size()), ENDING);
 }
 
 bool is_expected(std::string_view full_name, const std::vector<std::string>& expected) {
@@ -288,17 +308,36 @@ std::optional<std::string> refuse_install_location(std::string_view folder) {
   return std::nullopt;
 }
 
-bool holds_setup_copy(std::string_view folder) {
-  const std::string copy = join_path(normalise_path(long_path(folder)), SETUP_FILE_NAME);
-  WIN32_FIND_DATAW found{};
-  const UniqueFind find(
-      ::FindFirstFileExW(to_wide(copy).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-  return find && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !is_link(found.dwFileAttributes, found.dwReserved0);
+std::optional<std::string> products_program_in(std::string_view folder,
+                                               const std::vector<std::string>& expected) {
+  const Result<std::string> own = own_program_path();
+  if (!own) return std::nullopt;
+  const Result<std::optional<std::string>> own_signer = signer_name(*own);
+  if (!own_signer || !*own_signer) return std::nullopt;
+  const std::string base = normalise_path(long_path(folder));
+  for (const std::string& name : expected) {
+    if (!is_program_name(name) || equals_ignoring_ascii_case(name, SETUP_FILE_NAME)) continue;
+    const std::string program = join_path(base, name);
+    WIN32_FIND_DATAW found{};
+    const UniqueFind find(::FindFirstFileExW(to_wide(program).c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0));
+    if (!find || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        is_link(found.dwFileAttributes, found.dwReserved0))
+      continue;
+    const Result<std::optional<std::string>> signer = signer_name(program);
+    if (signer && *signer && **signer == **own_signer) return program;
+  }
+  return std::nullopt;
 }
 
-bool is_products_folder(std::string_view folder) {
-  return !refuse_install_location(folder) && holds_setup_copy(folder);
+bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected) {
+  if (refuse_install_location(folder)) return false;
+  if (products_program_in(folder, expected)) return true;
+  const std::string base = normalise_path(long_path(folder));
+  const std::optional<std::vector<FolderEntry>> listing = list_folder(base);
+  if (!listing) return false;
+  const FolderContents contents = sort_folder_contents(base, *listing, "", expected, true);
+  return contents.others.empty() && contents.product_files.empty() && !contents.product_folders.empty();
 }
 
 #endif
