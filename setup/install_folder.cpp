@@ -96,6 +96,13 @@ bool is_absolute(std::string_view path) {
   return path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]);
 }
 
+// More UTF-16 units than any path Windows takes, even in the "\\?\" form: never handed to the
+// path functions, which are not made for it.
+bool longer_than_any_path(std::string_view path) {
+  constexpr std::size_t LONGEST_PATH = 32767;
+  return path.size() > LONGEST_PATH && to_wide(path).size() > LONGEST_PATH;
+}
+
 bool has_dot_component(std::string_view path) {
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -275,9 +282,10 @@ std::string default_install_folder(const std::optional<std::string>& folder) {
 
 std::string install_location() {
   const std::optional<std::string> location = read_uninstall_value("InstallLocation");
-  // A relative text would be taken from the current folder: it stays as written, for the
-  // refusals to see.
-  if (location && !location->empty()) return is_absolute(*location) ? long_path(*location) : *location;
+  // A relative text would be taken from the current folder, and one longer than any path is
+  // none: either stays as written, for the refusals to see.
+  if (location && !location->empty())
+    return is_absolute(*location) && !longer_than_any_path(*location) ? long_path(*location) : *location;
   return join_path(program_files_folder(), PRODUCT_FOLDER_NAME);
 }
 
@@ -298,6 +306,7 @@ std::vector<std::string> kept_folders() {
 std::optional<std::string> refuse_install_location(std::string_view folder) {
   // Never made full from the current folder.
   if (!is_absolute(folder)) return std::string("it is not a full path");
+  if (longer_than_any_path(folder)) return std::string("it is longer than any path");
   const std::string long_folder = long_path(folder);
   if (auto refused = refuse_install_folder(long_folder, kept_folders(), names_equal)) return refused;
   // The entry itself (the find functions refuse a trailing "\"), never what a link leads to.

@@ -38,14 +38,6 @@ const Place PLACES[] = {
     {"ProgramFilesByItsShortName", [] { return short_name_of(program_files_folder()); }, true},
 };
 
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{}))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ForeignInstallLocation : public testing::TestWithParam<Place> {
  protected:
   // The product installed, the user's files in the folder, the folder in the machine PATH and

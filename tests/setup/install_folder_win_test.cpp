@@ -327,6 +327,8 @@ TEST(InstallLocationJudgement, Table) {
        false},
       {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Data"); },
        "it is not a full path", false},
+      {"a text longer than any path", [](const ScratchFolder&) { return "C:\\" + std::string(39997, 'a'); },
+       "it is longer than any path", false},
   };
   for (const auto& c : cases) {
     ScratchFolder scratch("judged");

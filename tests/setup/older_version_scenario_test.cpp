@@ -2,7 +2,6 @@
 // lacks "LICENSE-FluentSystemIcons.txt") installs, this version updates it, and a removal by
 // either takes every file any of them put in the folder; a file of the user's stays, and once
 // it is gone a fresh install finds the folder free.
-#include <algorithm>
 
 #include "uninstall_scenario.h"
 
@@ -10,14 +9,6 @@ namespace qv::test {
 namespace {
 
 std::wstring older_setup() { return program_from_environment("QV_OLDER_SETUP_EXE"); }
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{}))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void remove_after_an_update(bool by_the_older_setup) {
   write_service_scenario("{}");

@@ -247,11 +247,13 @@ TEST(UninstallProblemScenario, ARemovalThatFailedOnAHeldFolderCanBeFinished) {
   remove_again_once_free("Policy\\de-DE", true);
 }
 
-// What a removal ended half-way leaves: the entry gone and only the empty folders of the
-// product's names. A second removal takes them.
+// What a removal ended half-way leaves: the service and the entry gone and only the empty
+// folders of the product's names. A second removal takes them.
 TEST(UninstallProblemScenario, TheEmptyFoldersOfAnEndedRemovalGo) {
   install_quietly();
   write_service_scenario("{}");
+  ASSERT_TRUE(stop_service());
+  ASSERT_TRUE(delete_service());
   const std::vector<std::string> tree = tree_of(install_folder());
   for (auto name = tree.rbegin(); name != tree.rend(); ++name) {
     const std::string path = join_path(install_folder(), *name);
@@ -268,11 +270,13 @@ TEST(UninstallProblemScenario, TheEmptyFoldersOfAnEndedRemovalGo) {
   EXPECT_FALSE(exists(install_folder())) << testing::PrintToString(tree_of(install_folder()));
 }
 
-// The install folder deleted by hand: its PATH entry goes all the same, and the log says
-// nothing of a folder that is not there.
+// The install folder deleted by hand (its service stopped and deleted first, as it must be):
+// its PATH entry goes all the same, and the log says nothing of a folder that is not there.
 TEST(UninstallProblemScenario, AFolderDeletedByHandLeavesNoPathEntry) {
   install_quietly();
   write_service_scenario("{}");
+  ASSERT_TRUE(stop_service());
+  ASSERT_TRUE(delete_service());
   remove_folder_tree(install_folder());
   ASSERT_FALSE(exists(install_folder()));
   ASSERT_TRUE(path_holds_folder(machine_path().value_or(""), install_folder()));
