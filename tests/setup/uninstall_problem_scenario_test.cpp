@@ -61,7 +61,10 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   EXPECT_FALSE(service_exists());
   EXPECT_EQ(product_devices(), 0);
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_FALSE(exists(join_path(install_folder(), "qramdisk.exe")));
+  // The signed app and the setup's copy stay, so that a second removal knows the folder.
+  EXPECT_TRUE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_TRUE(exists(installed_setup()));
 }
 
 // The setup's copy renamed, and run from there: the folder it lives in is the product's all
@@ -289,6 +292,17 @@ TEST(UninstallProblemScenario, AFolderDeletedByHandLeavesNoPathEntry) {
   const LogOnFailure shown(log);
   EXPECT_EQ(log.find("not deleting"), std::string::npos);
   EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
+}
+
+// With nothing installed there is no folder to speak of.
+TEST(UninstallProblemScenario, ARemovalWithNothingInstalledSaysNothingOfAFolder) {
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_EQ(log.find("not deleting"), std::string::npos);
+  EXPECT_EQ(log.find(install_folder()), std::string::npos);
 }
 
 // A reply that is not UTF-8 reaches the log with its bytes shown, never raw: the log, read
