@@ -325,7 +325,10 @@ std::optional<std::string> products_program_in(std::string_view folder,
   if (!own_signer || !*own_signer) return std::nullopt;
   const std::string base = normalise_path(long_path(folder));
   for (const std::string& name : expected) {
-    if (!is_program_name(name) || equals_ignoring_ascii_case(name, SETUP_FILE_NAME)) continue;
+    // Only a name right in the folder: a recorded one may lead anywhere.
+    if (!is_program_name(name) || name.find_first_of("\\/:") != std::string::npos ||
+        equals_ignoring_ascii_case(name, SETUP_FILE_NAME))
+      continue;
     const std::string program = join_path(base, name);
     WIN32_FIND_DATAW found{};
     const UniqueFind find(::FindFirstFileExW(to_wide(program).c_str(), FindExInfoBasic, &found,

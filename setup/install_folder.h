@@ -82,7 +82,7 @@ std::vector<std::string> kept_folders();
 std::optional<std::string> refuse_install_location(std::string_view folder);
 
 // The signed program that marks `folder` as the product's: the first of the expected programs
-// other than the setup (a downloaded setup lies anywhere) that is a plain file there and is
+// other than the setup (a downloaded setup lies anywhere) that is a plain file right in it and is
 // signed by the running setup's signer. None when there is none, or when the running setup
 // carries no signature to compare with.
 std::optional<std::string> products_program_in(std::string_view folder,

@@ -342,6 +342,15 @@ TEST(InstallLocationJudgement, Table) {
     EXPECT_EQ(qv::is_products_folder(folder, EXPECTED), c.products) << c.what << ": " << folder;
   }
   ::DeleteFileW(qv::to_wide(windows_app).c_str());
+
+  // A recorded name that leads out of the folder marks nothing, whatever it leads to.
+  ScratchFolder scratch("leading out");
+  make_folder(scratch / "real");
+  write_signed_app(scratch / "real");
+  make_folder(scratch / "Data");
+  std::vector<std::string> names = EXPECTED;
+  names.insert(names.end(), {"..\\real\\QuolixRamDisk.exe", "../real/QuolixRamDisk.exe"});
+  EXPECT_FALSE(qv::products_program_in(scratch / "Data", names));
 }
 
 TEST(InstallFolder, DefaultAndInstalledLocation) {
