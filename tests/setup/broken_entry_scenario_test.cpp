@@ -18,7 +18,10 @@ struct Broken {
 std::u16string text(const std::string& value) { return utf8_to_utf16_lossy(value) + u'\0'; }
 
 const Broken ENTRIES[] = {
-    {"ANumber", REG_DWORD, [] { return std::u16string(u"\x0001\x0000"); }},
+    {"ANumber", REG_DWORD,
+     [] {
+       return std::u16string{u'\x0001', u'\0'};
+     }},
     {"Bytes", REG_BINARY, [] { return std::u16string(u"\xfeff\x0041\xd800"); }},
     {"Texts", REG_MULTI_SZ, [] { return text("D:\\Elsewhere") + text(install_folder()) + u'\0'; }},
     {"APercentText", REG_SZ, [] { return text("%Pr"); }},
