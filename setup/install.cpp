@@ -116,14 +116,17 @@ class InstallJob {
     if (!setup_file_) return std::unexpected(last_os_error().context("reading the installer"));
 
     update_ = read_uninstall_value("DisplayVersion").has_value();
+    // An update keeps the names earlier versions recorded, so that the removal finds their files.
+    file_names_ = update_ ? with_recorded_names(install_folder_file_names(), recorded_install_files())
+                          : install_folder_file_names();
     if (update_) {
       folder_ = install_location();
       // Anyone with administrator rights, or an earlier broken install, may have changed the
       // entry: what it names is secured and written only when it is the product's.
-      if (!is_products_folder(folder_))
+      if (!is_products_folder(folder_, file_names_))
         return fail(fill(NOT_ITS_FOLDER_ERROR, escape_control_characters(folder_)));
     } else {
-      if (const auto problem = check_install_folder(options_.folder, install_folder_file_names())) {
+      if (const auto problem = check_install_folder(options_.folder, file_names_)) {
         return fail(fill("RamDisk cannot go in {}: {}", escape_control_characters(options_.folder),
                          folder_problem_reason(*problem)));
       }
@@ -289,7 +292,8 @@ class InstallJob {
                          std::string(THIS_VERSION),
                          shortcuts,
                          options_.language,
-                         static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024)};
+                         static_cast<std::uint32_t>((bytes_written_ + own_size) / 1024),
+                         file_names_};
     if (auto done = write_uninstall_entry(entry); !done) return forward(done);
     // A fresh install that was not told starts the app in the tray; an update keeps the app's own.
     const std::optional<StartupMode> startup =
@@ -305,6 +309,7 @@ class InstallJob {
   std::string setup_path_;
   UniqueFile setup_file_;
   bool update_ = false;
+  std::vector<std::string> file_names_;
   std::string folder_;
   UndoJournal journal_;
   std::vector<std::uint32_t> closed_sessions_;

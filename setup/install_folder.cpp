@@ -1,5 +1,7 @@
 #include "setup/install_folder.h"
 
+#include <algorithm>
+
 #include "common/utf.h"
 
 #ifdef _WIN32
@@ -17,6 +19,7 @@
 #include "system/paths.h"
 #include "system/profiles.h"
 #include "system/registry.h"
+#include "system/signer.h"
 #include "system/volumes.h"
 #endif
 
@@ -66,6 +69,16 @@ std::string append_product_folder(std::string_view folder) {
   return joined;
 }
 
+std::vector<std::string> with_recorded_names(std::vector<std::string> own,
+                                             const std::vector<std::string>& recorded) {
+  for (const std::string& name : recorded) {
+    if (std::none_of(own.begin(), own.end(),
+                     [&](const std::string& known) { return equals_ignoring_ascii_case(known, name); }))
+      own.push_back(name);
+  }
+  return own;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -83,6 +96,13 @@ bool is_absolute(std::string_view path) {
     return drive >= 'a' && drive <= 'z';
   }
   return path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]);
+}
+
+// More UTF-16 units than any path Windows takes, even in the "\\?\" form: never handed to the
+// path functions, which are not made for it.
+bool longer_than_any_path(std::string_view path) {
+  constexpr std::size_t LONGEST_PATH = 32767;
+  return path.size() > LONGEST_PATH && to_wide(path).size() > LONGEST_PATH;
 }
 
 bool has_dot_component(std::string_view path) {
@@ -144,6 +164,13 @@ bool is_too_long(std::string_view folder, const std::vector<std::string>& expect
   std::size_t longest = 0;
   for (const std::string& name : expected) longest = std::max(longest, to_wide(name).size());
   return to_wide(folder).size() + 1 + longest + ASIDE_ENDING > MAX_PATH - 1;
+}
+
+// A file that Windows runs: only programs carry a signature to tell whose they are.
+bool is_program_name(std::string_view name) {
+  constexpr std::string_view ENDING = ".exe";
+  return name.size() > ENDING.size() &&
+         equals_ignoring_ascii_case(name.substr(name.size() - ENDING.size()), ENDING);
 }
 
 bool is_expected(std::string_view full_name, const std::vector<std::string>& expected) {
@@ -272,9 +299,10 @@ std::string default_install_folder(const std::optional<std::string>& folder) {
 
 std::string install_location() {
   const std::optional<std::string> location = read_uninstall_value("InstallLocation");
-  // A relative text would be taken from the current folder: it stays as written, for the
-  // refusals to see.
-  if (location && !location->empty()) return is_absolute(*location) ? long_path(*location) : *location;
+  // A relative text would be taken from the current folder, and one longer than any path is
+  // none: either stays as written, for the refusals to see.
+  if (location && !location->empty())
+    return is_absolute(*location) && !longer_than_any_path(*location) ? long_path(*location) : *location;
   return join_path(program_files_folder(), PRODUCT_FOLDER_NAME);
 }
 
@@ -295,6 +323,7 @@ std::vector<std::string> kept_folders() {
 std::optional<std::string> refuse_install_location(std::string_view folder) {
   // Never made full from the current folder.
   if (!is_absolute(folder)) return std::string("it is not a full path");
+  if (longer_than_any_path(folder)) return std::string("it is longer than any path");
   const std::string long_folder = long_path(folder);
   if (auto refused = refuse_install_folder(long_folder, kept_folders(), names_equal)) return refused;
   // The entry itself (the find functions refuse a trailing "\"), never what a link leads to.
@@ -305,17 +334,39 @@ std::optional<std::string> refuse_install_location(std::string_view folder) {
   return std::nullopt;
 }
 
-bool holds_setup_copy(std::string_view folder) {
-  const std::string copy = join_path(normalise_path(long_path(folder)), SETUP_FILE_NAME);
-  WIN32_FIND_DATAW found{};
-  const UniqueFind find(
-      ::FindFirstFileExW(to_wide(copy).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-  return find && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !is_link(found.dwFileAttributes, found.dwReserved0);
+std::optional<std::string> products_program_in(std::string_view folder,
+                                               const std::vector<std::string>& expected) {
+  const Result<std::string> own = own_program_path();
+  if (!own) return std::nullopt;
+  const Result<std::optional<std::string>> own_signer = signer_name(*own);
+  if (!own_signer || !*own_signer) return std::nullopt;
+  const std::string base = normalise_path(long_path(folder));
+  for (const std::string& name : expected) {
+    // Only a name right in the folder: a recorded one may lead anywhere.
+    if (!is_program_name(name) || name.find_first_of("\\/:") != std::string::npos ||
+        equals_ignoring_ascii_case(name, SETUP_FILE_NAME))
+      continue;
+    const std::string program = join_path(base, name);
+    WIN32_FIND_DATAW found{};
+    const UniqueFind find(::FindFirstFileExW(to_wide(program).c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0));
+    if (!find || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        is_link(found.dwFileAttributes, found.dwReserved0))
+      continue;
+    const Result<std::optional<std::string>> signer = signer_name(program);
+    if (signer && *signer && **signer == **own_signer) return program;
+  }
+  return std::nullopt;
 }
 
-bool is_products_folder(std::string_view folder) {
-  return !refuse_install_location(folder) && holds_setup_copy(folder);
+bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected) {
+  if (refuse_install_location(folder)) return false;
+  if (products_program_in(folder, expected)) return true;
+  const std::string base = normalise_path(long_path(folder));
+  const std::optional<std::vector<FolderEntry>> listing = list_folder(base);
+  if (!listing) return false;
+  const FolderContents contents = sort_folder_contents(base, *listing, "", expected, true);
+  return contents.others.empty() && contents.product_files.empty() && !contents.product_folders.empty();
 }
 
 #endif

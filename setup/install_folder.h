@@ -20,6 +20,11 @@ std::string_view folder_problem_reason(FolderProblem problem);
 // letters in any case), otherwise that name inside it.
 std::string append_product_folder(std::string_view folder);
 
+// The names of `own`, then those of `recorded` that `own` lacks (ASCII letters in any case):
+// what one version knows of the files it puts in the folder and what earlier ones recorded.
+std::vector<std::string> with_recorded_names(std::vector<std::string> own,
+                                             const std::vector<std::string>& recorded);
+
 #ifdef _WIN32
 
 // One entry of a folder listing, as the find functions give it.
@@ -76,12 +81,18 @@ std::vector<std::string> kept_folders();
 // it may be an install folder.
 std::optional<std::string> refuse_install_location(std::string_view folder);
 
-// True when the product's own setup copy is in `folder`, a plain file.
-bool holds_setup_copy(std::string_view folder);
+// The signed program that marks `folder` as the product's: the first of the expected programs
+// other than the setup (a downloaded setup lies anywhere) that is a plain file right in it and is
+// signed by the running setup's signer. None when there is none, or when the running setup
+// carries no signature to compare with.
+std::optional<std::string> products_program_in(std::string_view folder,
+                                               const std::vector<std::string>& expected);
 
-// The folder the entry names is the product's: it passes the refusals and holds the setup copy.
-// Anything else may be anyone's, and an update or a removal changes nothing there.
-bool is_products_folder(std::string_view folder);
+// The folder is the product's: it passes the refusals, and it holds one of its signed programs
+// (`products_program_in`) or nothing but empty folders on the way to the expected files, as a
+// removal that stopped half-way leaves them. Anything else may be anyone's, and an update or a
+// removal changes nothing there.
+bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected);
 
 #endif
 

@@ -158,7 +158,8 @@ Status write_entry_values(HKEY key, const UninstallEntry& entry) {
     Status set = set_registry_string(key, "Language", *entry.language);
     if (!set) return set;
   }
-  return set_shortcuts_value(key, entry.shortcuts);
+  if (Status set = set_shortcuts_value(key, entry.shortcuts); !set) return set;
+  return set_registry_value(key, INSTALLED_FILES_VALUE, REG_MULTI_SZ, encode_multi_sz(entry.files));
 }
 
 Status write_app_id(const std::vector<std::uint8_t>& permission) {
@@ -196,6 +197,14 @@ Status write_url_protocol(std::string_view app) {
   return {};
 }
 
+}  // namespace
+
+std::optional<std::string> read_uninstall_value(std::string_view name) {
+  auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ);
+  if (!key) return std::nullopt;
+  return read_registry_string(key->get(), name);
+}
+
 void remove_from_machine_path(std::string_view folder) {
   Result<UniqueKey> key =
       open_registry_key(RegistryRoot::LocalMachine, ENVIRONMENT_KEY, KEY_READ | KEY_SET_VALUE);
@@ -207,12 +216,11 @@ void remove_from_machine_path(std::string_view folder) {
   if (set_registry_value(key->get(), "Path", REG_EXPAND_SZ, with_nul(*kept))) broadcast_environment_change();
 }
 
-}  // namespace
-
-std::optional<std::string> read_uninstall_value(std::string_view name) {
+std::vector<std::string> recorded_install_files() {
   auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_READ);
-  if (!key) return std::nullopt;
-  return read_registry_string(key->get(), name);
+  if (!key) return {};
+  const std::optional<std::u16string> units = read_registry_value(key->get(), INSTALLED_FILES_VALUE);
+  return units ? split_shortcuts_list(*units) : std::vector<std::string>{};
 }
 
 Status write_uninstall_entry(const UninstallEntry& entry) {

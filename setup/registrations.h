@@ -23,6 +23,9 @@ inline constexpr std::string_view APP_ID_SDDL = "O:BAG:BAD:(A;;0x3;;;PS)(A;;0x3;
 inline constexpr std::string_view URL_SCHEME_KEY = "SOFTWARE\\Classes\\quolix-ramdisk";
 inline constexpr std::string_view ABOUT_URL = "https://quolix.example/ramdisk";
 inline constexpr std::string_view HELP_URL = "https://quolix.example/ramdisk/help";
+// The names of the files that the installs of every version wrote into the install folder, as
+// they name them: the removal deletes them too, though its own version may not ship them.
+inline constexpr std::string_view INSTALLED_FILES_VALUE = "InstalledFiles";
 
 // What the install writes into the Programs and Features entry.
 struct UninstallEntry {
@@ -32,6 +35,7 @@ struct UninstallEntry {
   std::vector<std::string> shortcuts;
   std::optional<std::string> language;
   std::uint32_t estimated_size = 0;  // KiB
+  std::vector<std::string> files;    // under the folder, "/" between folders
 };
 
 // The PATH text with the folder added as one more entry, or none when an entry already is the
@@ -48,6 +52,9 @@ std::optional<std::u16string> path_without_folder(std::u16string_view text,
 
 // A value of the Programs and Features entry; none when the key or value is missing or unreadable.
 std::optional<std::string> read_uninstall_value(std::string_view name);
+
+// The names the entry records in `INSTALLED_FILES_VALUE`; empty without one.
+std::vector<std::string> recorded_install_files();
 
 // "writing the entry in Programs and Features: {}"; the values already written stay.
 Status write_uninstall_entry(const UninstallEntry& entry);
@@ -68,6 +75,9 @@ Status add_to_machine_path(std::string_view folder, UndoJournal& journal);
 // paths), and whether the machine PATH does (false when it cannot be read).
 bool path_holds_folder(std::string_view path, std::string_view folder);
 bool machine_path_holds(const std::string& folder);
+
+// Takes the entries that are the folder out of the machine PATH; failures are ignored.
+void remove_from_machine_path(std::string_view folder);
 
 // RegDeleteTreeW under HKEY_LOCAL_MACHINE; a missing key is no failure, any other is logged.
 void delete_machine_key_tree(std::string_view key);

@@ -197,9 +197,8 @@ class UninstallJob {
   Status steps() {
     write_log(fill("uninstalling {}",
                    escape_control_characters(read_uninstall_value("DisplayVersion").value_or(""))));
-    folder_ = install_location();
-    // Judged before anything of it runs or goes: the entry may name any folder.
-    judge_install_folder();
+    // Decided before anything of it runs or goes: the entry may name any folder.
+    decide_install_folder();
     if (auto step = put_back_folders(); !step) return step;
     if (auto step = eject_and_stop(); !step) return step;
 
@@ -310,30 +309,57 @@ class UninstallJob {
     }
   }
 
-  // The folder is the product's when it passes the refusals and holds the setup's copy, or
-  // this very program lives in it; only then do its files and its PATH entry go.
-  void judge_install_folder() {
-    refused_ = refuse_install_location(folder_);
-    if (refused_) return;
+  // The entry's folder when it is the product's, else the folder this very program lives in,
+  // else the default folder, each judged by the product's own signed programs: a broken entry,
+  // a setup copy gone or a removal that stopped half-way costs nothing of the product.
+  void decide_install_folder() {
+    names_ = with_recorded_names(install_folder_file_names(), recorded_install_files());
+    entry_folder_ = install_location();
+    refused_ = refuse_install_location(entry_folder_);
+    std::vector<std::string> candidates = {entry_folder_};
     const Result<std::string> program = own_program_path();
-    const std::optional<std::string> home = program ? parent_folder(*program) : std::nullopt;
-    ours_ = holds_setup_copy(folder_) || (home && is_same_path(*home, folder_));
+    if (const auto home = program ? parent_folder(*program) : std::nullopt)
+      candidates.push_back(long_path(*home));
+    candidates.push_back(default_install_folder(std::nullopt));
+    folder_ = entry_folder_;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (is_products_folder(candidates[i], names_)) {
+        folder_ = candidates[i];
+        ours_ = true;
+        entry_chosen_ = i == 0;
+        return;
+      }
+    }
   }
 
-  bool products_folder() const { return !refused_ && ours_; }
+  // What becomes of the entry's folder when it is not the one that goes: nothing but a line in
+  // the log, and its PATH entry goes when the folder is gone.
+  void note_entry_folder_left() {
+    const std::string shown = escape_control_characters(entry_folder_);
+    if (refused_) {
+      const std::string text = fill("not deleting {}: {}", shown, *refused_);
+      // With no folder of the product's found elsewhere, what it holds may be the product's.
+      if (ours_) {
+        write_log(text);
+      } else {
+        problems_.push_back(text);
+      }
+      return;
+    }
+    if (!own_entry(normalise_path(entry_folder_))) {
+      remove_from_machine_path(entry_folder_);
+      return;
+    }
+    write_log(
+        fill("not deleting {} or taking it off the PATH: it holds no program of Quolix RamDisk's", shown));
+  }
+
+  bool products_folder() const { return ours_; }
 
   void remove_install_folder() {
-    if (refused_) {
-      problems_.push_back(fill("not deleting {}: {}", escape_control_characters(folder_), *refused_));
-      return;
-    }
-    if (!ours_) {
-      // Anyone's folder, as the entry may name one: kept as the files that are not the product's.
-      write_log(fill("not deleting {} or taking it off the PATH: without {} it is not Quolix RamDisk's",
-                     escape_control_characters(folder_), SETUP_FILE_NAME));
-      return;
-    }
-    // As the entry names it, but without a trailing "\" that the find functions refuse.
+    if (!entry_chosen_) note_entry_folder_left();
+    if (!ours_) return;
+    // As it is named, but without a trailing "\" that the find functions refuse.
     const std::string folder = normalise_path(folder_);
     const Result<std::string> program = own_program_path();
     const bool runs_from_it = program && long_path_within(folder, *program);
@@ -343,18 +369,25 @@ class UninstallJob {
       problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
       return;
     }
-    // Only what the install puts there goes; whatever else is in it stays where it is.
-    const FolderContents contents =
-        sort_folder_contents(folder, *listing, "", install_folder_file_names(), false);
+    // Only what an install put there goes; whatever else is in it stays where it is.
+    const FolderContents contents = sort_folder_contents(folder, *listing, "", names_, false);
     const auto is_program = [&](const std::string& path) {
       return runs_from_it && is_same_path(path, *program);
+    };
+    // The program that marks the folder as the product's, and the setup's copy, go last and
+    // only once all else went: a removal that fails, or is ended, half-way leaves the folder
+    // one that a second removal knows as the product's.
+    const std::optional<std::string> mark = products_program_in(folder, names_);
+    const std::string setup_copy = join_path(folder, SETUP_FILE_NAME);
+    const auto goes_last = [&](const std::string& path) {
+      return (mark && is_same_path(path, *mark)) || is_same_path(path, setup_copy);
     };
     // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
     // use by this very removal and go at the next restart, and one that cannot be looked at is
     // passed over.
     std::optional<std::string> first_failure;
-    for (const std::string& file : contents.product_files) {
-      if (is_program(file)) continue;
+    const auto remove_file = [&](const std::string& file) {
+      if (is_program(file)) return;
       if (runs_from_it) {
         (void)remove_or_schedule(file);
       } else if (!delete_file_now(file)) {
@@ -362,8 +395,10 @@ class UninstallJob {
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && !first_failure)
           first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
       }
+    };
+    for (const std::string& file : contents.product_files) {
+      if (!goes_last(file)) remove_file(file);
     }
-    if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
     std::vector<std::string> others;
     for (const std::string& other : contents.others) {
       if (!is_program(other)) others.push_back(other);
@@ -373,9 +408,21 @@ class UninstallJob {
                          [&](const std::string& other) { return path_is_within(path, other, same_name); });
     };
     for (const std::string& sub : contents.product_folders) {
-      if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
+      if (::RemoveDirectoryW(to_wide(sub).c_str())) continue;
+      const DWORD code = ::GetLastError();
+      if (holds_other(sub)) continue;
+      if (runs_from_it) {
         delete_at_restart(sub);
+      } else if (!first_failure) {
+        first_failure = fill("{}: {}", name_under(folder, sub), os_error_text(code));
+      }
     }
+    if (!first_failure) {
+      for (const std::string& file : contents.product_files) {
+        if (goes_last(file)) remove_file(file);
+      }
+    }
+    if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
     // Kept as Windows Installer keeps the files it did not install: a note, not a failure; the
     // folder stays while it holds them.
     if (!others.empty())
@@ -399,9 +446,12 @@ class UninstallJob {
 
   bool remove_data_;
   const ProgressCallback& progress_;
+  std::vector<std::string> names_;
+  std::string entry_folder_;
   std::string folder_;
   std::optional<std::string> refused_;
   bool ours_ = false;
+  bool entry_chosen_ = false;
   std::vector<std::string> problems_;
   JobOutcome outcome_;
 };

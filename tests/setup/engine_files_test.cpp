@@ -108,4 +108,13 @@ TEST(UndoJournal, OnlyTheLastRegisteredEntryLearnsOfThePathEntry) {
   EXPECT_TRUE(std::get<qv::undo::Registered>(journal[2]).added_to_path);
 }
 
+// What one version knows of the folder's files and what earlier versions recorded: each name
+// once, this version's first, in whatever letter case it was recorded.
+TEST(RecordedNames, AddsOnlyWhatThisVersionLacks) {
+  EXPECT_EQ(qv::with_recorded_names({"EULA.txt", "QuolixRamDisk.exe"},
+                                    {"eula.TXT", "LICENSE-Icons-Old.txt", "LICENSE-Icons-Old.txt"}),
+            (std::vector<std::string>{"EULA.txt", "QuolixRamDisk.exe", "LICENSE-Icons-Old.txt"}));
+  EXPECT_EQ(qv::with_recorded_names({"EULA.txt"}, {}), std::vector<std::string>{"EULA.txt"});
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The real setup program and the stand-in product, with an entry whose "InstallLocation" names
 // a folder that is not the product's, as any program with administrator rights, an earlier
 // broken install or a mistaken edit may leave it: an update ends before it changes anything,
-// and a removal deletes none of the user's files there and keeps the folder's PATH entry.
+// and a removal deletes none of the user's files there and keeps the folder's PATH entry. The
+// user's files bear the product's names but none is a program signed as the product's.
 #include <algorithm>
 
 #include "common/fill.h"
@@ -36,14 +37,6 @@ const Place PLACES[] = {
     {"WindowsWithATrailingDot", [] { return windows_folder() + "."; }, true},
     {"ProgramFilesByItsShortName", [] { return short_name_of(program_files_folder()); }, true},
 };
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{}))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class ForeignInstallLocation : public testing::TestWithParam<Place> {
  protected:
@@ -107,28 +100,26 @@ TEST_P(ForeignInstallLocation, AnUpdateChangesNothing) {
   expect_the_users_files_kept();
 }
 
-// By the installed copy, which lives elsewhere: every other part of the product goes.
+// By the installed copy, which lives elsewhere: the product goes from there, with its PATH
+// entry, and every other part of it goes too.
 TEST_P(ForeignInstallLocation, ARemovalKeepsTheFolderAndItsPathEntry) {
-  const std::optional<std::string> path_before = machine_path();
   remove_log();
   const test::Run run = run_program(installed_setup(), L"--uninstall --quiet");
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
+  EXPECT_EQ(run.exit_code, 0u);
   if (GetParam().refused) {
-    EXPECT_EQ(run.exit_code, 1603u);
-    expect_in_order(log, {"  failed: not deleting " + folder_ + ": it is "});
+    expect_in_order(log, {"  not deleting " + folder_ + ": it is ", "  uninstalled\n"});
   } else {
-    EXPECT_EQ(run.exit_code, 0u);
     expect_in_order(log, {"  not deleting " + folder_ +
-                              " or taking it off the PATH: without QuolixRamDiskSetup.exe it is not Quolix "
-                              "RamDisk's\n",
+                              " or taking it off the PATH: it holds no program of Quolix RamDisk's\n",
                           "  uninstalled\n"});
   }
-  // The user's program of the app's name is never started.
-  expect_in_order(log, {"  no app to put the user's folders back\n"});
-  EXPECT_EQ(machine_path(), path_before);
+  EXPECT_TRUE(path_holds_folder(machine_path().value_or(""), spelling_));
+  EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
   expect_the_users_files_kept();
+  EXPECT_TRUE(gone_within(install_folder(), std::chrono::seconds(20)));
   EXPECT_FALSE(service_exists());
   EXPECT_EQ(product_devices(), 0);
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));

@@ -265,31 +265,71 @@ std::string short_name_of(const std::string& path) {
   return length == 0 || length >= MAX_PATH ? path : qv::from_wide(std::wstring_view(buffer, length));
 }
 
+// A copy of this test program, which the build signs as the setup is signed, as the app.
+void write_signed_app(const std::string& folder) {
+  const qv::Result<std::string> own = qv::own_program_path();
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(::CopyFileW(qv::to_wide(*own).c_str(),
+                          qv::to_wide(qv::join_path(folder, "QuolixRamDisk.exe")).c_str(), FALSE));
+}
+
 // The folder an entry names, as an update and a removal judge it: the product's only when it
-// passes the refusals, in whatever spelling, and holds the setup's copy as a plain file.
+// passes the refusals, in whatever spelling, and holds one of the product's programs signed as
+// the running setup is, or nothing but empty folders of the product's.
 TEST(InstallLocationJudgement, Table) {
-  const std::string windows_copy = qv::join_path(qv::windows_folder(), "QuolixRamDiskSetup.exe");
-  write_file(windows_copy, "not the product's");
+  const std::string windows_app = qv::join_path(qv::windows_folder(), "QuolixRamDisk.exe");
+  write_signed_app(qv::windows_folder());
   const struct {
     const char* what;
     std::function<std::string(const ScratchFolder&)> make;
     const char* refusal;  // how the refusal begins; null: none
     bool products;
   } cases[] = {
-      {"a folder holding the setup's copy",
+      {"a folder holding the signed app",
        [](const ScratchFolder& s) {
          make_folder(s / "Quolix RamDisk");
-         write_file(s / "Quolix RamDisk\\QuolixRamDiskSetup.exe", "x");
+         write_signed_app(s / "Quolix RamDisk");
          return s / "Quolix RamDisk";
        },
        nullptr, true},
       {"the same by its short name, with a trailing dot",
        [](const ScratchFolder& s) {
          make_folder(s / "Quolix RamDisk");
-         write_file(s / "Quolix RamDisk\\QuolixRamDiskSetup.exe", "x");
+         write_signed_app(s / "Quolix RamDisk");
          return short_name_of(s / "Quolix RamDisk") + ".";
        },
        nullptr, true},
+      {"a folder holding an unsigned file of the app's name",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Data");
+         write_file(s / "Data\\QuolixRamDisk.exe", "x");
+         return s / "Data";
+       },
+       nullptr, false},
+      {"a folder holding the signed setup alone, as a downloads folder does",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Downloads");
+         const qv::Result<std::string> own = qv::own_program_path();
+         EXPECT_TRUE(::CopyFileW(qv::to_wide(own.value_or("")).c_str(),
+                                 qv::to_wide(s / "Downloads\\QuolixRamDiskSetup.exe").c_str(), FALSE));
+         return s / "Downloads";
+       },
+       nullptr, false},
+      {"a folder holding only empty folders of the product's",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk\\Policy");
+         make_folder(s / "Quolix RamDisk\\Policy\\de-DE");
+         return s / "Quolix RamDisk";
+       },
+       nullptr, true},
+      {"the same with a file of the user's in them",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk\\Policy");
+         write_file(s / "Quolix RamDisk\\Policy\\mine.txt", "x");
+         return s / "Quolix RamDisk";
+       },
+       nullptr, false},
       {"an empty folder",
        [](const ScratchFolder& s) {
          make_folder(s / "Data");
@@ -297,22 +337,22 @@ TEST(InstallLocationJudgement, Table) {
        },
        nullptr, false},
       {"a missing folder", [](const ScratchFolder& s) { return s / "missing"; }, nullptr, false},
-      {"a folder of the setup copy's name in it",
+      {"a folder of the app's name in it",
        [](const ScratchFolder& s) {
-         make_folder(s / "Data\\QuolixRamDiskSetup.exe");
+         make_folder(s / "Data\\QuolixRamDisk.exe");
          return s / "Data";
        },
        nullptr, false},
-      {"a link to a folder holding the setup's copy",
+      {"a link to a folder holding the signed app",
        [](const ScratchFolder& s) {
          make_folder(s / "real");
-         write_file(s / "real\\QuolixRamDiskSetup.exe", "x");
+         write_signed_app(s / "real");
          EXPECT_TRUE(qv::test::make_folder_link(s / "link", s / "real"));
          return s / "link";
        },
        "it leads elsewhere", false},
-      {"the Windows folder, holding a setup copy", [](const ScratchFolder&) { return qv::windows_folder(); },
-       "it is ", false},
+      {"the Windows folder, holding the signed app",
+       [](const ScratchFolder&) { return qv::windows_folder(); }, "it is ", false},
       {"the Windows folder with a trailing dot",
        [](const ScratchFolder&) { return qv::windows_folder() + "."; }, "it is ", false},
       {"Program Files by its short name",
@@ -323,6 +363,8 @@ TEST(InstallLocationJudgement, Table) {
        false},
       {"a drive-relative path", [](const ScratchFolder&) { return std::string("C:Data"); },
        "it is not a full path", false},
+      {"a text longer than any path", [](const ScratchFolder&) { return "C:\\" + std::string(39997, 'a'); },
+       "it is longer than any path", false},
   };
   for (const auto& c : cases) {
     ScratchFolder scratch("judged");
@@ -333,9 +375,18 @@ TEST(InstallLocationJudgement, Table) {
     } else {
       EXPECT_FALSE(refusal) << c.what << ": " << *refusal;
     }
-    EXPECT_EQ(qv::is_products_folder(folder), c.products) << c.what << ": " << folder;
+    EXPECT_EQ(qv::is_products_folder(folder, EXPECTED), c.products) << c.what << ": " << folder;
   }
-  ::DeleteFileW(qv::to_wide(windows_copy).c_str());
+  ::DeleteFileW(qv::to_wide(windows_app).c_str());
+
+  // A recorded name that leads out of the folder marks nothing, whatever it leads to.
+  ScratchFolder scratch("leading out");
+  make_folder(scratch / "real");
+  write_signed_app(scratch / "real");
+  make_folder(scratch / "Data");
+  std::vector<std::string> names = EXPECTED;
+  names.insert(names.end(), {"..\\real\\QuolixRamDisk.exe", "../real/QuolixRamDisk.exe"});
+  EXPECT_FALSE(qv::products_program_in(scratch / "Data", names));
 }
 
 TEST(InstallFolder, DefaultAndInstalledLocation) {

@@ -101,7 +101,8 @@ TEST_F(Registrations, UninstallEntryReadsBackValueByValue) {
                            "1.3.1",
                            {"C:\\a\\Quolix RamDisk.lnk", "C:\\b\\Quolix RamDisk.lnk"},
                            "de",
-                           12345};
+                           12345,
+                           {"EULA.txt", "Policy/QuolixRamDisk.admx"}};
   ASSERT_TRUE(qv::write_uninstall_entry(entry));
   const std::string copy = "\"C:\\Program Files\\Quolix RamDisk\\QuolixRamDiskSetup.exe\"";
   const std::pair<const char*, RawValue> values[] = {
@@ -120,9 +121,12 @@ TEST_F(Registrations, UninstallEntryReadsBackValueByValue) {
       {"Language", sz("de")},
       {"Shortcuts", with_nul(REG_MULTI_SZ, std::u16string(u"C:\\a\\Quolix RamDisk.lnk") + u'\0' +
                                                u"C:\\b\\Quolix RamDisk.lnk" + u'\0')},
+      {"InstalledFiles",
+       with_nul(REG_MULTI_SZ, std::u16string(u"EULA.txt") + u'\0' + u"Policy/QuolixRamDisk.admx" + u'\0')},
   };
   for (const auto& [name, value] : values) EXPECT_EQ(raw(qv::UNINSTALL_KEY, name), value) << name;
   EXPECT_EQ(qv::read_uninstall_value("DisplayVersion"), "1.3.1");
+  EXPECT_EQ(qv::recorded_install_files(), entry.files);
 
   // Again without a language and shortcuts: the old language stays, the list is one NUL.
   entry.language.reset();

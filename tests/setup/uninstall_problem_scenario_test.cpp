@@ -61,7 +61,10 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   EXPECT_FALSE(service_exists());
   EXPECT_EQ(product_devices(), 0);
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
-  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_FALSE(exists(join_path(install_folder(), "qramdisk.exe")));
+  // The signed app and the setup's copy stay, so that a second removal knows the folder.
+  EXPECT_TRUE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  EXPECT_TRUE(exists(installed_setup()));
 }
 
 // The setup's copy renamed, and run from there: the folder it lives in is the product's all
@@ -174,6 +177,132 @@ TEST(UninstallProblemScenario, AHeldFileGoesAtTheRestartWhenTheInstalledCopyRemo
   EXPECT_TRUE(deleted_at_restart(held_path));
   EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
+}
+
+// The setup's copy gone from the folder (quarantined, deleted by a user): the app and the other
+// programs still tell the folder is the product's. A removal from elsewhere takes all of it
+// and puts the user's folders back first; an update writes the copy again.
+TEST(UninstallProblemScenario, WithoutTheSetupsCopyARemovalFromElsewhereTakesEverything) {
+  install_quietly();
+  write_service_scenario("{}");
+  ASSERT_TRUE(::DeleteFileW(to_wide(installed_setup()).c_str()));
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_EQ(log.find("no app to put the user's folders back"), std::string::npos);
+  EXPECT_EQ(log.find("not deleting"), std::string::npos);
+  EXPECT_FALSE(exists(install_folder())) << testing::PrintToString(tree_of(install_folder()));
+  EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
+}
+
+TEST(UninstallProblemScenario, WithoutTheSetupsCopyAnUpdateWritesItAgain) {
+  install_quietly();
+  write_service_scenario("{}");
+  ASSERT_TRUE(::DeleteFileW(to_wide(installed_setup()).c_str()));
+  remove_log();
+  const test::Run run = run_setup(L"--quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  EXPECT_TRUE(exists(installed_setup()));
+}
+
+// A removal from elsewhere that meets a held file, or a held folder of the product's, names it
+// and fails; once it is free, a second removal finds the folder (the entry gone, at the
+// default place) and ends well, leaving nothing of the product.
+void remove_again_once_free(const std::string& name, bool folder) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string held_path = join_path(install_folder(), name);
+  UniqueFile held(::CreateFileW(to_wide(held_path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr));
+  ASSERT_TRUE(held);
+
+  remove_log();
+  const test::Run failed = run_setup(L"--uninstall --quiet", 180000);
+  held.reset();
+  ASSERT_FALSE(failed.timed_out);
+  EXPECT_EQ(failed.exit_code, 1603u);
+  std::string log = read_log();
+  {
+    const LogOnFailure shown(log);
+    expect_in_order(log, {"  failed: deleting " + install_folder() + ": " + name + ": "});
+  }
+
+  remove_log();
+  const test::Run again = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(again.timed_out);
+  EXPECT_EQ(again.exit_code, 0u);
+  log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_TRUE(log.ends_with("  uninstalled\n"));
+  EXPECT_FALSE(exists(install_folder())) << testing::PrintToString(tree_of(install_folder()));
+  EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
+}
+
+TEST(UninstallProblemScenario, ARemovalThatFailedOnAHeldFileCanBeFinished) {
+  remove_again_once_free("EULA.txt", false);
+}
+
+TEST(UninstallProblemScenario, ARemovalThatFailedOnAHeldFolderCanBeFinished) {
+  remove_again_once_free("Policy\\de-DE", true);
+}
+
+// What a removal ended half-way leaves: the service and the entry gone and only the empty
+// folders of the product's names. A second removal takes them.
+TEST(UninstallProblemScenario, TheEmptyFoldersOfAnEndedRemovalGo) {
+  install_quietly();
+  write_service_scenario("{}");
+  ASSERT_TRUE(stop_service());
+  ASSERT_TRUE(delete_service());
+  const std::vector<std::string> tree = tree_of(install_folder());
+  for (auto name = tree.rbegin(); name != tree.rend(); ++name) {
+    const std::string path = join_path(install_folder(), *name);
+    if (!(::GetFileAttributesW(to_wide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+      ASSERT_TRUE(::DeleteFileW(to_wide(path).c_str())) << path;
+  }
+  delete_machine_key_tree(UNINSTALL_KEY);
+  ASSERT_TRUE(exists(join_path(install_folder(), "Policy\\de-DE")));
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u) << read_log();
+  EXPECT_FALSE(exists(install_folder())) << testing::PrintToString(tree_of(install_folder()));
+}
+
+// The install folder deleted by hand (its service stopped and deleted first, as it must be):
+// its PATH entry goes all the same, and the log says nothing of a folder that is not there.
+TEST(UninstallProblemScenario, AFolderDeletedByHandLeavesNoPathEntry) {
+  install_quietly();
+  write_service_scenario("{}");
+  ASSERT_TRUE(stop_service());
+  ASSERT_TRUE(delete_service());
+  remove_folder_tree(install_folder());
+  ASSERT_FALSE(exists(install_folder()));
+  ASSERT_TRUE(path_holds_folder(machine_path().value_or(""), install_folder()));
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_EQ(log.find("not deleting"), std::string::npos);
+  EXPECT_FALSE(path_holds_folder(machine_path().value_or(""), install_folder()));
+}
+
+// With nothing installed there is no folder to speak of.
+TEST(UninstallProblemScenario, ARemovalWithNothingInstalledSaysNothingOfAFolder) {
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_EQ(log.find("not deleting"), std::string::npos);
+  EXPECT_EQ(log.find(install_folder()), std::string::npos);
 }
 
 // A reply that is not UTF-8 reaches the log with its bytes shown, never raw: the log, read

@@ -3,6 +3,7 @@
 // the stand-in app, and the user's own files of the app.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "install_scenario.h"
@@ -76,6 +77,15 @@ inline std::string read_text(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The names of what is in the folder, in name order.
+inline std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : list_folder(folder).value_or(std::vector<FolderEntry>{}))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The machine as a test compares it before the install and after the removal.
