@@ -24,6 +24,7 @@ enum class FolderProblem : std::uint8_t {
   ServiceData = 4,     // it is, holds or lies inside the service's data folder
   HoldsPercent = 5,    // a "%" in the path, which the service's registration and cmd would expand
   TooLong = 6,         // the paths of its files would not fit in MAX_PATH
+  OthersCanChange = 7, // others than the administrators could swap a folder above it
 };
 
 // How the app starts with Windows: not at all, with its window, or in the tray only.

@@ -24,6 +24,7 @@
 #include "setup/service_control.h"
 #include "system/desktop_user.h"
 #include "system/files_in_use.h"
+#include "system/held_folder.h"
 #include "system/paths.h"
 #include "system/processes.h"
 #include "system/registry.h"
@@ -310,6 +311,16 @@ class UninstallJob {
     const Result<std::string> program = own_program_path();
     const std::optional<std::string> home = program ? parent_folder(*program) : std::nullopt;
     ours_ = holds_setup_copy(folder_) || (home && is_same_path(*home, folder_));
+    if (!ours_) return;
+    // Held from now on: what goes at the end goes from this folder, whatever its path leads to
+    // by then.
+    const std::string folder = normalise_path(folder_);
+    if (!own_entry(folder)) return;
+    if (Result<HeldFolder> held = HeldFolder::open(folder)) {
+      held_.emplace(std::move(*held));
+    } else {
+      refused_ = held.error().message;
+    }
   }
 
   bool products_folder() const { return !refused_ && ours_; }
@@ -330,6 +341,11 @@ class UninstallJob {
     const Result<std::string> program = own_program_path();
     const bool runs_from_it = program && long_path_within(folder, *program);
     if (!own_entry(folder)) return;
+    if (!held_ || !held_->still_at(folder)) {
+      problems_.push_back(fill("not deleting {}: it is no longer the folder the removal began with",
+                               escape_control_characters(folder_)));
+      return;
+    }
     const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
     if (!listing) {
       problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
@@ -347,12 +363,14 @@ class UninstallJob {
     std::optional<std::string> first_failure;
     for (const std::string& file : contents.product_files) {
       if (is_program(file)) continue;
+      const Status deleted = held_->delete_file(name_under(folder, file));
+      const DWORD code = deleted ? ERROR_SUCCESS : deleted.error().os_code;
+      if (deleted || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) continue;
       if (runs_from_it) {
-        (void)remove_or_schedule(file);
-      } else if (!delete_file_now(file)) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && !first_failure)
-          first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
+        // In use by this very removal: it goes at the restart, while the path is still the folder's.
+        if (held_->still_at(folder)) delete_at_restart(file);
+      } else if (!first_failure) {
+        first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
       }
     }
     if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
@@ -365,7 +383,8 @@ class UninstallJob {
                          [&](const std::string& other) { return path_is_within(path, other, same_name); });
     };
     for (const std::string& sub : contents.product_folders) {
-      if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
+      if (!held_->remove_folder(name_under(folder, sub)) && runs_from_it && !holds_other(sub) &&
+          held_->still_at(folder))
         delete_at_restart(sub);
     }
     // Kept as Windows Installer keeps the files it did not install: a note, not a failure; the
@@ -377,15 +396,22 @@ class UninstallJob {
     if (runs_from_it) {
       const std::string aside =
           join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
-      if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
+      const std::optional<std::string> home = parent_folder(*program);
+      // Beneath the held folder where the file system renames there (Wine does not), else by
+      // the path while it still leads to the folder.
+      const bool moved =
+          (home && is_same_path(*home, folder) &&
+           held_->rename_file(name_under(*home, *program), name_under(folder, aside))) ||
+          (held_->still_at(folder) && ::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0));
+      if (moved) {
         delete_self_after_exit(aside);
       } else {
         remove_self_or_schedule(*program);
       }
       return;
     }
-    if (!::RemoveDirectoryW(to_wide(folder).c_str()) && others.empty() && !first_failure) {
-      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
+    if (const Status removed = held_->remove_itself(); !removed && others.empty() && !first_failure) {
+      problems_.push_back(fill("deleting {}: {}", folder_, removed.error().message));
     }
   }
 
@@ -394,6 +420,7 @@ class UninstallJob {
   std::string folder_;
   std::optional<std::string> refused_;
   bool ours_ = false;
+  std::optional<HeldFolder> held_;
   std::vector<std::string> problems_;
   JobOutcome outcome_;
 };

@@ -278,6 +278,8 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_percent));
       case 7:
         return SharedString(tr(texts::folder_problem_too_long));
+      case 8:
+        return SharedString(tr(texts::folder_problem_others_can_change));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }

@@ -27,8 +27,8 @@ struct SetupProcess {
   DWORD id = 0;
 };
 
-inline SetupProcess start_setup(const std::wstring& arguments) {
-  std::wstring command = L"\"" + setup_exe() + L"\" " + arguments;
+inline SetupProcess start_setup(const std::wstring& arguments, const std::wstring& program = setup_exe()) {
+  std::wstring command = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
