@@ -16,8 +16,8 @@
 #include "system/files_in_use.h"
 #include "system/paths.h"
 #include "system/profiles.h"
-#include "system/secure_folder.h"
 #include "system/registry.h"
+#include "system/secure_folder.h"
 #include "system/volumes.h"
 #endif
 
@@ -224,7 +224,8 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
   return check_install_folder(typed, expected, file_system_security_report());
 }
 
-std::optional<FolderProblem> check_install_folder(std::string_view typed, const std::vector<std::string>& expected,
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
+                                                  const std::vector<std::string>& expected,
                                                   FolderSecurityReport& report) {
   if (!is_absolute(typed)) return NOT_LOCAL;
   if (has_dot_component(typed)) return NOT_LOCAL;

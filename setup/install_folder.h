@@ -62,7 +62,8 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
 // `report` tells who may change each).
 std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected);
-std::optional<FolderProblem> check_install_folder(std::string_view typed, const std::vector<std::string>& expected,
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
+                                                  const std::vector<std::string>& expected,
                                                   FolderSecurityReport& report);
 
 // Program Files and the folders above it, which are taken as Windows makes them.

@@ -410,7 +410,7 @@ class UninstallJob {
       }
       return;
     }
-    if (const Status removed = held_->remove_itself(); !removed && others.empty() && !first_failure) {
+    if (const Status removed = held_->remove_itself(folder); !removed && others.empty() && !first_failure) {
       problems_.push_back(fill("deleting {}: {}", folder_, removed.error().message));
     }
   }

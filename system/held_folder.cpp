@@ -74,7 +74,8 @@ std::vector<std::wstring> parts_of(std::string_view below) {
   std::size_t start = 0;
   while (start <= wide.size()) {
     const std::size_t end = wide.find_first_of(L"\\/", start);
-    const std::wstring part = wide.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const std::wstring part =
+        wide.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
     if (!part.empty()) parts.push_back(part);
     if (end == std::wstring::npos) break;
     start = end + 1;
@@ -108,8 +109,9 @@ Status mark_for_deletion(HANDLE handle) {
 }  // namespace
 
 Result<HeldFolder> HeldFolder::open(std::string_view path) {
-  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS | DELETE, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS | DELETE, SHARE_ALL, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
   if (!folder) return std::unexpected(last_os_error());
   // Where opening follows a link anyway, the path still shows it.
   const DWORD by_path = ::GetFileAttributesW(to_wide(path).c_str());
@@ -130,8 +132,8 @@ bool HeldFolder::still_at(std::string_view path) const {
 }
 
 Status HeldFolder::delete_file(std::string_view below) const {
-  Result<UniqueFile> file = open_below(folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                       FILE_NON_DIRECTORY_FILE);
+  Result<UniqueFile> file = open_below(
+      folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_NON_DIRECTORY_FILE);
   if (!file) return forward(file);
   FILE_BASIC_INFO basic{};
   if (::GetFileInformationByHandleEx(file->get(), FileBasicInfo, &basic, sizeof basic) &&
@@ -144,13 +146,15 @@ Status HeldFolder::delete_file(std::string_view below) const {
 }
 
 Status HeldFolder::remove_folder(std::string_view below) const {
-  Result<UniqueFile> folder = open_below(folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE);
+  Result<UniqueFile> folder =
+      open_below(folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE);
   if (!folder) return forward(folder);
   return mark_for_deletion(folder->get());
 }
 
 Status HeldFolder::rename_file(std::string_view below, std::string_view name) const {
-  Result<UniqueFile> file = open_below(folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES, FILE_NON_DIRECTORY_FILE);
+  Result<UniqueFile> file =
+      open_below(folder_.get(), below, DELETE | FILE_READ_ATTRIBUTES, FILE_NON_DIRECTORY_FILE);
   if (!file) return forward(file);
   const std::wstring wide = to_wide(name);
   if (wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos)
@@ -166,6 +170,12 @@ Status HeldFolder::rename_file(std::string_view below, std::string_view name) co
   return {};
 }
 
-Status HeldFolder::remove_itself() const { return mark_for_deletion(folder_.get()); }
+Status HeldFolder::remove_itself(std::string_view path) {
+  if (!still_at(path)) return fail("it is no longer where it was");
+  // Wine refuses to mark a folder for deletion while a handle of it is open.
+  folder_.reset();
+  if (!::RemoveDirectoryW(to_wide(path).c_str())) return std::unexpected(last_os_error());
+  return {};
+}
 
 }  // namespace qv

@@ -28,8 +28,9 @@ class HeldFolder {
   Status remove_folder(std::string_view below) const;
   // Gives the file at `below` the name `name` in the held folder.
   Status rename_file(std::string_view below, std::string_view name) const;
-  // Removes the held folder itself when it is empty.
-  Status remove_itself() const;
+  // Removes the held folder itself when it is empty and `path` still leads to it; it is held no
+  // longer then. (Removing a folder never follows a link, and only an empty one goes.)
+  Status remove_itself(std::string_view path);
 
   HANDLE handle() const { return folder_.get(); }
 

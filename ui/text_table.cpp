@@ -706,9 +706,9 @@ constexpr TranslatedText folder_problem_others_can_change = translated({
      "Utenti diversi dagli amministratori possono rinominare o eliminare una cartella superiore, o cambiarne "
      "l’accesso: scegli una cartella che solo gli amministratori possono modificare."},
     {"ja",
-     "管理者以外の\u200Bユーザーが\u200B上位の\u200Bフォルダーの\u200B名前を\u200B変更したり、\u200B削除したり、"
-     "\u200Bアクセス権を\u200B変更したり\u200Bできます。\u200B管理者だけが\u200B変更できる\u200Bフォルダーを"
-     "\u200B選んでください。"},
+     "管理者以外の\u200Bユーザーが\u200B上位の\u200Bフォルダーの\u200B名前を\u200B変更したり、"
+     "\u200B削除したり、\u200Bアクセス権を\u200B変更したり\u200Bできます。\u200B管理者だけが"
+     "\u200B変更できる\u200Bフォルダーを\u200B選んでください。"},
     {"ko",
      "관리자가 아닌 사용자가 상위 폴더의 이름을 바꾸거나 삭제하거나 액세스 권한을 변경할 수 있습니다. "
      "관리자만 변경할 수 있는 폴더를 선택하세요."},

@@ -111,8 +111,9 @@ TEST(InstallScenario, AFolderTooLongIsRefusedBeforeAnythingIsWritten) {
 TEST(InstallScenario, AFolderAUserCanSwapIsRefusedBeforeAnythingIsWritten) {
   write_service_scenario("{}");
   ASSERT_TRUE(::CreateDirectoryW(L"C:\\Apps", nullptr));
-  expect_refused("C:\\Apps", "C:\\Apps\\Quolix RamDisk",
-                 "others than the administrators can rename, delete or change the access of a folder above it");
+  expect_refused(
+      "C:\\Apps", "C:\\Apps\\Quolix RamDisk",
+      "others than the administrators can rename, delete or change the access of a folder above it");
   ::RemoveDirectoryW(L"C:\\Apps");
 }
 

@@ -301,16 +301,19 @@ TEST(UninstallProblemScenario, AFolderReachedThroughALinkAboveItIsKept) {
 }
 
 // The folder judged at the start, swapped for a link to a user's Documents while the removal
-// waits for the service's reply, before anything goes: nothing is deleted through the link, and
+// waits for the service to eject a disk, before anything goes: nothing is deleted through the link, and
 // the removal says why the folder stays.
 TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDeletedThrough) {
   install_quietly();
   const std::string standin = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
-  const std::string release = join_path(standin, "status.release");
+  const std::string release = join_path(standin, "eject.release");
   const std::string service_log = join_path(standin, "ramdisk-service.log");
   std::string escaped;
   for (char c : release) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  write_service_scenario("{\"holds\": {\"status\": \"" + escaped + "\"}}");
+  // The removal ejects this disk after its judgement (the start-up's question comes before it).
+  write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
+    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}],
+    "holds": {"eject": ")" + escaped + R"("}})");
   const std::string documents = "C:\\users\\Public\\Documents of a user";
   make_victims_folder(documents);
   const std::size_t asked_before = read_text(service_log).size();
@@ -319,7 +322,7 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
   test::Run run;
   std::thread removal([&] { run = run_setup(L"--uninstall --quiet", 180000); });
   const bool asked = holds_within(
-      [&] { return read_text(service_log).find("\"status\"", asked_before) != std::string::npos; },
+      [&] { return read_text(service_log).find("\"eject\"", asked_before) != std::string::npos; },
       std::chrono::seconds(90));
   const std::string moved = install_folder() + " (moved)";
   const bool swapped = asked && ::MoveFileExW(to_wide(install_folder()).c_str(), to_wide(moved).c_str(), 0) &&
@@ -331,8 +334,8 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
-  expect_in_order(log, {"not deleting " + install_folder() +
-                        ": it is no longer the folder the removal began with"});
+  expect_in_order(
+      log, {"not deleting " + install_folder() + ": it is no longer the folder the removal began with"});
   expect_victims_files(documents);
   remove_made(install_folder());
   remove_made(release);

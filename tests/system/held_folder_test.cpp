@@ -34,6 +34,8 @@ TEST(HeldFolder, RemovesWhatIsBeneathIt) {
   write_file(f + "\\qramdisk.exe", "x");
   ASSERT_TRUE(::SetFileAttributesW(qv::to_wide(f + "\\qramdisk.exe").c_str(), FILE_ATTRIBUTE_READONLY));
   write_file(f + "\\QuolixRamDiskSetup.exe", "x");
+  const std::string left =
+      qv::test::running_on_wine() ? "QuolixRamDiskSetup.exe" : "QuolixRamDiskSetup.exe.7.removing";
   {
     auto held = qv::HeldFolder::open(f);
     ASSERT_TRUE(held) << held.error().message;
@@ -49,20 +51,23 @@ TEST(HeldFolder, RemovesWhatIsBeneathIt) {
     EXPECT_TRUE(held->remove_folder("Policy"));
     EXPECT_FALSE(held->delete_file("..\\held-outside.txt"));
     // Wine refuses a rename beneath a folder handle (invalid parameter); Windows makes it.
-    const std::string left = qv::test::running_on_wine() ? "QuolixRamDiskSetup.exe" : "QuolixRamDiskSetup.exe.7.removing";
     if (!qv::test::running_on_wine()) {
       const qv::Status renamed = held->rename_file("QuolixRamDiskSetup.exe", left);
       EXPECT_TRUE(renamed) << renamed.error().message;
       EXPECT_TRUE(exists(f + "\\" + left));
     }
-    EXPECT_FALSE(held->remove_itself()) << "not empty";
+    EXPECT_FALSE(held->remove_itself(f)) << "not empty";
+  }
+  {
+    auto held = qv::HeldFolder::open(f);
+    ASSERT_TRUE(held) << held.error().message;
     EXPECT_TRUE(held->delete_file(left));
-    EXPECT_TRUE(held->remove_itself());
+    EXPECT_TRUE(held->remove_itself(f));
   }
   EXPECT_FALSE(exists(f + "\\EULA.txt"));
   EXPECT_FALSE(exists(f + "\\qramdisk.exe"));
   EXPECT_FALSE(exists(f + "\\Policy"));
-  EXPECT_FALSE(exists(f)) << "gone once no longer held";
+  EXPECT_FALSE(exists(f));
 }
 
 // The folder renamed and a link to a user's folder put at its path after it was opened: the
@@ -80,6 +85,7 @@ TEST(HeldFolder, ALinkPutInItsPlaceLeadsNothingAstray) {
   ASSERT_TRUE(::MoveFileExW(qv::to_wide(f).c_str(), qv::to_wide(moved).c_str(), 0));
   if (!qv::test::make_folder_link(f, users)) GTEST_SKIP() << "no link can be made here";
   EXPECT_FALSE(held->still_at(f));
+  EXPECT_FALSE(held->remove_itself(f));
   EXPECT_TRUE(held->delete_file("EULA.txt"));
   EXPECT_EQ(read_all(users + "\\EULA.txt"), "mine");
   // Wine deletes a file by the name it was opened by, and only while that name still leads to

@@ -23,9 +23,6 @@ using qv::test::ScratchFolder;
 constexpr const char* USER = "S-1-5-21-1-2-3-1001";
 constexpr const char* TRUSTED = qv::test::TRUSTED_SDDL;
 
-using qv::test::identity_at;
-using qv::test::identity_of;
-using qv::test::Identity;
 using qv::test::ScriptedReport;
 
 std::uint64_t now_seconds() { return static_cast<std::uint64_t>(std::time(nullptr)); }

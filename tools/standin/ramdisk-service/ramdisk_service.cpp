@@ -129,10 +129,11 @@ std::string answer(const std::string& request_text) {
   }
   if (auto holds = scenario.find("holds"); holds != scenario.end() && holds->contains(kind)) {
     // A test acts while the setup waits for this reply, and lets it go by making the file.
-    const std::filesystem::path release(std::u8string(
-        reinterpret_cast<const char8_t*>((*holds)[kind].get<std::string>().c_str())));
+    const std::filesystem::path release(
+        std::u8string(reinterpret_cast<const char8_t*>((*holds)[kind].get<std::string>().c_str())));
     std::error_code ignored;
-    for (int waited = 0; waited < 120000 && !std::filesystem::exists(release, ignored); waited += 50) ::Sleep(50);
+    for (int waited = 0; waited < 120000 && !std::filesystem::exists(release, ignored); waited += 50)
+      ::Sleep(50);
   }
   if (auto replies = scenario.find("replies"); replies != scenario.end() && replies->contains(kind)) {
     const json& given = (*replies)[kind];
