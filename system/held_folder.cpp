@@ -100,6 +100,11 @@ Result<UniqueFile> open_below(HANDLE root, std::string_view below, DWORD access,
 }
 
 Status mark_for_deletion(HANDLE handle) {
+  // Gone from its folder at once, even while others hold it open, where the file system can
+  // (NTFS since Windows 10 1709); else once the last handle closes.
+  FILE_DISPOSITION_INFO_EX at_once{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+  constexpr auto DISPOSITION_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);  // FileDispositionInfoEx
+  if (::SetFileInformationByHandle(handle, DISPOSITION_EX, &at_once, sizeof at_once)) return {};
   FILE_DISPOSITION_INFO disposition{TRUE};
   if (!::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
     return std::unexpected(last_os_error());
@@ -109,7 +114,7 @@ Status mark_for_deletion(HANDLE handle) {
 }  // namespace
 
 Result<HeldFolder> HeldFolder::open(std::string_view path) {
-  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS | DELETE, SHARE_ALL, nullptr,
+  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS, SHARE_ALL, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
   if (!folder) return std::unexpected(last_os_error());
