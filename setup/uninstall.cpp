@@ -363,12 +363,14 @@ class UninstallJob {
     std::optional<std::string> first_failure;
     for (const std::string& file : contents.product_files) {
       if (is_program(file)) continue;
+      const Status deleted = held_->delete_file(name_under(folder, file));
+      const DWORD code = deleted ? ERROR_SUCCESS : deleted.error().os_code;
+      if (deleted || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) continue;
       if (runs_from_it) {
-        (void)remove_or_schedule(file);
-      } else if (!delete_file_now(file)) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && !first_failure)
-          first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
+        // In use by this very removal: it goes at the restart, while the path is still the folder's.
+        if (held_->still_at(folder)) delete_at_restart(file);
+      } else if (!first_failure) {
+        first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
       }
     }
     if (first_failure) problems_.push_back(fill("deleting {}: {}", folder_, *first_failure));
@@ -381,7 +383,8 @@ class UninstallJob {
                          [&](const std::string& other) { return path_is_within(path, other, same_name); });
     };
     for (const std::string& sub : contents.product_folders) {
-      if (!::RemoveDirectoryW(to_wide(sub).c_str()) && runs_from_it && !holds_other(sub))
+      if (!held_->remove_folder(name_under(folder, sub)) && runs_from_it && !holds_other(sub) &&
+          held_->still_at(folder))
         delete_at_restart(sub);
     }
     // Kept as Windows Installer keeps the files it did not install: a note, not a failure; the
@@ -393,16 +396,22 @@ class UninstallJob {
     if (runs_from_it) {
       const std::string aside =
           join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
-      if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
+      const std::optional<std::string> home = parent_folder(*program);
+      // Beneath the held folder where the file system renames there (Wine does not), else by
+      // the path while it still leads to the folder.
+      const bool moved =
+          (home && is_same_path(*home, folder) &&
+           held_->rename_file(name_under(*home, *program), name_under(folder, aside))) ||
+          (held_->still_at(folder) && ::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0));
+      if (moved) {
         delete_self_after_exit(aside);
       } else {
         remove_self_or_schedule(*program);
       }
       return;
     }
-    held_.reset();
-    if (!::RemoveDirectoryW(to_wide(folder).c_str()) && others.empty() && !first_failure) {
-      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
+    if (const Status removed = held_->remove_itself(folder); !removed && others.empty() && !first_failure) {
+      problems_.push_back(fill("deleting {}: {}", folder_, removed.error().message));
     }
   }
 
