@@ -110,7 +110,11 @@ TEST_F(SetupWindowTest, FolderProblemTextForEveryValue) {
   EXPECT_EQ(w->folder_problem_text.get().str(),
             "The folder’s path is too long for Windows once the files are in it: choose a folder with a "
             "shorter path.");
-  for (int value : {0, 3, 8}) {
+  w->folder_problem.set(8);
+  EXPECT_EQ(w->folder_problem_text.get().str(),
+            "Users other than administrators can rename, delete or change the access of a folder above this "
+            "one: choose a folder that only administrators can change.");
+  for (int value : {0, 3, 9}) {
     w->folder_problem.set(value);
     EXPECT_TRUE(w->folder_problem_text.get().view().starts_with("The place chosen leads elsewhere")) << value;
   }
