@@ -114,9 +114,9 @@ Status mark_for_deletion(HANDLE handle) {
 }  // namespace
 
 Result<HeldFolder> HeldFolder::open(std::string_view path) {
-  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS, SHARE_ALL, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  // Without DELETE: a handle with it open keeps Wine from removing the folder by its path.
+  UniqueFile folder(::CreateFileW(to_wide(path).c_str(), FOLDER_ACCESS, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder) return std::unexpected(last_os_error());
   // Where opening follows a link anyway, the path still shows it.
   const DWORD by_path = ::GetFileAttributesW(to_wide(path).c_str());
@@ -177,7 +177,6 @@ Status HeldFolder::rename_file(std::string_view below, std::string_view name) co
 
 Status HeldFolder::remove_itself(std::string_view path) {
   if (!still_at(path)) return fail("it is no longer where it was");
-  // Wine refuses to mark a folder for deletion while a handle of it is open.
   folder_.reset();
   if (!::RemoveDirectoryW(to_wide(path).c_str())) return std::unexpected(last_os_error());
   return {};

@@ -313,7 +313,8 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
   // The removal ejects this disk after its judgement (the start-up's question comes before it).
   write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
     "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}],
-    "holds": {"eject": ")" + escaped + R"("}})");
+    "holds": {"eject": ")" +
+                         escaped + R"("}})");
   const std::string documents = "C:\\users\\Public\\Documents of a user";
   make_victims_folder(documents);
   const std::size_t asked_before = read_text(service_log).size();
