@@ -311,10 +311,9 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
   std::string escaped;
   for (char c : release) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   // The removal ejects this disk after its judgement (the start-up's question comes before it).
-  write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
-    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}],
-    "holds": {"eject": ")" +
-                         escaped + R"("}})");
+  const std::string disk = R"({"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
+    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0})";
+  write_service_scenario("{\"disks\":[" + disk + "],\"holds\":{\"eject\":\"" + escaped + "\"}}");
   const std::string documents = "C:\\users\\Public\\Documents of a user";
   make_victims_folder(documents);
   const std::size_t asked_before = read_text(service_log).size();
