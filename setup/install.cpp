@@ -52,26 +52,15 @@ void prune_pending_file_renames(const std::string& folder) {
   }
 }
 
-// Notes who else may change the folders above the install folder; nothing here stops the job.
+// An update goes on where an earlier version was accepted, so that the product can still be
+// updated and removed: who else may change the folders above is only noted.
 void note_folders_above(const std::string& folder) {
-  std::optional<std::string> above = parent_folder(folder);
-  while (above) {
-    const std::optional<std::string> next = above->size() <= 3 ? std::nullopt : parent_folder(*above);
-    auto handle = open_for_metadata(*above, READ_CONTROL | FILE_READ_ATTRIBUTES);
-    if (!handle) {
-      write_log(fill("could not tell who else may change {}: {}", folder, handle.error().message));
-      return;
-    }
-    auto others = check_folder_owner(handle->get(), next ? DELETE : 0);
-    if (!others) {
-      write_log(fill("could not tell who else may change {}: {}", folder, others.error().message));
-      return;
-    }
-    if (*others) {
-      write_log(fill("note: others than the administrators can change {}", *above));
-      return;
-    }
-    above = next;
+  const Result<std::optional<std::string>> open =
+      folder_above_open_to_others(folder, taken_as_windows_makes_them, file_system_security_report());
+  if (!open) {
+    write_log(fill("could not tell who else may change {}: {}", folder, open.error().message));
+  } else if (*open) {
+    write_log(fill("note: others than the administrators can change {}", **open));
   }
 }
 
@@ -125,6 +114,7 @@ class InstallJob {
       // entry: what it names is secured and written only when it is the product's.
       if (!is_products_folder(folder_, file_names_))
         return fail(fill(NOT_ITS_FOLDER_ERROR, escape_control_characters(folder_)));
+      note_folders_above(folder_);
     } else {
       if (const auto problem = check_install_folder(options_.folder, file_names_)) {
         return fail(fill("RamDisk cannot go in {}: {}", escape_control_characters(options_.folder),
@@ -132,7 +122,6 @@ class InstallJob {
       }
       // The entry, the PATH and every comparison after this one know the folder by this name.
       folder_ = long_path(options_.folder);
-      note_folders_above(folder_);
     }
     prune_pending_file_renames(folder_);
 

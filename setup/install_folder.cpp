@@ -20,6 +20,7 @@
 #include "system/profiles.h"
 #include "system/registry.h"
 #include "system/signer.h"
+#include "system/secure_folder.h"
 #include "system/volumes.h"
 #endif
 
@@ -49,6 +50,8 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "its path is too long: the paths of the files in it would pass the length Windows allows";
     case FolderProblem::EndsInSpace:
       return "a folder name in its path ends in a space, which Windows does not always keep";
+    case FolderProblem::OthersCanChange:
+      return "others than the administrators can rename, delete or change the access of a folder above it";
   }
   return "";
 }
@@ -250,8 +253,18 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
   return sort_folder_contents(folder, listing, prefix, expected, true).others.empty();
 }
 
+bool taken_as_windows_makes_them(std::string_view folder) {
+  return path_is_within(folder, long_path(program_files_folder()), names_equal);
+}
+
 std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected) {
+  return check_install_folder(typed, expected, file_system_security_report());
+}
+
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
+                                                  const std::vector<std::string>& expected,
+                                                  FolderSecurityReport& report) {
   if (!is_absolute(typed)) return NOT_LOCAL;
   if (has_dot_component(typed)) return NOT_LOCAL;
   // Windows drops a blank at a name's end only at the path's end: "C:\X \Y" has a folder "X "
@@ -275,6 +288,12 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
   if (!on_local_acl_volume(*parent)) return NOT_LOCAL;
   if (is_ram_disk_path(*parent)) return NOT_LOCAL;
   if (!is_canonical_path(*parent)) return LEADS_ELSEWHERE;
+  // The service runs what is in the folder as SYSTEM: whoever can put another folder in the place
+  // of one above it chooses what runs.
+  const Result<std::optional<std::string>> open_above =
+      folder_above_open_to_others(folder, taken_as_windows_makes_them, report);
+  if (!open_above) return NOT_LOCAL;
+  if (*open_above) return FolderProblem::OthersCanChange;
 
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring wide = to_wide(folder);
@@ -331,6 +350,12 @@ std::optional<std::string> refuse_install_location(std::string_view folder) {
   const UniqueFind find(::FindFirstFileExW(to_wide(normalise_path(long_folder)).c_str(), FindExInfoBasic,
                                            &found, FindExSearchNameMatch, nullptr, 0));
   if (find && is_link(found.dwFileAttributes, found.dwReserved0)) return std::string("it leads elsewhere");
+  // As the install refuses it: through a link above it the folder is another's.
+  for (std::optional<std::string> at = normalise_path(long_folder); at; at = parent_folder(*at)) {
+    if (::GetFileAttributesW(to_wide(*at).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    if (!is_canonical_path(*at)) return std::string("a folder above it leads elsewhere");
+    break;
+  }
   return std::nullopt;
 }
 

@@ -27,6 +27,8 @@ std::vector<std::string> with_recorded_names(std::vector<std::string> own,
 
 #ifdef _WIN32
 
+class FolderSecurityReport;
+
 // One entry of a folder listing, as the find functions give it.
 struct FolderEntry {
   std::string name;  // unpaired surrogates replaced
@@ -61,8 +63,16 @@ bool walk_folder_contents(std::string_view folder, const std::vector<FolderEntry
 
 // What is in the way; none when nothing is. After the first tests of the text typed the folder
 // is judged in its long form (`long_path`), the one the install records.
+// It is refused too when others than the administrators could swap a folder above it (as
+// `report` tells who may change each).
 std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected);
+std::optional<FolderProblem> check_install_folder(std::string_view typed,
+                                                  const std::vector<std::string>& expected,
+                                                  FolderSecurityReport& report);
+
+// Program Files and the folders above it, which are taken as Windows makes them.
+bool taken_as_windows_makes_them(std::string_view folder);
 
 // The folder a fresh install proposes: the product folder inside the given one, or under
 // Program Files.

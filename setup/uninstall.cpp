@@ -24,6 +24,7 @@
 #include "setup/service_control.h"
 #include "system/desktop_user.h"
 #include "system/files_in_use.h"
+#include "system/held_folder.h"
 #include "system/paths.h"
 #include "system/processes.h"
 #include "system/registry.h"
@@ -327,8 +328,21 @@ class UninstallJob {
         folder_ = candidates[i];
         ours_ = true;
         entry_chosen_ = i == 0;
+        hold_install_folder();
         return;
       }
+    }
+  }
+
+  // Held from the judgement on: what goes at the end goes from this folder, whatever its path
+  // leads to by then.
+  void hold_install_folder() {
+    const std::string folder = normalise_path(folder_);
+    if (!own_entry(folder)) return;
+    if (Result<HeldFolder> held = HeldFolder::open(folder)) {
+      held_.emplace(std::move(*held));
+    } else {
+      not_held_ = held.error().message;
     }
   }
 
@@ -364,6 +378,15 @@ class UninstallJob {
     const Result<std::string> program = own_program_path();
     const bool runs_from_it = program && long_path_within(folder, *program);
     if (!own_entry(folder)) return;
+    if (not_held_) {
+      problems_.push_back(fill("not deleting {}: {}", escape_control_characters(folder_), *not_held_));
+      return;
+    }
+    if (!held_ || !held_->still_at(folder)) {
+      problems_.push_back(fill("not deleting {}: it is no longer the folder the removal began with",
+                               escape_control_characters(folder_)));
+      return;
+    }
     const std::optional<std::vector<FolderEntry>> listing = list_folder(folder);
     if (!listing) {
       problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
@@ -388,12 +411,14 @@ class UninstallJob {
     std::optional<std::string> first_failure;
     const auto remove_file = [&](const std::string& file) {
       if (is_program(file)) return;
+      const Status deleted = held_->delete_file(name_under(folder, file));
+      const DWORD code = deleted ? ERROR_SUCCESS : deleted.error().os_code;
+      if (deleted || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
       if (runs_from_it) {
-        (void)remove_or_schedule(file);
-      } else if (!delete_file_now(file)) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && !first_failure)
-          first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
+        // In use by this very removal: it goes at the restart, while the path is still the folder's.
+        if (held_->still_at(folder)) delete_at_restart(file);
+      } else if (!first_failure) {
+        first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
       }
     };
     for (const std::string& file : contents.product_files) {
@@ -408,11 +433,12 @@ class UninstallJob {
                          [&](const std::string& other) { return path_is_within(path, other, same_name); });
     };
     for (const std::string& sub : contents.product_folders) {
-      if (::RemoveDirectoryW(to_wide(sub).c_str())) continue;
-      const DWORD code = ::GetLastError();
-      if (holds_other(sub)) continue;
+      const Status removed = held_->remove_folder(name_under(folder, sub));
+      if (removed || holds_other(sub)) continue;
+      const DWORD code = removed.error().os_code;
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) continue;
       if (runs_from_it) {
-        delete_at_restart(sub);
+        if (held_->still_at(folder)) delete_at_restart(sub);
       } else if (!first_failure) {
         first_failure = fill("{}: {}", name_under(folder, sub), os_error_text(code));
       }
@@ -432,15 +458,22 @@ class UninstallJob {
     if (runs_from_it) {
       const std::string aside =
           join_path(folder, fill("QuolixRamDiskSetup.exe.{}.removing", ::GetCurrentProcessId()));
-      if (::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0)) {
+      const std::optional<std::string> home = parent_folder(*program);
+      // Beneath the held folder where the file system renames there (Wine does not), else by
+      // the path while it still leads to the folder.
+      const bool moved =
+          (home && is_same_path(*home, folder) &&
+           held_->rename_file(name_under(*home, *program), name_under(folder, aside))) ||
+          (held_->still_at(folder) && ::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0));
+      if (moved) {
         delete_self_after_exit(aside);
       } else {
         remove_self_or_schedule(*program);
       }
       return;
     }
-    if (!::RemoveDirectoryW(to_wide(folder).c_str()) && others.empty() && !first_failure) {
-      problems_.push_back(fill("deleting {}: {}", folder_, last_os_error().message));
+    if (const Status removed = held_->remove_itself(folder); !removed && others.empty() && !first_failure) {
+      problems_.push_back(fill("deleting {}: {}", folder_, removed.error().message));
     }
   }
 
@@ -452,6 +485,8 @@ class UninstallJob {
   std::optional<std::string> refused_;
   bool ours_ = false;
   bool entry_chosen_ = false;
+  std::optional<HeldFolder> held_;
+  std::optional<std::string> not_held_;
   std::vector<std::string> problems_;
   JobOutcome outcome_;
 };

@@ -7,6 +7,7 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/desktop_user.cpp
       ${CMAKE_CURRENT_LIST_DIR}/devices.cpp
       ${CMAKE_CURRENT_LIST_DIR}/files_in_use.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/held_folder.cpp
       ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
       ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
       ${CMAKE_CURRENT_LIST_DIR}/profiles.cpp

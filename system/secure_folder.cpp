@@ -172,6 +172,24 @@ Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, Folde
   return others_can_change(descriptor->get(), extra_rights);
 }
 
+Result<std::optional<std::string>> folder_above_open_to_others(
+    std::string_view folder, const std::function<bool(std::string_view)>& taken_as_made,
+    FolderSecurityReport& report) {
+  for (std::optional<std::string> above = parent_folder(folder); above;) {
+    std::optional<std::string> next = parent_folder(*above);
+    if (!taken_as_made(*above)) {
+      Result<UniqueFile> handle = open_for_metadata(*above, READ_CONTROL | FILE_READ_ATTRIBUTES);
+      if (!handle) return forward(handle);
+      // A drive's root cannot be renamed: only who may change its access or its children counts.
+      const Result<bool> open = check_folder_owner(handle->get(), next ? DELETE : 0, report);
+      if (!open) return forward(open);
+      if (*open) return above;
+    }
+    above = std::move(next);
+  }
+  return std::nullopt;
+}
+
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check) {
   return secure_folder(path, sddl, place_check, file_system_security_report());
 }

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,16 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
 // The same judgement of what the file system reports for the folder's handle (READ_CONTROL).
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights);
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, FolderSecurityReport& report);
+
+// Whoever holds DELETE on a folder, or FILE_DELETE_CHILD on the folder above it, may rename it
+// and put another in its place; whoever owns it or holds WRITE_DAC or WRITE_OWNER may grant
+// himself either. The first of the folders above `folder`, from its parent up to its drive's
+// root, that others than SYSTEM, Administrators and TrustedInstaller could so change; none when
+// there is none. Folders for which `taken_as_made` is true are passed over. A folder that cannot
+// be opened or judged is the error.
+Result<std::optional<std::string>> folder_above_open_to_others(
+    std::string_view folder, const std::function<bool(std::string_view)>& taken_as_made,
+    FolderSecurityReport& report);
 
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check);
 Result<SecureFolderOutcome> secure_folder(std::string_view path, std::string_view sddl, bool place_check,

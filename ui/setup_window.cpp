@@ -281,6 +281,8 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_too_long));
       case 8:
         return SharedString(tr(texts::folder_problem_ends_in_space));
+      case 9:
+        return SharedString(tr(texts::folder_problem_others_can_change));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }

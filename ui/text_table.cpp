@@ -738,6 +738,58 @@ constexpr TranslatedText folder_problem_ends_in_space = translated({
      "不一定會\u200B保留這個空格：\u200B請選擇\u200B名稱\u200B不以空格結尾的\u200B資料夾。"},
 });
 
+constexpr TranslatedText folder_problem_others_can_change = translated({
+    {"en",
+     "Users other than administrators can rename, delete or change the access of a folder above this one: "
+     "choose a folder that only administrators can change."},
+    {"be",
+     "Карыстальнікі, якія не з’яўляюцца адміністратарамі, могуць перайменаваць або выдаліць папку вышэй за "
+     "гэтую ці змяніць доступ да яе: выберыце папку, якую могуць змяняць толькі адміністратары."},
+    {"de",
+     "Andere Benutzer als Administratoren können einen übergeordneten Ordner umbenennen, löschen oder seine "
+     "Zugriffsrechte ändern: Wählen Sie einen Ordner, den nur Administratoren ändern können."},
+    {"es",
+     "Usuarios que no son administradores pueden cambiar el nombre de una carpeta superior, eliminarla o "
+     "cambiar su acceso: elija una carpeta que solo los administradores puedan cambiar."},
+    {"fr",
+     "Des utilisateurs autres que les administrateurs peuvent renommer ou supprimer un dossier parent, ou en "
+     "modifier l’accès\u00A0: choisissez un dossier que seuls les administrateurs peuvent modifier."},
+    {"it",
+     "Utenti diversi dagli amministratori possono rinominare o eliminare una cartella superiore, o cambiarne "
+     "l’accesso: scegli una cartella che solo gli amministratori possono modificare."},
+    {"ja",
+     "管理者以外の\u200Bユーザーが\u200B上位の\u200Bフォルダーの\u200B名前を\u200B変更したり、"
+     "\u200B削除したり、\u200Bアクセス権を\u200B変更したり\u200Bできます。\u200B管理者だけが"
+     "\u200B変更できる\u200Bフォルダーを\u200B選んでください。"},
+    {"ko",
+     "관리자가 아닌 사용자가 상위 폴더의 이름을 바꾸거나 삭제하거나 액세스 권한을 변경할 수 있습니다. "
+     "관리자만 변경할 수 있는 폴더를 선택하세요."},
+    {"nl",
+     "Andere gebruikers dan beheerders kunnen een bovenliggende map hernoemen, verwijderen of de toegang "
+     "ervan wijzigen: kies een map die alleen beheerders kunnen wijzigen."},
+    {"pl",
+     "Użytkownicy inni niż administratorzy mogą zmienić nazwę folderu nadrzędnego, usunąć go lub zmienić "
+     "dostęp do niego: wybierz folder, który mogą zmieniać tylko administratorzy."},
+    {"pt_BR",
+     "Usuários que não são administradores podem renomear ou excluir uma pasta acima desta, ou alterar o "
+     "acesso a ela: escolha uma pasta que só os administradores possam alterar."},
+    {"ru",
+     "Пользователи, не являющиеся администраторами, могут переименовать или удалить вышестоящую папку либо "
+     "изменить доступ к ней: выберите папку, которую могут изменять только администраторы."},
+    {"tr",
+     "Yöneticiler dışındaki kullanıcılar üst klasörlerden birini yeniden adlandırabilir, silebilir ya da "
+     "erişimini değiştirebilir: yalnızca yöneticilerin değiştirebileceği bir klasör seçin."},
+    {"uk",
+     "Користувачі, які не є адміністраторами, можуть перейменувати чи видалити папку вище за цю або змінити "
+     "доступ до неї: виберіть папку, яку можуть змінювати лише адміністратори."},
+    {"zh_CN",
+     "管理员\u200B以外的\u200B用户\u200B可以\u200B重命名、\u200B删除\u200B上层文件夹\u200B或\u200B更改"
+     "\u200B其访问权限：\u200B请选择\u200B只有\u200B管理员\u200B能更改的\u200B文件夹。"},
+    {"zh_TW",
+     "系統管理員\u200B以外的\u200B使用者\u200B可以\u200B重新命名、\u200B刪除\u200B上層資料夾\u200B或"
+     "\u200B變更\u200B其存取權限：\u200B請選擇\u200B只有\u200B系統管理員\u200B能變更的\u200B資料夾。"},
+});
+
 // ---- Progress steps ----
 
 constexpr TranslatedText step_closing_app = translated({
@@ -2387,6 +2439,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"folder_problem_percent", &folder_problem_percent},
     {"folder_problem_too_long", &folder_problem_too_long},
     {"folder_problem_ends_in_space", &folder_problem_ends_in_space},
+    {"folder_problem_others_can_change", &folder_problem_others_can_change},
     {"step_closing_app", &step_closing_app},
     {"step_copying_files", &step_copying_files},
     {"step_installing_driver", &step_installing_driver},
@@ -2449,7 +2502,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
 };
-static_assert(std::size(ALL_TEXTS) == 88);
+static_assert(std::size(ALL_TEXTS) == 89);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

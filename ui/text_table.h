@@ -42,6 +42,7 @@ extern const TranslatedText folder_problem_service_data;
 extern const TranslatedText folder_problem_percent;
 extern const TranslatedText folder_problem_too_long;
 extern const TranslatedText folder_problem_ends_in_space;
+extern const TranslatedText folder_problem_others_can_change;
 
 // Progress steps; the first is shared by both lists
 extern const TranslatedText step_closing_app;

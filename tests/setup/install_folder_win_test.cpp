@@ -8,6 +8,7 @@
 #include "setup/registrations.h"
 #include "system/paths.h"
 #include "system/registry.h"
+#include "tests/system/scripted_report.h"
 #include "tests/system/test_support.h"
 
 namespace {
@@ -25,9 +26,20 @@ constexpr std::optional SERVICE_DATA = qv::FolderProblem::ServiceData;
 constexpr std::optional PERCENT = qv::FolderProblem::HoldsPercent;
 constexpr std::optional TOO_LONG = qv::FolderProblem::TooLong;
 constexpr std::optional ENDS_IN_SPACE = qv::FolderProblem::EndsInSpace;
+constexpr std::optional OTHERS = qv::FolderProblem::OthersCanChange;
 
 const std::vector<std::string> EXPECTED = {"EULA.txt", "QuolixRamDisk.exe", "Policy/QuolixRamDisk.admx",
                                            "Policy/de-DE/QuolixRamDisk.adml", "QuolixRamDiskSetup.exe"};
+
+// Wine names the Unix user as the owner of every folder: judged here as Windows judges the
+// administrators' own folders, with the report told otherwise where a case says so.
+std::optional<qv::FolderProblem> check(const std::string& folder, qv::FolderSecurityReport& report) {
+  return qv::check_install_folder(folder, EXPECTED, report);
+}
+std::optional<qv::FolderProblem> check(const std::string& folder) {
+  qv::test::ScriptedReport trusting;
+  return check(folder, trusting);
+}
 
 // A folder under an existing one whose long form is `units` UTF-16 units long.
 std::string folder_of_length(const ScratchFolder& s, std::size_t units) {
@@ -189,7 +201,7 @@ TEST(InstallFolderCheck, Table) {
   for (const FolderCase& c : cases) {
     ScratchFolder scratch("check");
     const std::string folder = c.make(scratch);
-    EXPECT_EQ(qv::check_install_folder(folder, EXPECTED), c.problem) << c.what << ": " << folder;
+    EXPECT_EQ(check(folder), c.problem) << c.what << ": " << folder;
   }
   ::RemoveDirectoryW(qv::to_wide(qv::service_data_folder()).c_str());
 }
@@ -201,7 +213,7 @@ TEST(InstallFolderCheck, TheServiceDataFolderByItsShortName) {
   wchar_t buffer[MAX_PATH] = {};
   const DWORD length = ::GetShortPathNameW(qv::to_wide(data).c_str(), buffer, MAX_PATH);
   const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
-  const auto problem = qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED);
+  const auto problem = check(short_name + "\\Quolix RamDisk");
   ::RemoveDirectoryW(qv::to_wide(data).c_str());
   if (length == 0 || qv::equals_ignoring_ascii_case(short_name, data)) GTEST_SKIP() << "no short names here";
   EXPECT_EQ(problem, SERVICE_DATA) << short_name;
@@ -216,7 +228,7 @@ TEST(InstallFolderCheck, ASemicolonBehindAShortName) {
   const DWORD length = ::GetShortPathNameW(qv::to_wide(scratch / "a;b long name").c_str(), buffer, MAX_PATH);
   const std::string short_name = qv::from_wide(std::wstring_view(buffer, length));
   if (length == 0 || short_name.find(';') != std::string::npos) GTEST_SKIP() << "no short name without it";
-  EXPECT_EQ(qv::check_install_folder(short_name + "\\Quolix RamDisk", EXPECTED), SEMICOLON) << short_name;
+  EXPECT_EQ(check(short_name + "\\Quolix RamDisk"), SEMICOLON) << short_name;
 }
 
 // The removal's view: every file of the product's and every folder on their way (after what is
@@ -250,13 +262,13 @@ TEST(InstallFolderCheck, Links) {
     GTEST_SKIP() << "no link can be made here";
   // Wine follows its links when it opens them, so the parent looks like a plain folder until its
   // final path is asked: that is where the check sees it.
-  EXPECT_EQ(qv::check_install_folder(scratch / "link\\Quolix RamDisk", EXPECTED), ELSEWHERE);
+  EXPECT_EQ(check(scratch / "link\\Quolix RamDisk"), ELSEWHERE);
 
   // The folder itself a link, and a link inside the folder.
-  EXPECT_EQ(qv::check_install_folder(scratch / "link", EXPECTED), NOT_EMPTY);
+  EXPECT_EQ(check(scratch / "link"), NOT_EMPTY);
   make_folder(scratch / "Quolix RamDisk");
   ASSERT_TRUE(qv::test::make_folder_link(scratch / "Quolix RamDisk\\Policy", scratch / "real"));
-  EXPECT_EQ(qv::check_install_folder(scratch / "Quolix RamDisk", EXPECTED), NOT_EMPTY);
+  EXPECT_EQ(check(scratch / "Quolix RamDisk"), NOT_EMPTY);
 }
 
 std::string short_name_of(const std::string& path) {
@@ -415,6 +427,40 @@ TEST(InstallFolder, DefaultAndInstalledLocation) {
   EXPECT_EQ(qv::install_location(), program_files + "\\Quolix RamDisk");
   key->reset();
   ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, qv::to_wide(qv::UNINSTALL_KEY).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Whoever could rename, delete or change the access of a folder above it could swap what the
+// service runs: refused, also with nothing in the way otherwise.
+TEST(InstallFolderCheck, FoldersAboveThatOthersCanChange) {
+  ScratchFolder scratch("above");
+  make_folder(scratch / "Apps");
+  const std::string folder = scratch / "Apps\\Quolix RamDisk";
+  const struct {
+    const char* what;
+    std::string sddl;  // of Apps
+    std::optional<qv::FolderProblem> problem;
+  } cases[] = {
+      {"the administrators' own", qv::test::TRUSTED_SDDL, NONE},
+      {"made by a user", "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", OTHERS},
+      {"inheriting Modify for Authenticated Users",
+       "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1301bf;;;AU)", OTHERS},
+      {"unreadable", "", NOT_LOCAL},
+  };
+  for (const auto& c : cases) {
+    qv::test::ScriptedReport report;
+    report.set(scratch / "Apps", c.sddl);
+    EXPECT_EQ(check(folder, report), c.problem) << c.what;
+  }
+  // What Wine itself reports: the Unix user owns every folder, Program Files and the drive's
+  // root aside, which are taken as Windows makes them.
+  if (qv::test::running_on_wine()) {
+    EXPECT_EQ(qv::check_install_folder(folder, EXPECTED), OTHERS);
+    EXPECT_EQ(qv::check_install_folder(qv::default_install_folder(std::nullopt), EXPECTED), NONE);
+  }
 }
 
 }  // namespace

@@ -104,6 +104,19 @@ TEST(InstallScenario, AFolderTooLongIsRefusedBeforeAnythingIsWritten) {
   ::RemoveDirectoryW(to_wide(parent).c_str());
 }
 
+// A folder made by a user under the drive's root (Wine names the Unix user as its owner): he
+// could rename it while the service is stopped and put his own program where the service runs
+// it as SYSTEM. Refused before anything is written; the default folder, under Program Files as
+// Windows makes it, is not.
+TEST(InstallScenario, AFolderAUserCanSwapIsRefusedBeforeAnythingIsWritten) {
+  write_service_scenario("{}");
+  ASSERT_TRUE(::CreateDirectoryW(L"C:\\Apps", nullptr));
+  expect_refused(
+      "C:\\Apps", "C:\\Apps\\Quolix RamDisk",
+      "others than the administrators can rename, delete or change the access of a folder above it");
+  ::RemoveDirectoryW(L"C:\\Apps");
+}
+
 // The service's path is registered as an expandable value and the removal of the setup's copy
 // runs through cmd: a "%" would be read as a variable by both.
 TEST(InstallScenario, AFolderWithAPercentIsRefusedBeforeAnythingIsWritten) {

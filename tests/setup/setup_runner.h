@@ -30,6 +30,11 @@ inline std::wstring program_from_environment(const char* variable) {
 // The setup program's path, from QV_SETUP_EXE.
 inline std::wstring setup_exe() { return program_from_environment("QV_SETUP_EXE"); }
 
+// The setup program that reads the prefix user as Administrators, from QV_TRUSTING_SETUP_EXE:
+// Wine names that user as the owner of every folder, which the shipped program rightly refuses
+// to install below.
+inline std::wstring trusting_setup_exe() { return program_from_environment("QV_TRUSTING_SETUP_EXE"); }
+
 struct Run {
   std::uint32_t exit_code = 0;
   bool timed_out = false;

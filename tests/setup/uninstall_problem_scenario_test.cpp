@@ -1,6 +1,7 @@
 // The real setup program and the stand-in product: removals that meet problems on the way.
 #include <algorithm>
 
+#include "tests/system/test_support.h"
 #include "uninstall_scenario.h"
 
 namespace qv::test {
@@ -388,6 +389,85 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   expect_in_order(log, {"  ejecting " + shown + "\n", "  uninstalled\n"});
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), says_uninstalled), 1);
   EXPECT_TRUE(says_uninstalled(lines.back()));
+}
+
+// A user's folder holding what the product's removal deletes, each file reading "mine".
+const char* const VICTIMS_FILES[] = {"QuolixRamDiskSetup.exe", "EULA.txt", "QuolixRamDisk.exe",
+                                     "Policy\\QuolixRamDisk.admx"};
+void make_victims_folder(const std::string& folder) {
+  make_folder(folder);
+  make_folder(join_path(folder, "Policy"));
+  for (const char* name : VICTIMS_FILES) write_file(join_path(folder, name), "mine");
+}
+void expect_victims_files(const std::string& folder) {
+  for (const char* name : VICTIMS_FILES) EXPECT_EQ(read_text(join_path(folder, name)), "mine") << name;
+}
+
+// The entry names a folder reached through a link above it, to a user's Downloads that holds
+// "Quolix RamDisk\QuolixRamDiskSetup.exe": refused as the install refuses it, and everything
+// behind the link stays.
+TEST(UninstallProblemScenario, AFolderReachedThroughALinkAboveItIsKept) {
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string downloads = "C:\\users\\Public\\Downloads of a user";
+  make_folder(downloads);
+  make_victims_folder(join_path(downloads, "Quolix RamDisk"));
+  if (!make_folder_link("C:\\Apps", downloads)) GTEST_SKIP() << "no link can be made here";
+  {
+    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", "C:\\Apps\\Quolix RamDisk"));
+  }
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  ASSERT_FALSE(run.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  expect_in_order(log, {"not deleting C:\\Apps\\Quolix RamDisk: a folder above it leads elsewhere"});
+  EXPECT_EQ(run.exit_code, 1603u);
+  expect_victims_files(join_path(downloads, "Quolix RamDisk"));
+  remove_made("C:\\Apps");
+}
+
+// The folder judged at the start, swapped for a link to a user's Documents while the removal
+// waits for the service to eject a disk, before anything goes: nothing is deleted through the link, and
+// the removal says why the folder stays.
+TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDeletedThrough) {
+  install_quietly();
+  const std::string standin = join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin");
+  const std::string release = join_path(standin, "eject.release");
+  const std::string service_log = join_path(standin, "ramdisk-service.log");
+  std::string escaped;
+  for (char c : release) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  // The removal ejects this disk after its judgement (the start-up's question comes before it).
+  const std::string disk = R"({"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
+    "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0})";
+  write_service_scenario("{\"disks\":[" + disk + "],\"holds\":{\"eject\":\"" + escaped + "\"}}");
+  const std::string documents = "C:\\users\\Public\\Documents of a user";
+  make_victims_folder(documents);
+  const std::size_t asked_before = read_text(service_log).size();
+
+  remove_log();
+  test::Run run;
+  std::thread removal([&] { run = run_setup(L"--uninstall --quiet", 180000); });
+  const bool asked = holds_within(
+      [&] { return read_text(service_log).find("\"eject\"", asked_before) != std::string::npos; },
+      std::chrono::seconds(90));
+  const std::string moved = install_folder() + " (moved)";
+  const bool swapped = asked && ::MoveFileExW(to_wide(install_folder()).c_str(), to_wide(moved).c_str(), 0) &&
+                       make_folder_link(install_folder(), documents);
+  write_file(release, "");
+  removal.join();
+  ASSERT_TRUE(asked) << read_log();
+  ASSERT_TRUE(swapped);
+  ASSERT_FALSE(run.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  expect_in_order(
+      log, {"not deleting " + install_folder() + ": it is no longer the folder the removal began with"});
+  expect_victims_files(documents);
+  remove_made(install_folder());
+  remove_made(release);
 }
 
 }  // namespace

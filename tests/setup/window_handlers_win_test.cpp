@@ -6,6 +6,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "common/setup_log.h"
@@ -335,6 +336,31 @@ TEST_F(WindowHandlers, AFolderRefusedForItsPathIsNamedInEveryLanguage) {
           << LANGUAGES[static_cast<std::size_t>(index)].code;
     }
   }
+}
+
+// "--folder=C:\Apps" through the real check: Wine names the Unix user as the owner of C:\Apps, and
+// on Windows it inherits Modify for Authenticated Users from the drive's root. Others than the
+// administrators could swap it, which the window says in every language, and nothing can start.
+// Program Files is taken as Windows makes it.
+TEST_F(WindowHandlers, AFolderOthersCanSwapIsRefusedInEveryLanguage) {
+  const WindowServices real = real_window_services(std::make_shared<JobThread>());
+  ASSERT_TRUE(::CreateDirectoryW(L"C:\\Apps", nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+  set_install_folder(*w, default_install_folder("C:\\Apps"), real);
+  ::RemoveDirectoryW(L"C:\\Apps");
+  EXPECT_EQ(w->folder_problem.get(), ui::folder_problem_value(FolderProblem::OthersCanChange));
+  EXPECT_FALSE(w->can_start.get());
+  std::optional<std::string> choice;
+  std::set<std::string> texts;
+  for (int index = 0; index < static_cast<int>(LANGUAGES.size()); ++index) {
+    choose_language(*w, choice, index);
+    const std::string text = w->folder_problem_text.get().str();
+    EXPECT_EQ(text, ui::lookup_text(ui::texts::folder_problem_others_can_change, index))
+        << LANGUAGES[static_cast<std::size_t>(index)].code;
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), LANGUAGES.size());
+  set_install_folder(*w, default_install_folder(std::nullopt), real);
+  EXPECT_EQ(w->folder_problem.get(), 0);
 }
 
 }  // namespace

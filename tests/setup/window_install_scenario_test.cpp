@@ -85,7 +85,9 @@ TEST_F(WindowInstall, TheTextScaleSettingScalesTheWindow) {
 
 // A folder longer than the start page's row, in English and German at scale 1 and 1.5: the
 // row wraps inside the page as in the page picture (the window as tall as it, with no scroll bar
-// above the button bar), and nothing reaches into the page's right inset.
+// above the button bar), and nothing reaches into the page's right inset. Shown by the setup that
+// trusts the prefix user: Wine names that user as the owner of C:\Tools, below which the shipped
+// program refuses to install, as Windows' administrators' own folder would not be refused.
 TEST_F(WindowInstall, ALongFolderWrapsInsideThePage) {
   const std::string folder =
       "C:\\Tools\\VeryLongFolderNameForTestingTheEllipsis\\AnotherQuiteLongSubfolderName\\AndOneMore";
@@ -106,7 +108,8 @@ TEST_F(WindowInstall, ALongFolderWrapsInsideThePage) {
     SCOPED_TRACE(c.picture);
     ::SetEnvironmentVariableW(L"RAMDISK_SCALE_FACTOR", c.scale);
     SetupProcess setup =
-        start_setup(L"--language=" + std::wstring(c.language) + L" \"--folder=" + to_wide(folder) + L"\"");
+        start_setup(L"--language=" + std::wstring(c.language) + L" \"--folder=" + to_wide(folder) + L"\"",
+                    trusting_setup_exe());
     ::SetEnvironmentVariableW(L"RAMDISK_SCALE_FACTOR", nullptr);
     HWND hwnd = wait_for_window(setup);
     ASSERT_NE(hwnd, nullptr) << read_log();

@@ -6,6 +6,7 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/secure_folder_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/signer_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/held_folder_test.cpp
     LIBS qv_system)
   # The desktop shell starts Wine's explorer, which outlives the test: a prefix of its own.
   qv_test(desktop_user_tests

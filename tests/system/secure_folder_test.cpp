@@ -12,6 +12,7 @@
 #include "common/utf.h"
 #include "system/paths.h"
 #include "system/security.h"
+#include "tests/system/scripted_report.h"
 #include "tests/system/test_support.h"
 
 namespace {
@@ -20,43 +21,9 @@ using qv::test::exists;
 using qv::test::ScratchFolder;
 
 constexpr const char* USER = "S-1-5-21-1-2-3-1001";
-constexpr const char* TRUSTED = "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+constexpr const char* TRUSTED = qv::test::TRUSTED_SDDL;
 
-using Identity = std::tuple<DWORD, DWORD, DWORD>;
-
-std::optional<Identity> identity_of(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-std::optional<Identity> identity_at(const std::string& path) {
-  HANDLE handle = ::CreateFileW(qv::to_wide(path).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  auto identity = identity_of(handle);
-  ::CloseHandle(handle);
-  return identity;
-}
-
-// Reports owners and DACLs per file object, as SDDL; objects it was not told about read as
-// owned by Administrators with nobody else allowed to change them. Wine itself reports every
-// file as owned by the Unix user.
-class ScriptedReport final : public qv::FolderSecurityReport {
- public:
-  std::map<Identity, std::string> sddl;  // an empty text: the query fails
-  int asked = 0;
-
-  void set(const std::string& path, std::string text) { sddl[identity_at(path).value()] = std::move(text); }
-
-  qv::Result<qv::UniqueSecurityDescriptor> owner_and_dacl(HANDLE folder) override {
-    ++asked;
-    const auto identity = identity_of(folder);
-    const auto found = identity ? sddl.find(*identity) : sddl.end();
-    if (found != sddl.end() && found->second.empty()) return qv::fail("access is denied", 5);
-    return qv::security_descriptor_from_sddl(found == sddl.end() ? TRUSTED : found->second);
-  }
-};
+using qv::test::ScriptedReport;
 
 std::uint64_t now_seconds() { return static_cast<std::uint64_t>(std::time(nullptr)); }
 
@@ -101,6 +68,64 @@ TEST(OthersCanChange, Table) {
     ASSERT_TRUE(open) << c.sddl;
     EXPECT_EQ(*open, c.open) << c.sddl;
   }
+}
+
+// Who could swap a folder above an install folder "b\Quolix RamDisk" under "a": whoever may
+// rename or delete b or change its access, or may rename what is in a.
+TEST(FolderAboveOpenToOthers, Table) {
+  const std::string ti = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  const std::string user_owner = std::string("O:") + USER + "D:(A;;FA;;;SY)";
+  const struct {
+    const char* what;
+    std::string a, b;
+    const char* open;  // "a", "b", or none
+    bool b_taken_as_made = false;
+  } cases[] = {
+      {"SYSTEM, Administrators and TrustedInstaller only", TRUSTED,
+       "O:" + ti + "D:PAI(A;OICI;FA;;;" + ti + ")(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", nullptr},
+      {"Authenticated Users' Modify inherited by b", TRUSTED,
+       "O:BAD:AI(A;OICIID;0x1301bf;;;AU)(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)", "b"},
+      {"a user owns b", TRUSTED, user_owner, "b"},
+      {"a user owns a", user_owner, TRUSTED, "a"},
+      {"CREATOR OWNER's full access", TRUSTED, "O:BAD:(A;OICIIO;FA;;;CO)(A;;FA;;;BA)", nullptr},
+      {"DELETE on b", TRUSTED, "O:BAD:(A;;SD;;;BU)(A;;FA;;;BA)", "b"},
+      {"FILE_DELETE_CHILD on a, which lets b be renamed", "O:BAD:(A;;0x40;;;BU)(A;;FA;;;BA)", TRUSTED, "a"},
+      {"WRITE_DAC on a", "O:BAD:(A;;WD;;;BU)(A;;FA;;;BA)", TRUSTED, "a"},
+      {"WRITE_OWNER on b", TRUSTED, "O:BAD:(A;;WO;;;AU)(A;;FA;;;BA)", "b"},
+      {"adding folders and files to b, which renames nothing", TRUSTED, "O:BAD:(A;;0x6;;;BU)(A;;FA;;;BA)",
+       nullptr},
+      {"a denial for everyone", TRUSTED, "O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", nullptr},
+      {"no DACL on a", "O:BA", TRUSTED, "a"},
+      {"b open to others and a too: the nearer", "O:BAD:(A;;0x40;;;BU)", user_owner, "b"},
+      {"b taken as Windows makes it", TRUSTED, user_owner, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("above");
+    const std::string a = folder / "a", b = a + "\\b";
+    qv::test::make_folder(a);
+    qv::test::make_folder(b);
+    ScriptedReport report;
+    report.set(a, c.a);
+    report.set(b, c.b);
+    const auto taken = [&](std::string_view above) { return c.b_taken_as_made && qv::paths_equal(above, b); };
+    const auto open = qv::folder_above_open_to_others(b + "\\Quolix RamDisk", taken, report);
+    ASSERT_TRUE(open) << open.error().message;
+    EXPECT_EQ(*open, c.open ? std::optional(c.open == std::string("a") ? a : b) : std::nullopt);
+  }
+}
+
+TEST(FolderAboveOpenToOthers, AFolderThatCannotBeJudgedIsTheError) {
+  ScratchFolder folder("above-unread");
+  qv::test::make_folder(folder / "a");
+  ScriptedReport report;
+  report.set(folder / "a", "");
+  const auto never = [](std::string_view) { return false; };
+  const auto open = qv::folder_above_open_to_others(folder / "a\\Quolix RamDisk", never, report);
+  ASSERT_FALSE(open);
+  EXPECT_EQ(open.error().message, "access is denied");
+  // A folder above that is not there cannot be opened.
+  EXPECT_FALSE(qv::folder_above_open_to_others(folder / "missing\\Quolix RamDisk", never, report));
 }
 
 // Descriptors that Wine's SDDL reader does not make: owner Administrators and the given DACL.

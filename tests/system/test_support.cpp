@@ -61,6 +61,8 @@ void remove_all(const std::wstring& path) {
 
 }  // namespace
 
+void remove_made(std::string_view path) { remove_all(to_wide(path)); }
+
 ScratchFolder::ScratchFolder(std::string_view name) {
   wchar_t temp[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH + 1, temp);

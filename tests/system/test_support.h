@@ -21,6 +21,8 @@ class ScratchFolder {
 };
 
 bool running_on_wine();
+// Removes what a test made; a link goes itself, never what it leads to.
+void remove_made(std::string_view path);
 bool exists(std::string_view path);
 void make_folder(std::string_view path);
 void write_file(std::string_view path, std::string_view text);

@@ -114,7 +114,11 @@ TEST_F(SetupWindowTest, FolderProblemTextForEveryValue) {
   EXPECT_EQ(w->folder_problem_text.get().str(),
             "A folder name in the path ends in a space, which Windows does not always keep: choose a folder "
             "whose names do not end in a space.");
-  for (int value : {0, 3, 9}) {
+  w->folder_problem.set(9);
+  EXPECT_EQ(w->folder_problem_text.get().str(),
+            "Users other than administrators can rename, delete or change the access of a folder above this "
+            "one: choose a folder that only administrators can change.");
+  for (int value : {0, 3, 10}) {
     w->folder_problem.set(value);
     EXPECT_TRUE(w->folder_problem_text.get().view().starts_with("The place chosen leads elsewhere")) << value;
   }

@@ -9,6 +9,7 @@
 //     "errors":  { "<request kind>": <ServiceError object sent in an "error" reply> },
 //     "replies": { "<request kind>": "<the whole reply text, sent as it is>" or [<its bytes>] },
 //     "pad":     { "<request kind>": <pad the reply with blanks to this many bytes> },
+//     "holds":   { "<request kind>": "<a file's path: no reply until it exists, two minutes at most>" },
 //     "install": "<reason>"   (with "install": fails with this reason before registering)
 //     "pipe_gap": <milliseconds the pipe loop waits after a client before its next instance>
 //   }
@@ -124,6 +125,14 @@ std::string answer(const std::string& request_text) {
 
   if (auto delays = scenario.find("delays"); delays != scenario.end() && delays->contains(kind)) {
     ::Sleep((*delays)[kind].get<DWORD>());
+  }
+  if (auto holds = scenario.find("holds"); holds != scenario.end() && holds->contains(kind)) {
+    // A test acts while the setup waits for this reply, and lets it go by making the file.
+    const std::filesystem::path release(
+        std::u8string(reinterpret_cast<const char8_t*>((*holds)[kind].get<std::string>().c_str())));
+    std::error_code ignored;
+    for (int waited = 0; waited < 120000 && !std::filesystem::exists(release, ignored); waited += 50)
+      ::Sleep(50);
   }
   if (auto replies = scenario.find("replies"); replies != scenario.end() && replies->contains(kind)) {
     const json& given = (*replies)[kind];

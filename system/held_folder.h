@@ -1,0 +1,42 @@
+#pragma once
+// A folder held open from the moment it was judged: what is removed through it goes from that
+// very folder, whatever its path leads to by then, and no link in it is followed.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "common/win32.h"
+
+namespace qv {
+
+class HeldFolder {
+ public:
+  // The folder itself; a link at the path, or a path that leads elsewhere, is refused.
+  static Result<HeldFolder> open(std::string_view path);
+
+  // True while the path still leads to this folder, and through no link.
+  bool still_at(std::string_view path) const;
+
+  // Each takes a path below the folder ("Policy\x.admx"), every part of it opened beneath the
+  // one before without following a link. A link is removed itself.
+  // Deletes a file, also a read-only one; one that stays keeps its read-only attribute.
+  Status delete_file(std::string_view below) const;
+  // Removes a folder when it is empty.
+  Status remove_folder(std::string_view below) const;
+  // Gives the file at `below` the name `name` in the held folder.
+  Status rename_file(std::string_view below, std::string_view name) const;
+  // Removes the held folder itself when it is empty and `path` still leads to it; it is held no
+  // longer then. (Removing a folder never follows a link, and only an empty one goes.)
+  Status remove_itself(std::string_view path);
+
+  HANDLE handle() const { return folder_.get(); }
+
+ private:
+  explicit HeldFolder(UniqueFile folder) : folder_(std::move(folder)) {}
+  UniqueFile folder_;
+};
+
+}  // namespace qv
