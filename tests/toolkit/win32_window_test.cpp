@@ -273,8 +273,10 @@ TEST_F(Win32Window, AtAnotherDpiTheClientKeepsItsLogicalSize) {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
     // Its own caption: no caption and no top border.
-    EXPECT_EQ(size.cx - (frame.right - frame.left), static_cast<LONG>(width * dpi / 96));
-    EXPECT_EQ(size.cy - frame.bottom, static_cast<LONG>(height * dpi / 96));
+    // Rounded up, as the window rounds its logical size into pixels.
+    EXPECT_EQ(size.cx - (frame.right - frame.left),
+              static_cast<LONG>(std::ceil(width * dpi / 96.0f - 1e-3f)));
+    EXPECT_EQ(size.cy - frame.bottom, static_cast<LONG>(std::ceil(height * dpi / 96.0f - 1e-3f)));
   }
 }
 
