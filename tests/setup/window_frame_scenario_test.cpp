@@ -25,12 +25,13 @@ void mouse_at(POINT at, DWORD button) {
   ::SendInput(1, &input, sizeof input);
 }
 
-// Presses the mouse on the window's right edge, halfway down, moves it by `dx` in steps and lets
-// go.
-void drag_right_edge(HWND hwnd, int dx) {
+// Presses the mouse on the window's right edge, `down` of the way down, moves it by `dx` in
+// steps and lets go. Two drags press at different heights: two presses at one place make a
+// double-click.
+void drag_right_edge(HWND hwnd, int dx, double down) {
   RECT outer{};
   ::GetWindowRect(hwnd, &outer);
-  POINT at{outer.right - 2, (outer.top + outer.bottom) / 2};
+  POINT at{outer.right - 2, outer.top + static_cast<LONG>((outer.bottom - outer.top) * down)};
   mouse_at(at, 0);
   mouse_at(at, MOUSEEVENTF_LEFTDOWN);
   for (int step = 1; step <= 8; ++step) mouse_at({at.x + dx * step / 8, at.y}, 0);
@@ -87,7 +88,7 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
     if (scale_of(hwnd) != 1) GTEST_SKIP() << "the pictures are drawn at scale 1";
     const int before = client_width(hwnd);
 
-    drag_right_edge(hwnd, -160);
+    drag_right_edge(hwnd, -160, 0.5);
     const toolkit::RgbaPicture narrow = picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
       return p.width <= std::max(before - 160, c.bar_width) &&
              std::abs(blank_rows_above_separator(p) - blank) <= 1 && bar_end_as_in(p, *picture, c.bar_end);
@@ -98,7 +99,7 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
     EXPECT_LE(std::abs(blank_rows_above_separator(narrow) - blank), 1)
         << blank_rows_above_separator(narrow) << " blank rows against " << blank;
 
-    drag_right_edge(hwnd, 160);
+    drag_right_edge(hwnd, 160, 0.3);
     const toolkit::RgbaPicture wide = picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
       return p.width > narrow.width && std::abs(blank_rows_above_separator(p) - blank) <= 1;
     });
@@ -146,7 +147,9 @@ TEST_F(WindowFrame, NothingMaximizesTheWindow) {
 
   ::PostMessageW(hwnd, WM_SYSCHAR, L' ', (KF_ALTDOWN << 16) | 1);
   ASSERT_TRUE(holds_within([&] { return in_menu(hwnd); }, 60s)) << "no system menu";
+  // X chooses nothing; the first Escape closes the menu, the second leaves the menu mode.
   ::PostMessageW(hwnd, WM_CHAR, L'x', 1);
+  ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
   ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_TRUE(holds_within([&] { return !in_menu(hwnd) || wait_exit(setup, 0); }, 60s));
   expect_as_before("Alt+Space, then X");

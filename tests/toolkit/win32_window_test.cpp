@@ -356,10 +356,11 @@ TEST(Win32Frame, WithoutAMaximizeButtonNothingMaximizesIt) {
   expect_as_before("a double-click on the caption");
   SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   expect_as_before("the command");
-  // The system menu runs its own loop, which takes the keys waiting in the queue; Escape ends it
-  // when X chose nothing.
+  // The system menu runs its own loop, which takes the keys waiting in the queue; when X chose
+  // nothing, the first Escape closes the menu and the second ends the menu mode.
   PostMessageW(hwnd, WM_SYSCHAR, L' ', KF_ALTDOWN << 16);
   PostMessageW(hwnd, WM_CHAR, L'x', 0);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   bool posted_seen = false;
   PostMessageW(hwnd, WM_NULL, 0, 0);
