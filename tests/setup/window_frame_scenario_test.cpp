@@ -25,17 +25,32 @@ void mouse_at(POINT at, DWORD button) {
   ::SendInput(1, &input, sizeof input);
 }
 
-// Presses the mouse on the window's right edge, `down` of the way down, moves it by `dx` in
-// steps and lets go. Two drags press at different heights: two presses at one place make a
-// double-click.
-void drag_right_edge(HWND hwnd, int dx, double down) {
+GUITHREADINFO gui_of(HWND hwnd) {
+  GUITHREADINFO info{sizeof info};
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hwnd, nullptr), &info)) info.flags = 0;
+  return info;
+}
+
+bool sizing(HWND hwnd) { return (gui_of(hwnd).flags & GUI_INMOVESIZE) != 0; }
+
+// Presses the mouse on the window's right edge, `down` of the way down, and moves it by `dx` in
+// steps once the window sizes itself; the button stays down. Where it is let go. Two drags
+// press at different heights: two presses at one place make a double-click.
+std::optional<POINT> hold_right_edge_moved(HWND hwnd, int dx, double down) {
   RECT outer{};
   ::GetWindowRect(hwnd, &outer);
   POINT at{outer.right - 2, outer.top + static_cast<LONG>((outer.bottom - outer.top) * down)};
   mouse_at(at, 0);
   mouse_at(at, MOUSEEVENTF_LEFTDOWN);
+  if (!holds_within([&] { return sizing(hwnd); }, 60s)) return std::nullopt;
   for (int step = 1; step <= 8; ++step) mouse_at({at.x + dx * step / 8, at.y}, 0);
-  mouse_at({at.x + dx, at.y}, MOUSEEVENTF_LEFTUP);
+  return POINT{at.x + dx, at.y};
+}
+
+// Lets the mouse go; true once the window has ended its sizing.
+bool let_go(HWND hwnd, POINT at) {
+  mouse_at(at, MOUSEEVENTF_LEFTUP);
+  return holds_within([&] { return !sizing(hwnd); }, 60s);
 }
 
 int client_width(HWND hwnd) {
@@ -87,8 +102,28 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
     ASSERT_TRUE(wait_for_page(setup, hwnd, c.picture, Telling::Whole, 60s)) << read_log();
     if (scale_of(hwnd) != 1) GTEST_SKIP() << "the pictures are drawn at scale 1";
     const int before = client_width(hwnd);
+    // The narrowest the window lets itself be sized: its bar's width, in client pixels.
+    MINMAXINFO limits{};
+    ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT outer{};
+    ::GetWindowRect(hwnd, &outer);
+    EXPECT_GE(limits.ptMinTrackSize.x - ((outer.right - outer.left) - before), c.bar_width);
 
-    drag_right_edge(hwnd, -160, 0.5);
+    const std::optional<POINT> held = hold_right_edge_moved(hwnd, -160, 0.5);
+    ASSERT_TRUE(held) << "the window did not take the drag";
+    // While the edge is held inwards: as narrow as the window goes, the buttons whole. (The
+    // pointer stays where it is: moving it would size the window.)
+    toolkit::RgbaPicture while_held;
+    holds_within(
+        [&] {
+          while_held = toolkit::straight_rgba(capture(hwnd));
+          return while_held.width <= std::max(before - 160, c.bar_width) &&
+                 bar_end_as_in(while_held, *picture, c.bar_end);
+        },
+        60s);
+    EXPECT_GE(while_held.width, c.bar_width) << "while the edge is held";
+    EXPECT_TRUE(bar_end_as_in(while_held, *picture, c.bar_end)) << "the Install button is cut while held";
+    ASSERT_TRUE(let_go(hwnd, *held));
     const toolkit::RgbaPicture narrow = picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
       return p.width <= std::max(before - 160, c.bar_width) &&
              std::abs(blank_rows_above_separator(p) - blank) <= 1 && bar_end_as_in(p, *picture, c.bar_end);
@@ -99,7 +134,9 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
     EXPECT_LE(std::abs(blank_rows_above_separator(narrow) - blank), 1)
         << blank_rows_above_separator(narrow) << " blank rows against " << blank;
 
-    drag_right_edge(hwnd, 160, 0.3);
+    const std::optional<POINT> outwards = hold_right_edge_moved(hwnd, 160, 0.3);
+    ASSERT_TRUE(outwards) << "the window did not take the drag";
+    ASSERT_TRUE(let_go(hwnd, *outwards));
     const toolkit::RgbaPicture wide = picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
       return p.width > narrow.width && std::abs(blank_rows_above_separator(p) - blank) <= 1;
     });
@@ -108,18 +145,12 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
     EXPECT_LE(std::abs(blank_rows_above_separator(wide) - blank), 1)
         << blank_rows_above_separator(wide) << " blank rows against " << blank;
 
-    press_alt_f4(hwnd);
-    const auto code = wait_exit(setup, 20000);
-    end_setup(setup);
-    ASSERT_TRUE(code) << "the window did not close";
-    EXPECT_EQ(*code, 1602u);
+    close_with_alt_f4(setup, hwnd);
   }
 }
 
 bool in_menu(HWND hwnd) {
-  GUITHREADINFO info{sizeof info};
-  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hwnd, nullptr), &info) &&
-         (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+  return (gui_of(hwnd).flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
 }
 
 // The window has no Maximize button: a double-click on its title bar, and Alt+Space then X (the
@@ -154,11 +185,7 @@ TEST_F(WindowFrame, NothingMaximizesTheWindow) {
   EXPECT_TRUE(holds_within([&] { return !in_menu(hwnd) || wait_exit(setup, 0); }, 60s));
   expect_as_before("Alt+Space, then X");
 
-  press_alt_f4(hwnd);
-  const auto code = wait_exit(setup, 20000);
-  end_setup(setup);
-  ASSERT_TRUE(code) << "the window did not close";
-  EXPECT_EQ(*code, 1602u);
+  close_with_alt_f4(setup, hwnd);
 }
 
 }  // namespace
