@@ -37,6 +37,20 @@ std::int64_t fitted(std::int64_t wanted, std::int64_t current, std::int64_t room
   return size < 2 ? 1 : size;
 }
 
+// A window of a new outer size where it is, moved only as far as needed to lie inside the work
+// area. None when nothing changes.
+std::optional<PixelRect> kept_inside(const PixelRect& outer, std::int64_t outer_w, std::int64_t outer_h,
+                                     const PixelRect& work) {
+  const std::int64_t left =
+      std::max<std::int64_t>(work.left, std::min<std::int64_t>(work.right - outer_w, outer.left));
+  const std::int64_t top =
+      std::max<std::int64_t>(work.top, std::min<std::int64_t>(work.bottom - outer_h, outer.top));
+  const PixelRect result{clamp_i32(left), clamp_i32(top), clamp_i32(left + outer_w),
+                         clamp_i32(top + outer_h)};
+  if (result == outer) return std::nullopt;
+  return result;
+}
+
 }  // namespace
 
 std::int32_t truncate_to_i32(float value) { return saturate(std::trunc(static_cast<double>(value))); }
@@ -60,20 +74,27 @@ std::optional<PixelRect> fit_in_work_area(const PixelRect& outer, std::int32_t c
                                           float width, float height) {
   const std::int64_t frame_w = outer.width() - client_width, frame_h = outer.height() - client_height;
   const std::int64_t w = fitted(pixels_of(width, scale), client_width, work.width() - frame_w);
-  const std::int64_t h = fitted(pixels_of(height, scale), client_height, work.height() - frame_h);
+  // Where the width changes, the page wraps anew: the height is what it asks for there, also
+  // when that is less than now.
+  const std::int64_t h =
+      fitted(pixels_of(height, scale), w != client_width ? 0 : client_height, work.height() - frame_h);
   const std::int64_t outer_w = w + frame_w, outer_h = h + frame_h;
-  std::int64_t left = 0, top = 0;
-  if (w < client_width || h < client_height) {
-    left = work.left + (work.width() - outer_w) / 2;
-    top = work.top + (work.height() - outer_h) / 2;
-  } else {
-    left = std::max<std::int64_t>(work.left, std::min<std::int64_t>(work.right - outer_w, outer.left));
-    top = std::max<std::int64_t>(work.top, std::min<std::int64_t>(work.bottom - outer_h, outer.top));
+  if (w < client_width || (w == client_width && h < client_height)) {
+    const std::int64_t left = work.left + (work.width() - outer_w) / 2;
+    const std::int64_t top = work.top + (work.height() - outer_h) / 2;
+    const PixelRect result{clamp_i32(left), clamp_i32(top), clamp_i32(left + outer_w),
+                           clamp_i32(top + outer_h)};
+    if (result == outer) return std::nullopt;
+    return result;
   }
-  const PixelRect result{clamp_i32(left), clamp_i32(top), clamp_i32(left + outer_w),
-                         clamp_i32(top + outer_h)};
-  if (result == outer) return std::nullopt;
-  return result;
+  return kept_inside(outer, outer_w, outer_h, work);
+}
+
+std::optional<PixelRect> fit_height_in_work_area(const PixelRect& outer, std::int32_t client_height,
+                                                 const PixelRect& work, float scale, float height) {
+  const std::int64_t frame_h = outer.height() - client_height;
+  const std::int64_t h = fitted(pixels_of(height, scale), 0, work.height() - frame_h);
+  return kept_inside(outer, outer.width(), h + frame_h, work);
 }
 
 PixelPoint place_tooltip(const PixelRect& item, std::int32_t bubble_width, std::int32_t bubble_height,

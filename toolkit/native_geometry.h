@@ -37,10 +37,17 @@ std::int32_t round_to_i32(float value);
 
 // The new outer rectangle of a window asked to hold a logical size: it grows to fit but never
 // below its current client size unless the work area forces it, stays inside the work area, and
-// is centred there when it had to shrink. None when nothing changes.
+// is centred there when it had to shrink. Once its width changes, its height is the one asked
+// for, taller or shorter. None when nothing changes.
 std::optional<PixelRect> fit_in_work_area(const PixelRect& outer, std::int32_t client_width,
                                           std::int32_t client_height, const PixelRect& work, float scale,
                                           float width, float height);
+
+// The new outer rectangle of a window whose client area is to be `height` (logical) high,
+// taller or shorter, within the work area's height; the width stays, and the window moves only
+// as far as needed to lie inside the work area. None when nothing changes.
+std::optional<PixelRect> fit_height_in_work_area(const PixelRect& outer, std::int32_t client_height,
+                                                 const PixelRect& work, float scale, float height);
 
 // The top-left corner of a tooltip bubble for an item (screen pixels): centred under the item,
 // or above it when there is no room below, inside the work area, and within the range a

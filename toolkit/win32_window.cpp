@@ -62,14 +62,17 @@ BOOL init_common_controls(const INITCOMMONCONTROLSEX* init) {
 constexpr wchar_t CLASS_NAME[] = L"QvToolkitWindow";
 constexpr UINT WM_QV_RENDER = WM_APP + 0x51;
 constexpr UINT WM_QV_FIRST_SHOWN = WM_APP + 0x53;
+constexpr UINT WM_QV_WIDTH_CHANGED = WM_APP + 0x54;
 
-Status register_class() {
+// The class's procedure is the adapter's from the first message on: a window of per-monitor V1
+// awareness must ask for its frame to scale in WM_NCCREATE.
+Status register_class(WNDPROC procedure) {
   static bool registered = false;
   if (registered) return {};
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProcW(h, m, w, l); };
+  wc.lpfnWndProc = procedure;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = CLASS_NAME;
@@ -148,20 +151,24 @@ Win32WindowAdapter::~Win32WindowAdapter() {
 
 Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shared_ptr<Component> root,
                                                                        const Win32WindowOptions& options) {
-  if (auto registered = register_class(); !registered) return forward(registered);
+  if (auto registered = register_class(&window_procedure); !registered) return forward(registered);
   // Per-monitor DPI for the windows of this thread; the program's manifest may say so already.
-  // Windows 10 before 1703 knows no V2: per-monitor (V1) is as good, since the window draws its
-  // own caption and scales itself on WM_DPICHANGED either way.
+  // Windows 10 before 1703 knows no V2: under per-monitor V1 Windows scales the frame only of a
+  // window that asks for it while it is being made (WM_NCCREATE, see window_procedure).
   if (!options.set_thread_dpi_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
     options.set_thread_dpi_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   std::shared_ptr<Win32WindowAdapter> self(new Win32WindowAdapter());
+  Creation creation{options.enable_non_client_dpi_scaling};
   HWND hwnd = CreateWindowExW(options.ex_style, CLASS_NAME, to_wide(options.title).c_str(), options.style,
                               CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, options.owner, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                              GetModuleHandleW(nullptr), &creation);
   if (!hwnd) return std::unexpected(last_os_error().context("creating the window"));
   self->hwnd_.reset(hwnd);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_procedure));
+  // A window that cannot be maximized offers no Maximize in its system menu either.
+  if (!(options.style & WS_MAXIMIZEBOX) && !(options.style & WS_POPUP)) {
+    if (HMENU menu = GetSystemMenu(hwnd, FALSE)) DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+  }
 
   std::optional<float> forced = scale_factor_from_environment();
   self->from_environment_ = forced.has_value();
@@ -199,6 +206,12 @@ void Win32WindowAdapter::apply_scale(float scale) {
   request_redraw();
 }
 
+SIZE Win32WindowAdapter::client_size_at(UINT dpi) const {
+  const float scale = from_environment_ ? window_.scale_factor() : static_cast<float>(dpi) / 96.0f;
+  return {static_cast<LONG>(std::ceil(window_.width() * scale - 1e-3f)),
+          static_cast<LONG>(std::ceil(window_.height() * scale - 1e-3f))};
+}
+
 SIZE Win32WindowAdapter::outer_size(int client_width, int client_height, UINT dpi) const {
   RECT r{0, 0, client_width, client_height};
   DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
@@ -213,8 +226,8 @@ SIZE Win32WindowAdapter::outer_size(int client_width, int client_height, UINT dp
 void Win32WindowAdapter::set_size(float width, float height) {
   window_.set_size(width, height);
   if (!hwnd_) return;
-  const SIZE outer = outer_size(window_.physical_width(), window_.physical_height(),
-                                static_cast<UINT>(std::lround(window_.scale_factor() * 96)));
+  // The frame is DefWindowProc's at the window's DPI, which a fixed scale factor does not change.
+  const SIZE outer = outer_size(window_.physical_width(), window_.physical_height(), dpi());
   SetWindowPos(hwnd_.get(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   request_redraw();
 }
@@ -354,7 +367,17 @@ void Win32WindowAdapter::key(KeyEvent::Kind kind, const std::string& text) {
 
 LRESULT CALLBACK Win32WindowAdapter::window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<Win32WindowAdapter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (!self) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      const auto* creation = create ? static_cast<const Creation*>(create->lpCreateParams) : nullptr;
+      const DPI_AWARENESS_CONTEXT awareness = GetWindowDpiAwarenessContext(hwnd);
+      if (creation && creation->enable_non_client_dpi_scaling && !(create->style & WS_CHILD) &&
+          AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+        creation->enable_non_client_dpi_scaling(hwnd);
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
   if (self->message_filter) {
     if (std::optional<LRESULT> answer = self->message_filter(hwnd, message, wparam, lparam)) return *answer;
   }
@@ -407,12 +430,41 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       float min_w = window_.constraints(Orientation::Horizontal).min;
       float min_h = window_.constraints(Orientation::Vertical).min;
       const SIZE outer =
-          outer_size(static_cast<int>(std::ceil(min_w * s)), static_cast<int>(std::ceil(min_h * s)),
-                     static_cast<UINT>(std::lround(s * 96)));
+          outer_size(static_cast<int>(std::ceil(min_w * s)), static_cast<int>(std::ceil(min_h * s)), dpi());
       info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, outer.cx);
       info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.cy);
       return 0;
     }
+    case WM_GETDPISCALEDSIZE: {
+      // Not linear: the client keeps its logical size at the new scale, inside the frame of the
+      // new DPI (the DPI the window was made at may not be the one it was sized for).
+      const UINT new_dpi = static_cast<UINT>(wparam);
+      const SIZE client = client_size_at(new_dpi);
+      *reinterpret_cast<SIZE*>(lparam) = outer_size(client.cx, client.cy, new_dpi);
+      return TRUE;
+    }
+    case WM_ENTERSIZEMOVE: {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      width_at_size_move_ = client.right;
+      break;
+    }
+    case WM_EXITSIZEMOVE: {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      if (width_at_size_move_ >= 0 && client.right != width_at_size_move_)
+        PostMessageW(hwnd, WM_QV_WIDTH_CHANGED, 0, 0);
+      width_at_size_move_ = -1;
+      break;
+    }
+    case WM_QV_WIDTH_CHANGED:
+      width_changed_by_user.call();
+      return 0;
+    case WM_SYSCOMMAND:
+      // No double-click, menu or key maximizes a window made without a Maximize button.
+      if ((wparam & 0xFFF0) == SC_MAXIMIZE && !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+        return 0;
+      break;
     case WM_DPICHANGED: {
       if (!from_environment_) apply_scale(HIWORD(wparam) / 96.0f);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -656,6 +708,32 @@ void Win32WindowAdapter::use_own_caption(const CaptionMetrics& caption, std::opt
   if (!IsZoomed(hwnd_.get()) && !IsIconic(hwnd_.get())) set_client_size(client.right, client.bottom);
 }
 
+template <class Fit>
+void Win32WindowAdapter::fit_with(Fit fit) {
+  HWND hwnd = hwnd_.get();
+  if (!hwnd || IsZoomed(hwnd)) return;
+  RECT outer{};
+  if (!GetWindowRect(hwnd, &outer)) return;
+  MONITORINFO monitor{sizeof monitor};
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  if (EqualRect(&outer, &monitor.rcMonitor)) return;  // full-screen
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const PixelRect work{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  const std::optional<PixelRect> fitted =
+      fit({outer.left, outer.top, outer.right, outer.bottom}, client, work);
+  if (!fitted) return;
+  SetWindowPos(hwnd, nullptr, fitted->left, fitted->top, static_cast<int>(fitted->width()),
+               static_cast<int>(fitted->height()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32WindowAdapter::fit_height_in_monitor(float height) {
+  if (IsIconic(hwnd_.get())) return;
+  fit_with([&](const PixelRect& outer, const RECT& client, const PixelRect& work) {
+    return fit_height_in_work_area(outer, client.bottom, work, window_.scale_factor(), height);
+  });
+}
+
 bool Win32WindowAdapter::maximized() const { return hwnd_ && IsZoomed(hwnd_.get()); }
 bool Win32WindowAdapter::minimized() const { return hwnd_ && IsIconic(hwnd_.get()); }
 
@@ -669,21 +747,9 @@ void Win32WindowAdapter::bring_to_front() {
 }
 
 void Win32WindowAdapter::fit_in_monitor(float width, float height) {
-  HWND hwnd = hwnd_.get();
-  if (!hwnd || IsZoomed(hwnd)) return;
-  RECT outer{};
-  if (!GetWindowRect(hwnd, &outer)) return;
-  MONITORINFO monitor{sizeof monitor};
-  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  if (EqualRect(&outer, &monitor.rcMonitor)) return;  // full-screen
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  const PixelRect work{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
-  const auto fitted = fit_in_work_area({outer.left, outer.top, outer.right, outer.bottom}, client.right,
-                                       client.bottom, work, window_.scale_factor(), width, height);
-  if (!fitted) return;
-  SetWindowPos(hwnd, nullptr, fitted->left, fitted->top, static_cast<int>(fitted->width()),
-               static_cast<int>(fitted->height()), SWP_NOZORDER | SWP_NOACTIVATE);
+  fit_with([&](const PixelRect& outer, const RECT& client, const PixelRect& work) {
+    return fit_in_work_area(outer, client.right, client.bottom, work, window_.scale_factor(), width, height);
+  });
 }
 
 // ---- Native tooltips ----

@@ -49,6 +49,9 @@ struct Win32WindowOptions {
   // Windows before 10 1703 does).
   DPI_AWARENESS_CONTEXT(WINAPI* set_thread_dpi_awareness)
   (DPI_AWARENESS_CONTEXT) = ::SetThreadDpiAwarenessContext;
+  // Called from WM_NCCREATE for a window of per-monitor V1 awareness, so that Windows scales
+  // its frame with the monitor's DPI as it does under V2 (a test sees when it is called).
+  BOOL(WINAPI* enable_non_client_dpi_scaling)(HWND) = ::EnableNonClientDpiScaling;
 };
 
 class Win32WindowAdapter final : public WindowAdapter {
@@ -96,6 +99,9 @@ class Win32WindowAdapter final : public WindowAdapter {
   // Grows the window to hold a logical size, inside its monitor's work area (nothing when it is
   // maximized or full-screen, or the monitor cannot be asked).
   void fit_in_monitor(float width, float height);
+  // Sets the client height to hold `height` (logical) exactly, taller or shorter, inside the
+  // work area; the width stays. Nothing when it is maximized or full-screen.
+  void fit_height_in_monitor(float height);
   bool maximized() const;
   bool minimized() const;
   // The foreground window, visible and not minimized.
@@ -108,6 +114,9 @@ class Win32WindowAdapter final : public WindowAdapter {
   Callback<void()> destroyed;
   // Once, from the message loop, after the native window was first shown (off screen or not).
   Callback<void()> first_shown;
+  // From the message loop, after the user ended moving or sizing the window (its edge dragged,
+  // or the system menu's Size) with another client width than when it began.
+  Callback<void()> width_changed_by_user;
   // Frames painted so far (tests).
   int frames() const { return frames_; }
   // The window's UI Automation provider.
@@ -115,12 +124,24 @@ class Win32WindowAdapter final : public WindowAdapter {
 
  private:
   Win32WindowAdapter();
+  // What WM_NCCREATE needs before the adapter is known to the window.
+  struct Creation {
+    BOOL(WINAPI* enable_non_client_dpi_scaling)(HWND) = nullptr;
+  };
   static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void render_now();
   void ensure_dib();
-  // The window's size for a client size, with the frame it has now (its own caption or not).
+  // The window's size for a client size, with the frame it has now (its own caption or not) at
+  // a DPI: the window's own, or the one it is about to take.
   SIZE outer_size(int client_width, int client_height, UINT dpi) const;
+  // The physical client size that holds the window's logical size at a DPI (the scale factor
+  // follows the DPI unless the environment fixes it).
+  SIZE client_size_at(UINT dpi) const;
+  // Sets the outer rectangle `fit` gives for the window's outer and client rectangles and its
+  // monitor's work area; nothing when it is maximized, full-screen or the monitor cannot say.
+  template <class Fit>
+  void fit_with(Fit fit);
   float dpi_scale() const;
   void apply_scale(float scale);
   PointerEvent pointer_at(PointerEvent::Kind kind, LPARAM lparam) const;
@@ -141,6 +162,7 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool from_environment_ = false;
   bool popup_ = false;
   bool own_caption_ = false;
+  int width_at_size_move_ = -1;
   wchar_t high_surrogate_ = 0;
   int frames_ = 0;
   ChangeHandler<SharedString> title_;

@@ -615,9 +615,14 @@ ItemRect SetupWindow::bar_cell(std::uint32_t dynamic_index) const {
 LayoutConstraints SetupWindow::layout_constraints(Orientation orientation) {
   if (orientation == Orientation::Horizontal) {
     const LayoutConstraints c = column_h.get();
-    return {std::min(c.max, FLT_MAX), std::min(c.max_percent, 100.0f),
-            MIN_WINDOW_WIDTH,         std::max(c.min_percent, 0.0f),
-            FIRST_WINDOW_WIDTH,       std::min(c.stretch, 0.0f)};
+    // Never narrower than the button bar needs in the window's language: a narrower window
+    // would cut its buttons.
+    return {std::min(c.max, FLT_MAX),
+            std::min(c.max_percent, 100.0f),
+            std::max(MIN_WINDOW_WIDTH, bar_h.get().min),
+            std::max(c.min_percent, 0.0f),
+            FIRST_WINDOW_WIDTH,
+            std::min(c.stretch, 0.0f)};
   }
   const LayoutConstraints c = column_v.get();
   return {std::min(c.max, FLT_MAX),

@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <shellscalingapi.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +29,7 @@
 #include "setup/shortcuts.h"
 #include "setup/window/window_fonts.h"
 #include "setup/window/window_handlers.h"
+#include "setup/window/window_placement.h"
 #include "setup/window/window_rules.h"
 #include "system/desktop_user.h"
 #include "system/languages.h"
@@ -64,12 +63,6 @@ void set_environment(std::string_view name, std::string_view value) {
   (void)::_wputenv_s(to_wide(name).c_str(), to_wide(value).c_str());
 }
 
-UINT monitor_dpi(HMONITOR monitor) {
-  UINT x = 0, y = 0;
-  if (!monitor || FAILED(::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) return 96;
-  return x;
-}
-
 void apply_text_scale() {
   if (environment_has(SCALE_FOR_TEXT_VARIABLE)) {
     set_environment(SCALE_FACTOR_VARIABLE, "");
@@ -78,7 +71,7 @@ void apply_text_scale() {
   const auto setting = read_hkcu_dword("Software\\Microsoft\\Accessibility", "TextScaleFactor");
   const bool variable_set = environment_has(SCALE_FACTOR_VARIABLE);
   if (!(text_scale_of(setting) > 1.0f) || variable_set) return;
-  const UINT dpi = monitor_dpi(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  const UINT dpi = effective_monitor_dpi(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
   if (auto text = text_scale_variable(setting, variable_set, dpi)) {
     set_environment(SCALE_FACTOR_VARIABLE, *text);
     set_environment(SCALE_FOR_TEXT_VARIABLE, "1");
@@ -184,51 +177,6 @@ void take_a_quick_answer(SetupWindow& w, ServiceAnswer& answer, AutoStart& start
   if (state) show_service_disks(w, *state, start);
 }
 
-struct WindowSetUp {
-  std::int32_t x = 0, y = 0;
-  std::shared_ptr<AutoStart> auto_start;
-};
-
-// The first placement, in physical pixels; the window's own position when the monitor under
-// the cursor cannot be asked.
-WindowSetUp place_window(SetupWindow& w, Win32WindowAdapter& adapter) {
-  RECT now{};
-  ::GetWindowRect(adapter.hwnd(), &now);
-  WindowSetUp setup{now.left, now.top, nullptr};
-  POINT cursor{};
-  ::GetCursorPos(&cursor);
-  HMONITOR monitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info{sizeof info};
-  if (!::GetMonitorInfoW(monitor, &info)) return setup;
-  const UINT dpi = monitor_dpi(monitor);
-  const float scale = fixed_scale_factor().value_or(static_cast<float>(dpi) / 96.0f);
-  const float width = logical_width_of(w.min_width.get_untracked(), w.preferred_width.get_untracked());
-  RECT frame{0, 0, 100, 100};
-  ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-  const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
-                      info.rcWork.bottom - info.rcWork.top};
-  // The frame the window keeps once its caption is its own: the borders at the sides and the
-  // bottom, no caption and no top border (the client area reaches the top edge).
-  const std::int32_t frame_width = frame.right - frame.left - 100, frame_height = frame.bottom - 100;
-  // The pages exist before the first frame, so that the height the content asks for at this
-  // width is known: the window is centred for the height it is shown at, not for its first one.
-  {
-    toolkit::EvaluationScope untracked(nullptr);
-    (void)w.ensure_dynamic_children();
-  }
-  Placement placed =
-      first_placement(work, frame_width, frame_height, scale, width, w.preferred_height.get_untracked());
-  adapter.set_client_size(placed.width, placed.height);
-  const float shown_height = std::max(w.preferred_height.get_untracked(), w.content_height.get_untracked());
-  if (shown_height > w.preferred_height.get_untracked()) {
-    placed = first_placement(work, frame_width, frame_height, scale, width, shown_height);
-    adapter.set_client_size(placed.width, placed.height);
-  }
-  setup.x = placed.x;
-  setup.y = placed.y;
-  return setup;
-}
-
 void pulse_window_shown(const WindowWeak& weak) {
   auto w = weak.upgrade();
   if (!w) return;
@@ -259,7 +207,8 @@ void after_first_show(const WindowWeak& weak, const std::shared_ptr<AutoStart>& 
   start_by_itself(*w, *auto_start);
 }
 
-void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
+void set_up_native_window(const WindowSetUp& setup, const std::shared_ptr<AutoStart>& auto_start,
+                          SetupWindow& w) {
   auto adapter = std::dynamic_pointer_cast<Win32WindowAdapter>(w.window_adapter());
   if (!adapter || !adapter->alive()) return;
   adapter->set_cloaked(true);
@@ -271,9 +220,18 @@ void set_up_native_window(const WindowSetUp& setup, SetupWindow& w) {
   adapter->use_own_caption(caption, fixed_scale_factor(), [weak] { pulse_window_shown(weak); });
   toolkit::native_tooltips::add_listener(adapter->hwnd(), [weak] { dismiss_tooltips(weak); });
   adapter->fit_in_monitor(w.preferred_width.get_untracked(), w.content_height.get_untracked());
+  // Once the user has made the window wider or narrower, its page wraps anew: the height is the
+  // page's again, taller or shorter, as at the first placement.
+  adapter->width_changed_by_user.set_handler([weak] {
+    auto window = weak.upgrade();
+    auto native = window ? std::dynamic_pointer_cast<Win32WindowAdapter>(window->window_adapter()) : nullptr;
+    if (native)
+      native->fit_height_in_monitor(
+          std::max(window->preferred_height.get_untracked(), window->content_height.get_untracked()));
+  });
   adapter->set_dark_title_bar(w.dark.get_untracked());
   Timer::single_shot(Duration{80},
-                     [weak, auto_start = setup.auto_start] { after_first_show(weak, auto_start); });
+                     [weak, auto_start] { after_first_show(weak, auto_start); });
 }
 
 }  // namespace
@@ -295,7 +253,10 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   std::shared_ptr<Win32WindowAdapter> adapter;
   auto made = ui::new_setup_window(
       [&](std::shared_ptr<toolkit::Component> root) -> Result<std::shared_ptr<toolkit::WindowAdapter>> {
-        auto created = Win32WindowAdapter::create(std::move(root));
+        // The window has no Maximize button, so nothing maximizes it.
+        toolkit::Win32WindowOptions options;
+        options.style = WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX;
+        auto created = Win32WindowAdapter::create(std::move(root), options);
         if (!created) return forward(created);
         adapter = *created;
         return std::shared_ptr<toolkit::WindowAdapter>(adapter);
@@ -377,14 +338,13 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   register_job_handlers(w, choices, services, [&loop] { loop.quit(); });
   adapter->destroyed.set_handler([&loop] { loop.quit(); });
 
-  WindowSetUp setup = place_window(*w, *adapter);
+  const WindowSetUp setup = place_window(*w, *adapter);
   if (!adapter->show_off_screen()) {
     w->drop_window();
     return 1603;
   }
-  setup.auto_start = auto_start;
-  adapter->first_shown.set_handler([weak, setup] {
-    if (auto window = weak.upgrade()) set_up_native_window(setup, *window);
+  adapter->first_shown.set_handler([weak, setup, auto_start] {
+    if (auto window = weak.upgrade()) set_up_native_window(setup, auto_start, *window);
   });
 
   run_until_closed(loop, *job_thread);

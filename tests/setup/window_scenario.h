@@ -142,6 +142,15 @@ inline void press_alt_f4(HWND hwnd) {
   ::PostMessageW(hwnd, WM_SYSKEYUP, VK_F4, (1 << 29) | (3u << 30) | 1);
 }
 
+// Alt+F4 on a page that lets the window close: the run ends with 1602.
+inline void close_with_alt_f4(const SetupProcess& setup, HWND hwnd) {
+  press_alt_f4(hwnd);
+  const auto code = wait_exit(setup, 20000);
+  end_setup(setup);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1602u);
+}
+
 // A key as the keyboard gives it; the window takes the keys in their order. Space comes as
 // the character it types; the other keys as their key-down.
 inline void press_key(HWND hwnd, WPARAM vk) {

@@ -66,6 +66,33 @@ TEST(FitInWorkArea, GrowsButNeverShrinksBelowTheCurrentSize) {
   EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 2, 560, 360), (PixelRect{100, 100, 1236, 859}));
 }
 
+TEST(FitInWorkArea, OnceTheWidthChangesTheHeightIsTheOneAskedFor) {
+  // Wider: the page wraps less, so it may ask for less height than the window has.
+  EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 1, 600, 300), (PixelRect{100, 100, 716, 439}));
+  EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 1, 600, 500), (PixelRect{100, 100, 716, 639}));
+  // More than the work area holds: its height less the frame, moved in.
+  EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 1, 600, 5000), (PixelRect{100, 0, 716, 1040}));
+}
+
+TEST(FitHeightInWorkArea, TallerOrShorterKeepingTheWidth) {
+  const struct {
+    const char* what;
+    PixelRect outer;
+    float scale, height;
+    std::optional<PixelRect> expected;
+  } cases[] = {
+      {"shorter", OUTER, 1, 300, PixelRect{100, 100, 676, 439}},
+      {"taller", OUTER, 1, 420, PixelRect{100, 100, 676, 559}},
+      {"as it is", OUTER, 1, 360, std::nullopt},
+      {"at 1.5", OUTER, 1.5f, 300, PixelRect{100, 100, 676, 589}},
+      {"past the bottom: moved up", {100, 900, 676, 1299}, 1, 400, PixelRect{100, 601, 676, 1040}},
+      {"taller than the work area", OUTER, 1, 5000, PixelRect{100, 0, 676, 1040}},
+      {"not a number", OUTER, 1, std::numeric_limits<float>::quiet_NaN(), PixelRect{100, 100, 676, 140}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fit_height_in_work_area(c.outer, 360, WORK, c.scale, c.height), c.expected) << c.what;
+}
+
 TEST(FitInWorkArea, StaysInsideTheWorkArea) {
   // Grown past the right and bottom edges: moved back in, not resized.
   const PixelRect near_corner{1800, 900, 1800 + 576, 900 + 399};

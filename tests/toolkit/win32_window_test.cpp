@@ -187,16 +187,34 @@ DPI_AWARENESS_CONTEXT WINAPI set_awareness_before_1703(DPI_AWARENESS_CONTEXT con
   return ::SetThreadDpiAwarenessContext(context);
 }
 
+// The windows whose frame was asked to scale, and whether each was being made then (no window
+// procedure but the class's has seen it yet: its adapter is not set).
+struct ScalingAsked {
+  HWND hwnd;
+  bool while_made;
+};
+std::vector<ScalingAsked> scaling_asked;
+
+BOOL WINAPI record_non_client_scaling(HWND hwnd) {
+  scaling_asked.push_back({hwnd, ::GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 0});
+  return ::EnableNonClientDpiScaling(hwnd);
+}
+
 TEST(Win32Dpi, TheWindowIsPerMonitorAwareWithOrWithoutV2AndFollowsDpiChanges) {
   const struct {
     bool refuse_v2;
     std::vector<DPI_AWARENESS_CONTEXT> asked;
     DPI_AWARENESS_CONTEXT window;
+    bool frame_scaling_asked;  // V2 scales the frame by itself
   } cases[] = {
-      {false, {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2}, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2},
+      {false,
+       {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2},
+       DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2,
+       false},
       {true,
        {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE},
-       DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE},
+       DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE,
+       true},
   };
   const DPI_AWARENESS_CONTEXT before = ::GetThreadDpiAwarenessContext();
   for (const auto& c : cases) {
@@ -206,13 +224,23 @@ TEST(Win32Dpi, TheWindowIsPerMonitorAwareWithOrWithoutV2AndFollowsDpiChanges) {
       continue;
     }
     asked_awareness.clear();
+    scaling_asked.clear();
     refuse_v2 = c.refuse_v2;
     Win32WindowOptions options{"DPI awareness"};
     options.set_thread_dpi_awareness = &set_awareness_before_1703;
+    options.enable_non_client_dpi_scaling = &record_non_client_scaling;
     auto made = Win32WindowAdapter::create(demo::SampleWindow::create(), options);
     ASSERT_TRUE(made) << made.error().message;
     const HWND hwnd = (*made)->hwnd();
     EXPECT_EQ(asked_awareness, c.asked);
+    // Under V1 Windows scales the frame only of a window that asks while it is being made.
+    if (c.frame_scaling_asked) {
+      ASSERT_EQ(scaling_asked.size(), 1u);
+      EXPECT_EQ(scaling_asked[0].hwnd, hwnd);
+      EXPECT_TRUE(scaling_asked[0].while_made);
+    } else {
+      EXPECT_TRUE(scaling_asked.empty());
+    }
     EXPECT_TRUE(::AreDpiAwarenessContextsEqual(::GetWindowDpiAwarenessContext(hwnd), c.window));
     EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(hwnd)),
               DPI_AWARENESS_PER_MONITOR_AWARE);
@@ -228,6 +256,128 @@ TEST(Win32Dpi, TheWindowIsPerMonitorAwareWithOrWithoutV2AndFollowsDpiChanges) {
   }
   refuse_v2 = false;
   ::SetThreadDpiAwarenessContext(before);
+}
+
+// Windows asks a V2 window for its size at a new DPI before it moves there: the client keeps
+// its logical size at the new scale, whatever size linear scaling of the window would give.
+TEST_F(Win32Window, AtAnotherDpiTheClientKeepsItsLogicalSize) {
+  if (scale_factor_from_environment()) GTEST_SKIP() << "the scale factor is fixed by the environment";
+  adapter->use_own_caption({32, 92}, std::nullopt, nullptr);
+  const float width = std::round(adapter->window().width()) + 20,
+              height = std::round(adapter->window().height()) + 10;
+  adapter->set_size(width, height);
+  for (const UINT dpi : {192u, 144u, 96u}) {
+    SCOPED_TRACE(dpi);
+    SIZE size{};
+    ASSERT_TRUE(SendMessageW(adapter->hwnd(), WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size)));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+    // Its own caption: no caption and no top border.
+    // Rounded up, as the window rounds its logical size into pixels.
+    EXPECT_EQ(size.cx - (frame.right - frame.left),
+              static_cast<LONG>(std::ceil(width * dpi / 96.0f - 1e-3f)));
+    EXPECT_EQ(size.cy - frame.bottom, static_cast<LONG>(std::ceil(height * dpi / 96.0f - 1e-3f)));
+  }
+}
+
+// A fixed scale factor of 1.5 and per-monitor V1: the frame the adapter counts with is the one
+// DefWindowProc gives the window, so the client area is the size asked for, with the system
+// caption and with its own.
+TEST(Win32Dpi, TheFrameIsDefWindowProcsAtAFixedScaleUnderV1) {
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  const DPI_AWARENESS_CONTEXT before = ::GetThreadDpiAwarenessContext();
+  refuse_v2 = true;
+  _putenv_s("RAMDISK_SCALE_FACTOR", "1.5");
+  Win32WindowOptions options{"Fixed scale"};
+  options.set_thread_dpi_awareness = &set_awareness_before_1703;
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create(), options);
+  _putenv_s("RAMDISK_SCALE_FACTOR", "");
+  refuse_v2 = false;
+  ASSERT_TRUE(made) << made.error().message;
+  const std::shared_ptr<Win32WindowAdapter> adapter = *made;
+  ASSERT_EQ(adapter->scale_factor(), 1.5f);
+  const auto borders = [&] {
+    RECT outer{}, client{};
+    GetWindowRect(adapter->hwnd(), &outer);
+    GetClientRect(adapter->hwnd(), &client);
+    return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+  };
+  for (const bool own_caption : {false, true}) {
+    SCOPED_TRACE(own_caption ? "its own caption" : "the system caption");
+    if (own_caption) adapter->use_own_caption({32, 92}, 1.5f, nullptr);
+    const float width = std::round(adapter->window().width()) + 20,
+                height = std::round(adapter->window().height()) + 10;
+    adapter->set_size(width, height);
+    RECT client{};
+    GetClientRect(adapter->hwnd(), &client);
+    EXPECT_EQ(client.right, static_cast<LONG>(std::ceil(width * 1.5f - 1e-3f)));
+    EXPECT_EQ(client.bottom, static_cast<LONG>(std::ceil(height * 1.5f - 1e-3f)));
+    MINMAXINFO info{};
+    SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const float min_w = adapter->window().constraints(Orientation::Horizontal).min * 1.5f;
+    const float min_h = adapter->window().constraints(Orientation::Vertical).min * 1.5f;
+    EXPECT_EQ(info.ptMinTrackSize.x, static_cast<LONG>(std::ceil(min_w)) + borders().cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, static_cast<LONG>(std::ceil(min_h)) + borders().cy);
+  }
+  ::DestroyWindow(adapter->hwnd());
+  ::SetThreadDpiAwarenessContext(before);
+}
+
+// A window made without a Maximize button: neither a double-click on its caption, nor the
+// system menu (Alt+Space, then X), nor the command itself maximizes it, and the menu offers
+// no Maximize.
+TEST(Win32Frame, WithoutAMaximizeButtonNothingMaximizesIt) {
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  Win32WindowOptions options{"No maximize", WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX};
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create(), options);
+  ASSERT_TRUE(made) << made.error().message;
+  const std::shared_ptr<Win32WindowAdapter> adapter = *made;
+  const HWND hwnd = adapter->hwnd();
+  ASSERT_TRUE(adapter->show());
+  SetForegroundWindow(hwnd);
+  adapter->use_own_caption({32, 92}, std::nullopt, nullptr);
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  EXPECT_EQ(GetMenuState(GetSystemMenu(hwnd, FALSE), SC_MAXIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_NE(GetMenuState(GetSystemMenu(hwnd, FALSE), SC_SIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+
+  const auto expect_as_before = [&](const char* what) {
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    EXPECT_FALSE(IsZoomed(hwnd)) << what;
+    EXPECT_TRUE(EqualRect(&now, &before))
+        << what << ": " << now.right - now.left << "x" << now.bottom - now.top;
+  };
+  POINT caption{100, 16};
+  ClientToScreen(hwnd, &caption);
+  SendMessageW(hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+  expect_as_before("a double-click on the caption");
+  SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  expect_as_before("the command");
+  // The system menu runs its own loop, which takes the keys waiting in the queue; when X chose
+  // nothing, the first Escape closes the menu and the second ends the menu mode.
+  PostMessageW(hwnd, WM_SYSCHAR, L' ', KF_ALTDOWN << 16);
+  PostMessageW(hwnd, WM_CHAR, L'x', 0);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  bool posted_seen = false;
+  PostMessageW(hwnd, WM_NULL, 0, 0);
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (!posted_seen && std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    posted_seen = msg.message == WM_NULL && msg.hwnd == hwnd;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_TRUE(posted_seen);
+  expect_as_before("Alt+Space, then X");
+  ::DestroyWindow(hwnd);
 }
 
 TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {

@@ -660,7 +660,8 @@ TEST_F(SetupWindowTest, DarkSwitchesThePaletteAndEveryThemeColour) {
 }
 
 TEST_F(SetupWindowTest, SizeRequestsFollowTheContent) {
-  EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).min, 440);
+  EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).min,
+            std::max(440.0f, w->bar_h.get().min));
   EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).preferred, 560);
   EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Vertical).min, 360);
   EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Vertical).preferred, 360);
@@ -684,13 +685,39 @@ TEST_F(SetupWindowTest, SizeRequestsFollowTheContent) {
   ASSERT_FALSE(resizes.empty());
   EXPECT_EQ(resizes.back().height, w->content_height.get());
   EXPECT_LT(resizes.back().height, content);
-  // A bar wider than 560 asks for a wider window; the root still reports its minimum of 440.
+  // A bar wider than 560 asks for a wider window, and the window's minimum follows it.
   w->page.set(0);
   apply_ui_language(*w, "ja", {"Yu Gothic UI", "Yu Gothic UI Light"});
   settle();
   EXPECT_GT(w->preferred_width.get(), 560);
   EXPECT_EQ(resizes.back().width, w->preferred_width.get());
-  EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).min, 440);
+  EXPECT_EQ(w->layout_constraints(toolkit::Orientation::Horizontal).min, w->bar_h.get().min);
+}
+
+// At its narrowest the window still holds every button of its bar whole, in each language and
+// on each page: the minimum follows the language and the page.
+TEST_F(SetupWindowTest, TheWindowIsNeverNarrowerThanItsButtonBar) {
+  for (const char* code : {"en", "de", "ru", "ja", "fr"}) {
+    apply_ui_language(*w, code, {"Segoe UI", "Segoe UI Light"});
+    for (const int page : {0, 4, 2}) {
+      SCOPED_TRACE(std::string(code) + " page " + std::to_string(page));
+      w->page.set(page);
+      settle();
+      const float narrowest = w->layout_constraints(toolkit::Orientation::Horizontal).min;
+      EXPECT_GE(narrowest, 440);
+      adapter->set_size(narrowest, height);
+      settle();
+      for (std::size_t k = 0; k < BAR_BUTTON_COUNT; ++k) {
+        auto& b = w->button(static_cast<BarButton>(k));
+        if (!b) continue;
+        const toolkit::ItemRect cell =
+            w->bar_cell(std::to_underlying(RootChild::FirstButton) + static_cast<std::uint32_t>(k));
+        EXPECT_FLOAT_EQ(cell.width, b->layout_constraints(toolkit::Orientation::Horizontal).preferred)
+            << b->text.get().str();
+        EXPECT_LE(cell.x + cell.width, narrowest - 28 + 0.01f) << b->text.get().str();
+      }
+    }
+  }
 }
 
 TEST_F(SetupWindowTest, FrameGeometry) {
