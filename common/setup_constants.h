@@ -17,15 +17,15 @@ enum class StartupProblem : std::uint8_t {
 
 // Why a proposed install folder cannot be used.
 enum class FolderProblem : std::uint8_t {
-  NotLocalNtfs = 0,    // a network drive, a removable drive, a RAM disk, or no NTFS or ReFS
-  NotEmpty = 1,        // other files are in it
-  LeadsElsewhere = 2,  // a link or a volume mounted in a folder leads elsewhere
-  HoldsSemicolon = 3,  // a ";" in the path, which could never be one entry of the PATH
-  ServiceData = 4,     // it is, holds or lies inside the service's data folder
-  HoldsPercent = 5,    // a "%" in the path, which the service's registration and cmd would expand
-  TooLong = 6,         // the paths of its files would not fit in MAX_PATH
-  EndsInSpace = 7,     // a folder name on its way ends in a space, which Windows keeps only inside a path
-  OthersCanChange = 8, // others than the administrators could swap a folder above it
+  NotLocalNtfs = 0,     // a network drive, a removable drive, a RAM disk, or no NTFS or ReFS
+  NotEmpty = 1,         // other files are in it
+  LeadsElsewhere = 2,   // a link or a volume mounted in a folder leads elsewhere
+  HoldsSemicolon = 3,   // a ";" in the path, which could never be one entry of the PATH
+  ServiceData = 4,      // it is, holds or lies inside the service's data folder
+  HoldsPercent = 5,     // a "%" in the path, which the service's registration and cmd would expand
+  TooLong = 6,          // the paths of its files would not fit in MAX_PATH
+  EndsInSpace = 7,      // a folder name on its way ends in a space, which Windows keeps only inside a path
+  OthersCanChange = 8,  // others than the administrators could swap a folder above it
 };
 
 // How the app starts with Windows: not at all, with its window, or in the tray only.

@@ -23,4 +23,5 @@ cmake --build --preset windows -j "$jobs"
 # Both compile databases exist now: clang-tidy reads the Windows code through the Windows one.
 scripts/lint.sh build/host build/windows
 # Every scenario case runs in a prefix of its own; a failure is a fault to find, not to retry.
-ctest --preset windows -j 4 --output-on-failure
+# Most of a case's time is spent waiting on Wine's processes, so at least four run at once.
+ctest --preset windows -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure

@@ -182,9 +182,8 @@ Status extract_driver_files(std::span<const PayloadFile> payload, std::string_vi
     return fail(fill("writing the driver to {}: {}", folder, os_error_text(code)), code);
   };
   // A file in the way shows when the first body cannot be written under it.
-  const int made = ::SHCreateDirectoryExW(nullptr, to_wide(folder).c_str(), nullptr);
-  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
-    return failed(static_cast<DWORD>(made));
+  if (Status made = create_folders(folder); !made && made.error().os_code != ERROR_ALREADY_EXISTS)
+    return failed(made.error().os_code);
   for (const PayloadFile& file : payload) {
     std::string_view name = file.name;
     if (!name.starts_with("Driver/")) continue;

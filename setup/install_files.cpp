@@ -37,43 +37,12 @@ namespace {
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// The folder part of a path ("C:\" for "C:\x"), or none.
-std::optional<std::string> parent_of(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
-  if (slash == 2 && path[1] == ':') return std::string(path.substr(0, 3));
-  return std::string(path.substr(0, slash));
-}
-
-bool is_folder(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Creates the folder and every missing folder above it, the highest first, journalling each one
-// made (a failed creation leaves nothing to repair); a loop, not a call per part, however many
-// parts the path has.
-Status create_folders(std::string_view folder, UndoJournal& journal) {
-  std::vector<std::string> missing;
-  for (std::optional<std::string> at(folder); at;) {
-    if (is_folder(to_wide(*at))) break;
-    missing.push_back(*at);
-    std::optional<std::string> parent = parent_of(*at);
-    if (parent && parent->size() == at->size()) parent.reset();
-    at = std::move(parent);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const std::wstring wide = to_wide(*it);
-    if (::CreateDirectoryW(wide.c_str(), nullptr)) {
-      // Emptied by the undo of what was written into it, then removed.
-      journal.push_back(undo::FolderCreated{*it, true});
-      continue;
-    }
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_ALREADY_EXISTS && is_folder(wide)) continue;
-    return std::unexpected(os_error(code));
-  }
-  return {};
+// The folder made on a file's way, each journalled as it is made: emptied by the undo of what
+// was written into it, then removed.
+Status create_folders_journalled(std::string_view folder, UndoJournal& journal) {
+  return create_folders(folder, [&](const std::string& made) {
+    journal.push_back(undo::FolderCreated{made, true});
+  });
 }
 
 enum class Lookup { Absent, Present, Failed };
@@ -211,8 +180,8 @@ Status write_payload_file(std::string_view path, std::span<const std::uint8_t> b
 namespace {
 
 Status write_file_from(std::string_view path, const FileFiller& fill, UndoJournal& journal) {
-  if (const std::optional<std::string> parent = parent_of(path)) {
-    Status made = create_folders(*parent, journal);
+  if (const std::optional<std::string> parent = parent_folder(path)) {
+    Status made = create_folders_journalled(*parent, journal);
     if (!made) return made;
   }
   const std::wstring wide = to_wide(path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/utf.h"
+#include "system/paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,21 +17,14 @@
 #include "setup/payload.h"
 #include "setup/registrations.h"
 #include "system/files_in_use.h"
-#include "system/paths.h"
 #include "system/profiles.h"
 #include "system/registry.h"
-#include "system/signer.h"
 #include "system/secure_folder.h"
+#include "system/signer.h"
 #include "system/volumes.h"
 #endif
 
 namespace qv {
-
-namespace {
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
 
 std::string_view folder_problem_reason(FolderProblem problem) {
   switch (problem) {
@@ -58,7 +52,7 @@ std::string_view folder_problem_reason(FolderProblem problem) {
 
 std::string append_product_folder(std::string_view folder) {
   std::string_view trimmed = folder;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && is_path_separator(trimmed.back())) trimmed.remove_suffix(1);
   const std::size_t slash = trimmed.find_last_of("\\/");
   const std::string_view last = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
   // "D:" and "D:\" have no last component.
@@ -67,7 +61,7 @@ std::string append_product_folder(std::string_view folder) {
     return std::string(folder);
   }
   std::string joined(folder);
-  if (!joined.empty() && !is_separator(joined.back())) joined += '\\';
+  if (!joined.empty() && !is_path_separator(joined.back())) joined += '\\';
   joined += PRODUCT_FOLDER_NAME;
   return joined;
 }
@@ -91,15 +85,6 @@ constexpr auto NOT_EMPTY = FolderProblem::NotEmpty;
 constexpr auto LEADS_ELSEWHERE = FolderProblem::LeadsElsewhere;
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
-// "C:\..." or "\\server\share\..." (and the "\\?\" forms).
-bool is_absolute(std::string_view path) {
-  if (path.size() >= 3 && path[1] == ':' && is_separator(path[2])) {
-    const char drive = ascii_lower(path[0]);
-    return drive >= 'a' && drive <= 'z';
-  }
-  return path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]);
-}
 
 // More UTF-16 units than any path Windows takes, even in the "\\?\" form: never handed to the
 // path functions, which are not made for it.
@@ -265,7 +250,7 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
 std::optional<FolderProblem> check_install_folder(std::string_view typed,
                                                   const std::vector<std::string>& expected,
                                                   FolderSecurityReport& report) {
-  if (!is_absolute(typed)) return NOT_LOCAL;
+  if (!split_path(typed).absolute) return NOT_LOCAL;
   if (has_dot_component(typed)) return NOT_LOCAL;
   // Windows drops a blank at a name's end only at the path's end: "C:\X \Y" has a folder "X "
   // that Explorer cannot handle and that "C:\X " does not name.
@@ -321,7 +306,8 @@ std::string install_location() {
   // A relative text would be taken from the current folder, and one longer than any path is
   // none: either stays as written, for the refusals to see.
   if (location && !location->empty())
-    return is_absolute(*location) && !longer_than_any_path(*location) ? long_path(*location) : *location;
+    return split_path(*location).absolute && !longer_than_any_path(*location) ? long_path(*location)
+                                                                              : *location;
   return join_path(program_files_folder(), PRODUCT_FOLDER_NAME);
 }
 
@@ -341,7 +327,7 @@ std::vector<std::string> kept_folders() {
 
 std::optional<std::string> refuse_install_location(std::string_view folder) {
   // Never made full from the current folder.
-  if (!is_absolute(folder)) return std::string("it is not a full path");
+  if (!split_path(folder).absolute) return std::string("it is not a full path");
   if (longer_than_any_path(folder)) return std::string("it is longer than any path");
   const std::string long_folder = long_path(folder);
   if (auto refused = refuse_install_folder(long_folder, kept_folders(), names_equal)) return refused;

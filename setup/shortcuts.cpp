@@ -77,24 +77,6 @@ std::string_view file_name_of(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::string> parent_of(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
-  if (slash == 2 && path[1] == ':') return std::string(path.substr(0, 3));
-  return std::string(path.substr(0, slash));
-}
-
-// Creates the folder with every missing folder above it.
-Status create_folders(const std::string& folder) {
-  const int result = ::SHCreateDirectoryExW(nullptr, to_wide(folder).c_str(), nullptr);
-  if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS) {
-    const DWORD attributes = ::GetFileAttributesW(to_wide(folder).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    return std::unexpected(os_error(ERROR_DIRECTORY));
-  }
-  return std::unexpected(os_error(static_cast<std::uint32_t>(result)));
-}
-
 // Nothing at the path, as the calling thread's account sees it. Any other answer, also one it
 // may not read, counts as a shortcut that is there.
 bool nothing_at(std::string_view path) {
@@ -120,7 +102,7 @@ Status make_link(std::string_view app, std::string_view link) {
 
   const std::wstring target = to_wide(app);
   if (FAILED(result = shell_link->SetPath(target.c_str()))) return std::unexpected(com_error(result));
-  if (const std::optional<std::string> folder = parent_of(app)) {
+  if (const std::optional<std::string> folder = parent_folder(app)) {
     if (FAILED(result = shell_link->SetWorkingDirectory(to_wide(*folder).c_str()))) {
       return std::unexpected(com_error(result));
     }
@@ -203,7 +185,7 @@ Result<std::vector<std::string>> create_shortcuts_as_user(bool start_menu, bool 
 }
 
 Status create_shell_link(std::string_view app, std::string_view link) {
-  if (const std::optional<std::string> folder = parent_of(link)) {
+  if (const std::optional<std::string> folder = parent_folder(link)) {
     Status made = create_folders(*folder);
     if (!made) return forward(made, qv::fill("making {}", *folder));
   }

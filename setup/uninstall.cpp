@@ -61,12 +61,6 @@ namespace {
 constexpr char RUN_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char RUN_VALUE[] = "Quolix RamDisk";
 
-bool same_name(std::string_view a, std::string_view b) {
-  const std::wstring wa = to_wide(a), wb = to_wide(b);
-  return ::CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
-                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool is_same_path(std::string_view a, std::string_view b) {
   return long_path_within(a, b) && long_path_within(b, a);
 }
@@ -164,16 +158,12 @@ void remove_startup_entries() {
   }
 }
 
-// The path as its name under `folder`.
-std::string name_under(const std::string& folder, const std::string& path) {
-  return path.size() > folder.size() + 1 ? path.substr(folder.size() + 1) : path;
-}
-
 // The paths below `folder`, at most ten of them, then how many more.
 std::string named_briefly(const std::string& folder, const std::vector<std::string>& paths) {
   constexpr std::size_t SHOWN = 10;
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) names.push_back(name_under(folder, paths[i]));
+  for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i)
+    names.emplace_back(name_below(folder, paths[i]));
   std::string text = join(names, ", ");
   if (paths.size() > SHOWN) text += fill(", and {} more", paths.size() - SHOWN);
   return text;
@@ -411,14 +401,14 @@ class UninstallJob {
     std::optional<std::string> first_failure;
     const auto remove_file = [&](const std::string& file) {
       if (is_program(file)) return;
-      const Status deleted = held_->delete_file(name_under(folder, file));
+      const Status deleted = held_->delete_file(name_below(folder, file));
       const DWORD code = deleted ? ERROR_SUCCESS : deleted.error().os_code;
       if (deleted || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
       if (runs_from_it) {
         // In use by this very removal: it goes at the restart, while the path is still the folder's.
         if (held_->still_at(folder)) delete_at_restart(file);
       } else if (!first_failure) {
-        first_failure = fill("{}: {}", name_under(folder, file), os_error_text(code));
+        first_failure = fill("{}: {}", name_below(folder, file), os_error_text(code));
       }
     };
     for (const std::string& file : contents.product_files) {
@@ -430,17 +420,17 @@ class UninstallJob {
     }
     const auto holds_other = [&](const std::string& path) {
       return std::any_of(others.begin(), others.end(),
-                         [&](const std::string& other) { return path_is_within(path, other, same_name); });
+                         [&](const std::string& other) { return path_is_within(path, other, names_equal); });
     };
     for (const std::string& sub : contents.product_folders) {
-      const Status removed = held_->remove_folder(name_under(folder, sub));
+      const Status removed = held_->remove_folder(name_below(folder, sub));
       if (removed || holds_other(sub)) continue;
       const DWORD code = removed.error().os_code;
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) continue;
       if (runs_from_it) {
         if (held_->still_at(folder)) delete_at_restart(sub);
       } else if (!first_failure) {
-        first_failure = fill("{}: {}", name_under(folder, sub), os_error_text(code));
+        first_failure = fill("{}: {}", name_below(folder, sub), os_error_text(code));
       }
     }
     if (!first_failure) {
@@ -463,7 +453,7 @@ class UninstallJob {
       // the path while it still leads to the folder.
       const bool moved =
           (home && is_same_path(*home, folder) &&
-           held_->rename_file(name_under(*home, *program), name_under(folder, aside))) ||
+           held_->rename_file(name_below(*home, *program), name_below(folder, aside))) ||
           (held_->still_at(folder) && ::MoveFileExW(to_wide(*program).c_str(), to_wide(aside).c_str(), 0));
       if (moved) {
         delete_self_after_exit(aside);

@@ -24,8 +24,6 @@ bool all_digits(std::string_view text) {
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // Windows 10 1809's delete that ignores the read-only bit; the headers declare it only for a
 // newer target than ours.
 constexpr auto FILE_DISPOSITION_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
@@ -191,10 +189,7 @@ std::vector<TreeLeftover> remove_folder_tree(std::string_view folder, Leftovers 
 std::string leftover_text(std::string_view folder, const TreeLeftover& left) {
   if (left.path == folder) return left.cause.message;
   // The folder is named once, by the caller.
-  std::string_view name = left.path;
-  if (name.size() > folder.size() + 1 && name.starts_with(folder) && is_separator(name[folder.size()]))
-    name.remove_prefix(folder.size() + 1);
-  return qv::fill("{}: {}", name, left.cause.message);
+  return qv::fill("{}: {}", name_below(folder, left.path), left.cause.message);
 }
 
 Status clear_folder(std::string_view folder) {

@@ -40,9 +40,15 @@ bool leads_to(const PathParts& a, const PathParts& b, const SameName& same) {
   return true;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
+
+bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string_view name_below(std::string_view folder, std::string_view path) {
+  if (path.size() > folder.size() + 1 && path.starts_with(folder) && is_path_separator(path[folder.size()]))
+    path.remove_prefix(folder.size() + 1);
+  return path;
+}
 
 PathParts split_path(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -119,7 +125,7 @@ std::optional<std::string> refuse_install_folder(std::string_view folder,
 
 std::optional<std::string> parent_folder(std::string_view path) {
   std::string_view trimmed = path;
-  while (!trimmed.empty() && is_separator(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && is_path_separator(trimmed.back())) trimmed.remove_suffix(1);
   const std::size_t slash = trimmed.find_last_of("\\/");
   if (slash == std::string_view::npos) return std::nullopt;
   std::string_view parent = trimmed.substr(0, slash);
@@ -261,6 +267,27 @@ std::string join_path(std::string_view folder, std::string_view name) {
   if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
   joined += name;
   return joined;
+}
+
+Status create_folders(std::string_view folder, const std::function<void(const std::string&)>& made) {
+  const auto is_folder = [](const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  };
+  std::vector<std::string> missing;
+  for (std::optional<std::string> at(folder); at && !is_folder(to_wide(*at)); at = parent_folder(*at))
+    missing.push_back(*at);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const std::wstring wide = to_wide(*it);
+    if (::CreateDirectoryW(wide.c_str(), nullptr)) {
+      if (made) made(*it);
+      continue;
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && is_folder(wide)) continue;
+    return std::unexpected(os_error(code));
+  }
+  return {};
 }
 
 std::string strip_verbatim_prefix(std::string_view text) {

@@ -55,6 +55,13 @@ std::optional<std::string> refuse_install_folder(std::string_view folder,
 // for a name without a folder part; "C:\x" has the parent "C:\", not the drive-relative "C:".
 std::optional<std::string> parent_folder(std::string_view path);
 
+// "\" or "/".
+bool is_path_separator(char c);
+
+// The part of `path` below `folder` ("Policy\x.admx"), or `path` itself when it does not lie
+// below `folder` as written.
+std::string_view name_below(std::string_view folder, std::string_view path);
+
 #ifdef _WIN32
 
 // The known folder (of `token`'s user when given), or none when Windows cannot say.
@@ -105,6 +112,11 @@ void broadcast_environment_change();
 
 // "{folder}\{name}".
 std::string join_path(std::string_view folder, std::string_view name);
+
+// Creates the folder and every missing folder above it, the highest first, and tells `made` of
+// each one it made (a failed creation leaves nothing to repair); a loop, not a call per part,
+// however many parts the path has. A file in the way fails with its OS error.
+Status create_folders(std::string_view folder, const std::function<void(const std::string&)>& made = {});
 
 // A reparse point that may lead elsewhere: a name surrogate (junction, symbolic link), or one
 // whose tag the file system does not tell (Wine reports its links with tag 0, which is no valid

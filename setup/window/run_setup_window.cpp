@@ -230,8 +230,7 @@ void set_up_native_window(const WindowSetUp& setup, const std::shared_ptr<AutoSt
           std::max(window->preferred_height.get_untracked(), window->content_height.get_untracked()));
   });
   adapter->set_dark_title_bar(w.dark.get_untracked());
-  Timer::single_shot(Duration{80},
-                     [weak, auto_start] { after_first_show(weak, auto_start); });
+  Timer::single_shot(Duration{80}, [weak, auto_start] { after_first_show(weak, auto_start); });
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ TEST_P(BrokenInstallLocation, TheProductGoesAllTheSame) {
   ASSERT_TRUE(path_holds_folder(machine_path().value_or(""), install_folder()));
 
   remove_log();
-  const test::Run run = by_the_installed_copy ? run_program(installed_setup(), L"--uninstall --quiet")
-                                              : run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = remove_quietly(by_the_installed_copy);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();

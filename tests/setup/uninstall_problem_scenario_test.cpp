@@ -52,7 +52,9 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
   const LogOnFailure shown(log);
   const std::string first =
       trusting_setup() ? "deleting " + service_data_folder() + ": " : "securing the service's folder: ";
-  const std::string second = "\ndeleting " + install_folder() + ": ";
+  // The folder once, then the file by its name under it and what kept it.
+  const std::string second =
+      "\ndeleting " + install_folder() + ": EULA.txt: " + os_error_text(ERROR_SHARING_VIOLATION) + "\n";
   const auto failed = log.find("  failed: " + first);
   ASSERT_NE(failed, std::string::npos) << log;
   EXPECT_NE(log.find(second, failed), std::string::npos) << log;
@@ -119,8 +121,7 @@ void remove_a_lived_in_folder(bool by_the_installed_copy) {
   ASSERT_TRUE(::SetFileAttributesW(to_wide(tool).c_str(), FILE_ATTRIBUTE_READONLY));
 
   remove_log();
-  const test::Run run = by_the_installed_copy ? run_program(installed_setup(), L"--uninstall --quiet")
-                                              : run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = remove_quietly(by_the_installed_copy);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -405,7 +406,7 @@ void expect_victims_files(const std::string& folder) {
 
 // The entry names a folder reached through a link above it, to a user's Downloads that holds
 // "Quolix RamDisk\QuolixRamDiskSetup.exe": refused as the install refuses it, and everything
-// behind the link stays.
+// behind the link stays; the product's own folder, the default one, goes.
 TEST(UninstallProblemScenario, AFolderReachedThroughALinkAboveItIsKept) {
   install_quietly();
   write_service_scenario("{}");
@@ -424,8 +425,9 @@ TEST(UninstallProblemScenario, AFolderReachedThroughALinkAboveItIsKept) {
   const std::string log = read_log();
   const LogOnFailure shown(log);
   expect_in_order(log, {"not deleting C:\\Apps\\Quolix RamDisk: a folder above it leads elsewhere"});
-  EXPECT_EQ(run.exit_code, 1603u);
+  EXPECT_EQ(run.exit_code, 0u);
   expect_victims_files(join_path(downloads, "Quolix RamDisk"));
+  EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
   remove_made("C:\\Apps");
 }
 

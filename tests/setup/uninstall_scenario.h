@@ -24,6 +24,12 @@ inline void install_quietly() {
   ASSERT_EQ(run.exit_code, 0u) << read_log();
 }
 
+// A quiet removal by the installed copy, or by the built setup program from elsewhere.
+inline Run remove_quietly(bool by_the_installed_copy) {
+  return by_the_installed_copy ? run_program(installed_setup(), L"--uninstall --quiet")
+                               : run_setup(L"--uninstall --quiet", 180000);
+}
+
 // True once nothing is at the path, within the time.
 inline bool gone_within(const std::string& path, std::chrono::milliseconds limit) {
   return holds_within([&] { return !exists(path); }, limit);

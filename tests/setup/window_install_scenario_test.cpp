@@ -165,7 +165,6 @@ TEST_F(WindowInstall, AFreshInstallGoesFromStartThroughProgressToDone) {
   // window takes them before the job's end, and goes on to the done page.
   click_caption_close(hwnd);
   press_alt_f4(hwnd);
-  screenshot(hwnd, "window-progress-light-en");
   ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << "closed during the job\n"
                                                                                  << read_log();
   EXPECT_TRUE(::IsWindowVisible(hwnd));

@@ -82,6 +82,12 @@ TEST_F(WindowKeys, AnInstallWithTabSpaceAndEnterOnly) {
   // off. Seven more reach Install (scope, PATH, the two start rows, language, Back).
   press_keys(hwnd, VK_TAB, 3);
   press_key(hwnd, VK_SPACE);
+  // Taken once the row shows the keys' work, its focus ring and the switch off, as its picture does.
+  const auto keys_picture = page_picture("window-options-keys-light-en");
+  ASSERT_TRUE(keys_picture) << keys_picture.error().message;
+  (void)picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
+    return p.width == keys_picture->width && differing_pixels(p, *keys_picture, 0, 240, p.width, 34) == 0;
+  });
   screenshot(hwnd, "window-options-keys-light-en");
   press_keys(hwnd, VK_TAB, 7);
   press_key(hwnd, VK_RETURN);

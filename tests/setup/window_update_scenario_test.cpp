@@ -25,7 +25,6 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   SetupProcess setup = start_setup(L"--update");
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
-  if (wait_for_log("installing 1.3.1", 20s)) screenshot(hwnd, "window-update-progress-light-en");
   const auto code = wait_exit(setup, 180000);
   end_setup(setup);
   const std::string log = read_log();
