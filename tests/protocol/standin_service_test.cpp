@@ -16,6 +16,7 @@
 #include "common/win32.h"
 #include "protocol/service_client.h"
 #include "protocol/unexpected_answer.h"
+#include "tests/common/holds_within.h"
 
 namespace qv::protocol {
 namespace {
@@ -37,16 +38,6 @@ std::filesystem::path standin_folder() {
   if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path))) base = path;
   ::CoTaskMemFree(path);
   return base / L"Quolix Standin";
-}
-
-template <class Condition>
-bool holds_within(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 void write_scenario(const std::string& json) {
@@ -178,14 +169,14 @@ TEST_F(StandinService, ScenarioFailuresReachTheCaller) {
 // The service's state once it has left the pending states, or the last state seen when the
 // time ran out.
 DWORD settled_state(SC_HANDLE service, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
   SERVICE_STATUS status{};
-  for (;;) {
-    if (!::QueryServiceStatus(service, &status)) return 0;
-    if (status.dwCurrentState == SERVICE_STOPPED || status.dwCurrentState == SERVICE_RUNNING) break;
-    if (std::chrono::steady_clock::now() > end) break;
-    ::Sleep(10);
-  }
+  (void)test::holds_within(
+      [&] {
+        if (!::QueryServiceStatus(service, &status)) status.dwCurrentState = 0;
+        return status.dwCurrentState != SERVICE_STOP_PENDING &&
+               status.dwCurrentState != SERVICE_START_PENDING;
+      },
+      limit, std::chrono::milliseconds(10));
   return status.dwCurrentState;
 }
 
@@ -209,7 +200,8 @@ TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
     std::thread waiting;
     if (held_answer) {
       waiting = std::thread([] { (void)call_service(Request{Request::Status{}}); });
-      ASSERT_TRUE(holds_within([] { return read_request_log().find("status") != std::string::npos; }));
+      ASSERT_TRUE(test::holds_within([] { return read_request_log().find("status") != std::string::npos; },
+                                     std::chrono::seconds(10)));
     } else {
       // A client that comes and goes: the loop is then on its way to the next instance (and
       // held there for a while with a gap).

@@ -23,20 +23,9 @@
 #include "system/files_in_use.h"
 #include "system/paths.h"
 #include "system/registry.h"
+#include "tests/common/holds_within.h"
 
 namespace qv::test {
-
-// True once the condition holds, within the time. What another process shows or writes tells
-// no event here, so it is looked at again every 100 ms.
-template <class Condition>
-bool holds_within(Condition condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 inline bool exists(const std::string& path) {
   return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;

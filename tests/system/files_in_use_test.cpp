@@ -15,6 +15,7 @@
 #include "common/win32.h"
 #include "system/paths.h"
 #include "system/registry.h"
+#include "tests/common/holds_within.h"
 #include "tests/system/test_support.h"
 
 namespace {
@@ -361,13 +362,11 @@ qv::UniqueHandle start_self_removing_child(const std::string& program, bool live
 
 // True once nothing is at any of the paths, false when something still is at the limit.
 bool gone_within(std::initializer_list<std::string> paths, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (std::none_of(paths.begin(), paths.end(), [](const std::string& path) { return exists(path); }))
-      return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    ::Sleep(100);
-  }
+  return qv::test::holds_within(
+      [&] {
+        return std::none_of(paths.begin(), paths.end(), [](const std::string& path) { return exists(path); });
+      },
+      limit);
 }
 
 TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
