@@ -68,7 +68,19 @@ if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_googletest" EXCLUDE_FROM_ALL SYSTEM)
+  # GoogleTest's headers and the standard library's most used ones, parsed once for every test
+  # program of the build instead of once for each of their sources.
+  add_library(qv_test_headers OBJECT "${CMAKE_CURRENT_LIST_DIR}/test_headers.cpp")
+  target_link_libraries(qv_test_headers PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(qv_test_headers PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map>
+    <optional> <set> <sstream> <string> <string_view> <thread> <vector>)
 endif()
+
+# qv_test_program(<target>): a test program's sources start from the test build's parsed headers.
+function(qv_test_program target)
+  target_precompile_headers(${target} REUSE_FROM qv_test_headers)
+endfunction()
 
 if(QV_WINDOWS AND BUILD_TESTING)
   # Every Windows test runs in the build folder's own Wine prefix, made once by this fixture.
@@ -137,6 +149,7 @@ function(qv_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  qv_test_program(${name})
   set(command ${name})
   if(arg_WINDOW)
     set(command "${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh" "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh"

@@ -34,6 +34,23 @@ EOF
 }
 mapfile -t windows_sources < <(sources_of "$windows")
 mapfile -t host_sources < <(sources_of "$host" | grep -vxF -f <(printf '%s\n' "${windows_sources[@]}"))
+
+# The test programs start from headers g++ has precompiled, which clang cannot read: clang-tidy
+# reads a copy of each database that includes nothing beforehand, the sources' own includes.
+databases=$(mktemp -d)
+trap 'rm -rf "$databases"' EXIT
+without_pch() {
+  mkdir -p "$databases/$2"
+  python3 - "$1/compile_commands.json" "$databases/$2/compile_commands.json" <<'EOF'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for entry in entries:
+    entry["command"] = re.sub(r" -Winvalid-pch| -include \S*cmake_pch\.hxx", "", entry["command"])
+json.dump(entries, open(sys.argv[2], "w"), indent=0)
+EOF
+}
+without_pch "$windows" windows
+without_pch "$host" host
 [ ${#windows_sources[@]} -ge 50 ] || { echo "lint: only ${#windows_sources[@]} sources in $windows" >&2; exit 1; }
 echo "lint: clang-tidy over ${#windows_sources[@]} sources of the Windows build and ${#host_sources[@]} of the host's"
 
@@ -62,9 +79,9 @@ tidy() {
     clang-tidy-16 -p "$database" "${common[@]}" "$@"
 }
 status=0
-printf '%s\n' "${windows_sources[@]}" | tidy "$windows" "${mingw[@]}" || status=1
+printf '%s\n' "${windows_sources[@]}" | tidy "$databases/windows" "${mingw[@]}" || status=1
 if [ ${#host_sources[@]} -gt 0 ]; then
-  printf '%s\n' "${host_sources[@]}" | tidy "$host" || status=1
+  printf '%s\n' "${host_sources[@]}" | tidy "$databases/host" || status=1
 fi
 [ $status = 0 ] || { echo "lint: clang-tidy found problems (above)" >&2; exit 1; }
 echo "lint: clean"

@@ -90,10 +90,9 @@ void remove_service() {
           ::OpenServiceW(manager, SERVICE_NAME, SERVICE_STOP | DELETE | SERVICE_QUERY_STATUS)) {
     SERVICE_STATUS status{};
     ::ControlService(service, SERVICE_CONTROL_STOP, &status);
-    for (int i = 0;
-         i < 50 && ::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
-      ::Sleep(100);
-    }
+    (void)test::holds_within(
+        [&] { return !::QueryServiceStatus(service, &status) || status.dwCurrentState == SERVICE_STOPPED; },
+        std::chrono::seconds(5));
     ::DeleteService(service);
     ::CloseServiceHandle(service);
   }

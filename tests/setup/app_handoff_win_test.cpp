@@ -9,6 +9,7 @@
 #include "setup/install_folder.h"
 #include "system/paths.h"
 #include "system/processes.h"
+#include "tests/common/holds_within.h"
 
 namespace qv {
 namespace {
@@ -32,11 +33,9 @@ UniqueHandle start(const std::string& program) {
   // Until its events exist, a signal would find nothing to set.
   const std::wstring quit =
       to_wide("Session\\" + std::to_string(active_session_id()) + "\\QuolixRamDisk.App.Quit");
-  for (int i = 0; i < 100; ++i) {
-    UniqueHandle event(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()));
-    if (event) break;
-    ::Sleep(50);
-  }
+  (void)test::holds_within(
+      [&] { return static_cast<bool>(UniqueHandle(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()))); },
+      std::chrono::seconds(5), std::chrono::milliseconds(50));
   return UniqueHandle(info.hProcess);
 }
 

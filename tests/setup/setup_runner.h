@@ -40,13 +40,26 @@ struct Run {
   bool timed_out = false;
 };
 
-// Where each thread of the process waits, and of the product's programs beside it, as Wine's
-// debugger tells; empty when it cannot tell within the time. A run past its limit shows this
-// before it is ended, so that a rare hang names its cause instead of its symptom.
+inline std::string read_log() {
+  std::ifstream in(std::filesystem::path(setup_log_path()), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void remove_log() { ::DeleteFileW(setup_log_path().c_str()); }
+
+// Where each thread of the process waits, and of our programs beside it (the setups, the app,
+// the stand-in service), as Wine's debugger tells. A run past its limit shows this before it
+// is ended, so that a rare hang names its cause instead of its symptom. When none of the
+// debugger's blocks is the run's, all that it wrote is shown: a report that names nothing is
+// itself a finding.
 inline std::string backtraces_of(DWORD process_id, DWORD timeout_ms = 120000) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   UniqueHandle read_end, write_end;
-  if (!::CreatePipe(read_end.put(), write_end.put(), &inherit, 0)) return {};
+  if (!::CreatePipe(read_end.put(), write_end.put(), &inherit, 0)) {
+    return "no pipe for the debugger: os error " + std::to_string(::GetLastError()) + "\n";
+  }
   ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{sizeof startup};
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -56,7 +69,7 @@ inline std::string backtraces_of(DWORD process_id, DWORD timeout_ms = 120000) {
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &startup, &info)) {
-    return {};
+    return "the debugger did not start: os error " + std::to_string(::GetLastError()) + "\n";
   }
   UniqueHandle debugger(info.hProcess), thread(info.hThread);
   write_end.reset();
@@ -66,8 +79,8 @@ inline std::string backtraces_of(DWORD process_id, DWORD timeout_ms = 120000) {
     DWORD got = 0;
     while (::ReadFile(read_end.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
   });
-  if (::WaitForSingleObject(debugger.get(), timeout_ms) != WAIT_OBJECT_0)
-    ::TerminateProcess(debugger.get(), 1);
+  const bool ended = ::WaitForSingleObject(debugger.get(), timeout_ms) == WAIT_OBJECT_0;
+  if (!ended) ::TerminateProcess(debugger.get(), 1);
   reader.join();
   // One block per thread, each headed "Backtracing for thread {} in process {} ({program}):".
   char own[32];
@@ -79,15 +92,21 @@ inline std::string backtraces_of(DWORD process_id, DWORD timeout_ms = 120000) {
     const std::string block = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
     const std::string header = block.substr(0, block.find('\n'));
     if (header.find(own) != std::string::npos || header.find("Quolix") != std::string::npos ||
-        header.find("ramdisk-service") != std::string::npos) {
+        header.find("Setup") != std::string::npos || header.find("ramdisk-service") != std::string::npos ||
+        header.find("standin") != std::string::npos) {
       kept += block;
     }
     at = next;
   }
+  if (!ended) kept += "(the debugger had not ended after " + std::to_string(timeout_ms) + " ms)\n";
+  if (kept.find("Backtracing for thread") == std::string::npos) {
+    kept += "no thread of the run in the debugger's report; all it wrote:\n" + text + "\n";
+  }
   return kept;
 }
 
-// Runs a program and waits for it; one that outlives the timeout is ended and marked.
+// Runs a program and waits for it; one that outlives the timeout is ended and marked, after the
+// stacks of its threads and the setup log as they stood at the limit are shown.
 inline Run run_program(const std::wstring& program, const std::wstring& arguments, DWORD timeout_ms) {
   std::wstring command = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{sizeof startup};
@@ -100,7 +119,9 @@ inline Run run_program(const std::wstring& program, const std::wstring& argument
   Run run;
   if (::WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
     std::cout << "the run passed its limit of " << timeout_ms << " ms; where its threads wait:\n"
-              << backtraces_of(info.dwProcessId) << std::flush;
+              << backtraces_of(info.dwProcessId) << "the setup log at the limit:\n"
+              << read_log() << "(end of the setup log)\n"
+              << std::flush;
     ::TerminateProcess(process.get(), 1);
     run.timed_out = true;
   }
@@ -113,15 +134,6 @@ inline Run run_program(const std::wstring& program, const std::wstring& argument
 inline Run run_setup(const std::wstring& arguments, DWORD timeout_ms = 60000) {
   return run_program(setup_exe(), arguments, timeout_ms);
 }
-
-inline std::string read_log() {
-  std::ifstream in(std::filesystem::path(setup_log_path()), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void remove_log() { ::DeleteFileW(setup_log_path().c_str()); }
 
 // A setup log that a test read, printed when the test has failed by the end of this scope: a
 // passing run stays short, a failing one shows the story behind the failure.

@@ -142,11 +142,9 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   DWORD session = 0;
   ::ProcessIdToSessionId(info.dwProcessId, &session);
   const std::wstring quit = L"Session\\" + std::to_wstring(session) + L"\\QuolixRamDisk.App.Quit";
-  for (int i = 0; i < 100; ++i) {
-    UniqueHandle event(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()));
-    if (event) break;
-    ::Sleep(100);
-  }
+  ASSERT_TRUE(test::holds_within(
+      [&] { return static_cast<bool>(UniqueHandle(::OpenEventW(SYNCHRONIZE, FALSE, quit.c_str()))); },
+      std::chrono::seconds(10)));
 
   // A program holds the app's file as Windows holds a running program's: it may be renamed but
   // neither written nor deleted. The update moves it to its aside name and writes the new one.
@@ -185,20 +183,20 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   EXPECT_EQ(code, 21060u);
 
   // Started again, from the new install folder, and told to quit once more to end the test.
-  bool again = false;
-  for (int i = 0; i < 100 && !again; ++i) {
-    for (const ProcessEntry& entry : list_processes("QuolixRamDisk.exe")) {
-      UniqueHandle other(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.process_id));
-      wchar_t image[MAX_PATH];
-      DWORD length = MAX_PATH;
-      if (other && ::QueryFullProcessImageNameW(other.get(), 0, image, &length) &&
-          paths_equal(from_wide(std::wstring_view(image, length)), app)) {
-        again = true;
-      }
-    }
-    if (!again) ::Sleep(100);
-  }
-  EXPECT_TRUE(again);
+  EXPECT_TRUE(test::holds_within(
+      [&] {
+        for (const ProcessEntry& entry : list_processes("QuolixRamDisk.exe")) {
+          UniqueHandle other(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.process_id));
+          wchar_t image[MAX_PATH];
+          DWORD length = MAX_PATH;
+          if (other && ::QueryFullProcessImageNameW(other.get(), 0, image, &length) &&
+              paths_equal(from_wide(std::wstring_view(image, length)), app)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(10)));
   if (UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, quit.c_str())); event)
     ::SetEvent(event.get());
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/utf.h"
+#include "common/win32.h"
 #include "system/paths.h"
+#include "tests/common/holds_within.h"
 #include "tests/system/test_support.h"
 
 namespace {
@@ -153,10 +155,15 @@ TEST(RunAsDesktopUser, TheShellStartsTheProgram) {
                                                     "/c echo started>\"" + marker + "\"", qv::SHOW_HIDDEN);
   ASSERT_TRUE(result) << result.error().message;
   // A program started under load may take seconds to write it.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!qv::test::exists(marker) && std::chrono::steady_clock::now() < end) ::Sleep(50);
-  EXPECT_TRUE(qv::test::exists(marker));
-  ::Sleep(200);
+  EXPECT_TRUE(qv::test::holds_within([&] { return qv::test::exists(marker); }, std::chrono::seconds(60)));
+  // The scratch folder goes once the program has closed the file it writes.
+  EXPECT_TRUE(qv::test::holds_within(
+      [&] {
+        const qv::UniqueFile file(
+            ::CreateFileW(qv::to_wide(marker).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        return static_cast<bool>(file);
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace

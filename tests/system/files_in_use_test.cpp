@@ -382,7 +382,7 @@ TEST(DeleteSelfAfterExit, TheProgramAndItsFolderGoAfterItEnds) {
   // The program and its folder are scheduled at once, and the command removes them soon after.
   EXPECT_TRUE(scheduled_for_deletion(program));
   EXPECT_TRUE(scheduled_for_deletion(folder));
-  for (int i = 0; i < 300 && exists(folder); ++i) ::Sleep(50);
+  EXPECT_TRUE(qv::test::holds_within([&] { return !exists(folder); }, std::chrono::seconds(15)));
   EXPECT_FALSE(exists(program));
   EXPECT_FALSE(exists(folder));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/utf.h"
+#include "tests/common/holds_within.h"
 
 namespace qv::test {
 
@@ -35,8 +36,8 @@ void remove_all(const std::wstring& path) {
                              &process)) {
           if (process.hProcess) ::CloseHandle(process.hProcess);
           if (process.hThread) ::CloseHandle(process.hThread);
-          for (int i = 0; i < 100 && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
-            ::Sleep(20);
+          (void)holds_within([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                             std::chrono::seconds(2), std::chrono::milliseconds(20));
         }
       }
     }
@@ -122,12 +123,11 @@ bool make_folder_link(std::string_view link, std::string_view target) {
   // A Unix child gives no handle to wait on: watch for the link instead.
   if (process.hProcess) ::CloseHandle(process.hProcess);
   if (process.hThread) ::CloseHandle(process.hThread);
-  for (int i = 0; i < 250; ++i) {
-    const DWORD attributes = ::GetFileAttributesW(wide_link.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    ::Sleep(20);
-  }
-  return false;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  (void)holds_within(
+      [&] { return (attributes = ::GetFileAttributesW(wide_link.c_str())) != INVALID_FILE_ATTRIBUTES; },
+      std::chrono::seconds(5), std::chrono::milliseconds(20));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace qv::test

@@ -1,0 +1,1 @@
+// The test build's precompiled headers are made with this empty source.
