@@ -8,8 +8,18 @@
 namespace qv::test {
 namespace {
 
-using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+
+// The heads of the debugger's blocks, "Backtracing for thread {} in process {} ({program}):",
+// whose program's path holds the name.
+int stacks_of(const std::string& shown, const std::string& name) {
+  int found = 0;
+  for (std::size_t at = shown.find("Backtracing for thread"); at != std::string::npos;
+       at = shown.find("Backtracing for thread", at + 1)) {
+    if (shown.substr(at, shown.find('\n', at) - at).find(name) != std::string::npos) ++found;
+  }
+  return found;
+}
 
 TEST(SetupRunner, AnUpdatePastItsLimitShowsTheSetupLogAndTheStacksOfTheSetupAndTheService) {
   install_quietly();
@@ -25,10 +35,8 @@ TEST(SetupRunner, AnUpdatePastItsLimitShowsTheSetupLogAndTheStacksOfTheSetupAndT
   const std::string log = read_log();
   EXPECT_FALSE(log.empty());
   EXPECT_THAT(shown, HasSubstr("the setup log at the limit:\n" + log + "(end of the setup log)\n"));
-  EXPECT_THAT(shown, ContainsRegex(
-                         "Backtracing for thread [0-9a-f]+ in process [0-9a-f]+ \\([^)]*QuolixRamDiskSetup"));
-  EXPECT_THAT(shown,
-              ContainsRegex("Backtracing for thread [0-9a-f]+ in process [0-9a-f]+ \\([^)]*ramdisk-service"));
+  EXPECT_GE(stacks_of(shown, "QuolixRamDiskSetup.exe"), 1);
+  EXPECT_GE(stacks_of(shown, "ramdisk-service.exe"), 1);
   std::cout << shown;
 }
 
