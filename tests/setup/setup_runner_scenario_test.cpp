@@ -27,7 +27,7 @@ TEST(SetupRunner, AnUpdatePastItsLimitShowsTheSetupLogAndTheStacksOfTheSetupAndT
   remove_log();
   // Well inside the setup's own minute for the answer.
   ::testing::internal::CaptureStdout();
-  const Run run = run_setup(L"--quiet", 30000);
+  const test::Run run = run_setup(L"--quiet", 30000);
   const std::string shown = ::testing::internal::GetCapturedStdout();
   write_service_scenario("{}");
   EXPECT_TRUE(run.timed_out);
