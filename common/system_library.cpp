@@ -18,7 +18,9 @@ Result<HMODULE> system_library(const wchar_t* dll) {
 }
 
 Result<HMODULE> system_library_by_path(const wchar_t* dll) {
-  const auto failed = [&] { return std::unexpected(last_os_error().context(fill("loading {}", from_wide(dll)))); };
+  const auto failed = [&] {
+    return std::unexpected(last_os_error().context(fill("loading {}", from_wide(dll))));
+  };
   std::wstring path(MAX_PATH, L'\0');
   UINT length = ::GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
   if (length >= path.size()) {

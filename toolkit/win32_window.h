@@ -17,8 +17,8 @@
 #include "common/win32.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/native_geometry.h"
-#include "toolkit/win32_dpi.h"
 #include "toolkit/uia_provider.h"
+#include "toolkit/win32_dpi.h"
 #include "toolkit/window.h"
 
 namespace qv::toolkit {

@@ -41,7 +41,8 @@ TEST(SystemLibrary, ByPathTakesTheSystemFoldersCopy) {
 
   const auto missing = qv::system_library_by_path(L"qv-no-such-library.dll");
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().message.starts_with("loading qv-no-such-library.dll: ")) << missing.error().message;
+  EXPECT_TRUE(missing.error().message.starts_with("loading qv-no-such-library.dll: "))
+      << missing.error().message;
   EXPECT_EQ(missing.error().os_code, static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
 }
 
