@@ -15,6 +15,10 @@ namespace qv {
 // process. An OS error when it is not there.
 Result<HMODULE> system_library(const wchar_t* dll);
 
+// The same by the system folder's full path, the DLL's own imports looked for from there: what
+// system_library falls back to where Windows refuses the flag that names the system folder.
+Result<HMODULE> system_library_by_path(const wchar_t* dll);
+
 // An exported function of a system DLL, untyped; "{dll} has no {name}" when it is missing.
 Result<void*> system_procedure(const wchar_t* dll, const char* name);
 

@@ -46,7 +46,7 @@ std::optional<FileIdentity> identity_at(std::string_view path) {
 
 std::uint64_t seconds_since_1970() {
   FILETIME now{};
-  ::GetSystemTimePreciseAsFileTime(&now);
+  ::GetSystemTimeAsFileTime(&now);
   const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
   constexpr std::uint64_t EPOCH = 116444736000000000ULL;
   return ticks < EPOCH ? 0 : (ticks - EPOCH) / 10000000ULL;

@@ -14,6 +14,7 @@
 #include "common/fill.h"
 #include "common/system_library.h"
 #include "common/utf.h"
+#include "toolkit/win32_dpi.h"
 
 namespace qv::toolkit {
 
@@ -197,7 +198,7 @@ Result<std::shared_ptr<Win32WindowAdapter>> Win32WindowAdapter::create(std::shar
 }
 
 float Win32WindowAdapter::dpi_scale() const {
-  UINT dpi = hwnd_ ? GetDpiForWindow(hwnd_.get()) : 0;
+  UINT dpi = hwnd_ ? dpi_for_window(hwnd_.get()) : 0;
   return dpi ? static_cast<float>(dpi) / 96.0f : 1.0f;
 }
 
@@ -216,7 +217,7 @@ SIZE Win32WindowAdapter::outer_size(int client_width, int client_height, UINT dp
   RECT r{0, 0, client_width, client_height};
   DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE));
   DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE));
-  AdjustWindowRectExForDpi(&r, style, FALSE, ex, dpi);
+  adjust_window_rect_for_dpi(&r, style, FALSE, ex, dpi);
   // With its own caption a restored window's client area reaches the top edge: no caption and
   // no top border above it.
   if (own_caption_ && !IsZoomed(hwnd_.get())) r.top = 0;
@@ -371,9 +372,9 @@ LRESULT CALLBACK Win32WindowAdapter::window_procedure(HWND hwnd, UINT message, W
     if (message == WM_NCCREATE) {
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
       const auto* creation = create ? static_cast<const Creation*>(create->lpCreateParams) : nullptr;
-      const DPI_AWARENESS_CONTEXT awareness = GetWindowDpiAwarenessContext(hwnd);
+      const DPI_AWARENESS_CONTEXT awareness = window_dpi_awareness_context(hwnd);
       if (creation && creation->enable_non_client_dpi_scaling && !(create->style & WS_CHILD) &&
-          AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+          dpi_awareness_contexts_equal(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
         creation->enable_non_client_dpi_scaling(hwnd);
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -588,13 +589,13 @@ constexpr DWORD CLOAK_ATTRIBUTE = DWMWA_CLOAK;
 constexpr DWORD DARK_MODE_ATTRIBUTE = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
 
 UINT dpi_of(HWND hwnd) {
-  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  const UINT dpi = hwnd ? dpi_for_window(hwnd) : 0;
   return dpi ? dpi : 96;
 }
 
 // The resize band: the sizing frame and the padded border at the window's DPI.
 int frame_band(UINT dpi) {
-  return GetSystemMetricsForDpi(SM_CYFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+  return system_metrics_for_dpi(SM_CYFRAME, dpi) + system_metrics_for_dpi(SM_CXPADDEDBORDER, dpi);
 }
 
 struct CaptionRecord {

@@ -18,6 +18,7 @@
 #include "toolkit/event_loop.h"
 #include "toolkit/native_geometry.h"
 #include "toolkit/uia_provider.h"
+#include "toolkit/win32_dpi.h"
 #include "toolkit/window.h"
 
 namespace qv::toolkit {
@@ -48,10 +49,10 @@ struct Win32WindowOptions {
   // Sets the thread's DPI awareness before the window is made (a test refuses V2 with it, as
   // Windows before 10 1703 does).
   DPI_AWARENESS_CONTEXT(WINAPI* set_thread_dpi_awareness)
-  (DPI_AWARENESS_CONTEXT) = ::SetThreadDpiAwarenessContext;
+  (DPI_AWARENESS_CONTEXT) = &qv::toolkit::set_thread_dpi_awareness_context;
   // Called from WM_NCCREATE for a window of per-monitor V1 awareness, so that Windows scales
   // its frame with the monitor's DPI as it does under V2 (a test sees when it is called).
-  BOOL(WINAPI* enable_non_client_dpi_scaling)(HWND) = ::EnableNonClientDpiScaling;
+  BOOL(WINAPI* enable_non_client_dpi_scaling)(HWND) = &qv::toolkit::enable_non_client_dpi_scaling;
 };
 
 class Win32WindowAdapter final : public WindowAdapter {

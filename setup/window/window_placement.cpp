@@ -1,17 +1,16 @@
 #include "setup/window/window_placement.h"
 
-#include <shellscalingapi.h>
-
 #include <algorithm>
 
 #include "setup/window/window_rules.h"
 #include "system/languages.h"
+#include "toolkit/win32_dpi.h"
 
 namespace qv {
 
 UINT effective_monitor_dpi(HMONITOR monitor) {
   UINT x = 0, y = 0;
-  if (!monitor || FAILED(::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) return 96;
+  if (!monitor || FAILED(toolkit::dpi_for_monitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) return 96;
   return x;
 }
 
@@ -29,7 +28,7 @@ WindowSetUp place_window(ui::SetupWindow& w, toolkit::Win32WindowAdapter& adapte
   const float scale = fixed_scale_factor().value_or(static_cast<float>(dpi) / 96.0f);
   const float width = logical_width_of(w.min_width.get_untracked(), w.preferred_width.get_untracked());
   RECT frame{0, 0, 100, 100};
-  ::AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  toolkit::adjust_window_rect_for_dpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   const WorkArea work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
                       info.rcWork.bottom - info.rcWork.top};
   // The frame the window keeps once its caption is its own: the borders at the sides and the

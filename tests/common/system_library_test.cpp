@@ -27,4 +27,23 @@ TEST(SystemLibrary, FindsTypedFunctionsAndNamesWhatIsMissing) {
   }
 }
 
+// The road of a Windows that refuses the search flag: the system folder's copy, by its path.
+TEST(SystemLibrary, ByPathTakesTheSystemFoldersCopy) {
+  const auto module = qv::system_library_by_path(L"version.dll");
+  ASSERT_TRUE(module) << module.error().message;
+  wchar_t loaded[MAX_PATH] = {}, system[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameW(*module, loaded, MAX_PATH), 0u);
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(::CompareStringOrdinal(loaded, static_cast<int>(length), system, static_cast<int>(length), TRUE),
+            CSTR_EQUAL);
+  EXPECT_EQ(loaded[length], L'\\');
+
+  const auto missing = qv::system_library_by_path(L"qv-no-such-library.dll");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message.starts_with("loading qv-no-such-library.dll: "))
+      << missing.error().message;
+  EXPECT_EQ(missing.error().os_code, static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
+}
+
 }  // namespace

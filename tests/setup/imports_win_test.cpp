@@ -1,7 +1,8 @@
 // Windows looks for an imported DLL in the program's own folder before the system folder unless
 // the DLL is one of its KnownDLLs, and a setup is started from a Downloads folder: a shipped
 // program imports KnownDLLs only, and comctl32 through its manifest's side-by-side dependency.
-// And what the loader reads of the setup's manifest.
+// It imports nothing newer than Windows 7 SP1, where it has to start to say that it needs a newer
+// Windows. And what the loader reads of the setup's manifest.
 #include <windows.h>
 
 #include <algorithm>
@@ -27,6 +28,59 @@ constexpr std::string_view KNOWN_DLLS[] = {
 };
 // Resolved through the activation context of the manifest's dependency, from WinSxS.
 constexpr std::string_view SIDE_BY_SIDE = "comctl32.dll";
+
+// Windows 7 SP1 is the oldest Windows the setup has to start on: there it ends with the text that
+// it needs a newer one. A DLL or a function it lacks in an import table makes the loader refuse
+// the program before its first line, with a box that waits for a click and no log line.
+// The KnownDLLs above that Windows 7 SP1 has no file of.
+constexpr std::string_view NEWER_THAN_WINDOWS_7_DLLS[] = {
+    "combase.dll",  // Windows 8
+    "shcore.dll",   // Windows 8.1
+};
+
+struct NewerFunction {
+  std::string_view dll, name, page;
+};
+// Functions of those DLLs that Windows 7 SP1 lacks: Windows 8 or later by the "Minimum supported
+// client" of Microsoft's page, or declared by MinGW-w64's headers only for _WIN32_WINNT above
+// 0x0601.
+#define QV_PAGE(header, name) \
+  "https://learn.microsoft.com/en-us/windows/win32/api/" header "/nf-" header "-" name
+constexpr NewerFunction NEWER_THAN_WINDOWS_7_FUNCTIONS[] = {
+    // Windows 10 1607
+    {"user32.dll", "AdjustWindowRectExForDpi", QV_PAGE("winuser", "adjustwindowrectexfordpi")},
+    {"user32.dll", "AreDpiAwarenessContextsEqual", QV_PAGE("winuser", "aredpiawarenesscontextsequal")},
+    {"user32.dll", "EnableNonClientDpiScaling", QV_PAGE("winuser", "enablenonclientdpiscaling")},
+    {"user32.dll", "GetAwarenessFromDpiAwarenessContext",
+     QV_PAGE("winuser", "getawarenessfromdpiawarenesscontext")},
+    {"user32.dll", "GetDpiForSystem", QV_PAGE("winuser", "getdpiforsystem")},
+    {"user32.dll", "GetDpiForWindow", QV_PAGE("winuser", "getdpiforwindow")},
+    {"user32.dll", "GetSystemMetricsForDpi", QV_PAGE("winuser", "getsystemmetricsfordpi")},
+    {"user32.dll", "GetThreadDpiAwarenessContext", QV_PAGE("winuser", "getthreaddpiawarenesscontext")},
+    {"user32.dll", "GetWindowDpiAwarenessContext", QV_PAGE("winuser", "getwindowdpiawarenesscontext")},
+    {"user32.dll", "SetThreadDpiAwarenessContext", QV_PAGE("winuser", "setthreaddpiawarenesscontext")},
+    {"user32.dll", "SystemParametersInfoForDpi", QV_PAGE("winuser", "systemparametersinfofordpi")},
+    {"kernel32.dll", "SetThreadDescription", QV_PAGE("processthreadsapi", "setthreaddescription")},
+    // Windows 10 1703, 1709 and Windows 11
+    {"user32.dll", "SetProcessDpiAwarenessContext", QV_PAGE("winuser", "setprocessdpiawarenesscontext")},
+    {"kernel32.dll", "IsWow64Process2", QV_PAGE("wow64apiset", "iswow64process2")},
+    {"kernel32.dll", "GetTempPath2W", QV_PAGE("fileapi", "gettemppath2w")},
+    // Windows 8.1
+    {"shcore.dll", "GetDpiForMonitor", QV_PAGE("shellscalingapi", "getdpiformonitor")},
+    {"shcore.dll", "SetProcessDpiAwareness", QV_PAGE("shellscalingapi", "setprocessdpiawareness")},
+    // Windows 8 (the DLL directories: Windows 7 only with the update KB2533623)
+    {"kernel32.dll", "GetSystemTimePreciseAsFileTime",
+     QV_PAGE("sysinfoapi", "getsystemtimepreciseasfiletime")},
+    {"kernel32.dll", "SetDefaultDllDirectories", QV_PAGE("libloaderapi", "setdefaultdlldirectories")},
+    {"kernel32.dll", "AddDllDirectory", QV_PAGE("libloaderapi", "adddlldirectory")},
+    {"kernel32.dll", "RemoveDllDirectory", QV_PAGE("libloaderapi", "removedlldirectory")},
+    {"kernel32.dll", "CreateFile2", QV_PAGE("fileapi", "createfile2")},
+    {"kernel32.dll", "WaitOnAddress", QV_PAGE("synchapi", "waitonaddress")},
+    {"kernel32.dll", "WakeByAddressAll", QV_PAGE("synchapi", "wakebyaddressall")},
+    {"kernel32.dll", "WakeByAddressSingle", QV_PAGE("synchapi", "wakebyaddresssingle")},
+    {"ole32.dll", "CoIncrementMTAUsage", QV_PAGE("combaseapi", "coincrementmtausage")},
+};
+#undef QV_PAGE
 
 std::string lower(std::string text) {
   for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -102,6 +156,32 @@ TEST(Imports, ShippedProgramsImportOnlyKnownDlls) {
           << program << " imports comctl32.dll without the manifest's dependency that takes it from WinSxS:\n"
           << manifest;
     }
+  }
+}
+
+TEST(Imports, ShippedProgramsImportNothingWindows7Lacks) {
+  const std::vector<std::string> programs = shipped_programs();
+  ASSERT_FALSE(programs.empty());
+  for (const std::string& program : programs) {
+    const auto dlls = imported_functions(read_bytes(program));
+    ASSERT_TRUE(dlls) << program << ": " << dlls.error();
+    std::size_t functions = 0;
+    for (const ImportedDll& dll : *dlls) {
+      functions += dll.functions.size();
+      if (std::ranges::find(NEWER_THAN_WINDOWS_7_DLLS, lower(dll.name)) !=
+          std::end(NEWER_THAN_WINDOWS_7_DLLS))
+        ADD_FAILURE() << program << " imports " << dll.name << ", which Windows 7 SP1 has not";
+      for (const std::string& function : dll.functions) {
+        for (const NewerFunction& newer : NEWER_THAN_WINDOWS_7_FUNCTIONS) {
+          if (function == newer.name) {
+            ADD_FAILURE() << program << " imports " << function << " from " << dll.name
+                          << ", which Windows 7 SP1 has not (" << newer.page << ")";
+          }
+        }
+      }
+    }
+    // The reader found the functions at all: every program takes some from kernel32.
+    EXPECT_GT(functions, 20u) << program;
   }
 }
 

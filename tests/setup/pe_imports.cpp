@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace qv::test {
 
@@ -42,7 +43,10 @@ struct Section {
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> imported_dlls(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::expected<std::vector<ImportedDll>, std::string> read_imports(std::span<const std::uint8_t> bytes,
+                                                                  bool with_functions) {
   const Image image(bytes);
   std::uint16_t mz = 0;
   std::uint32_t pe_at = 0, signature = 0;
@@ -86,12 +90,14 @@ std::expected<std::vector<std::string>, std::string> imported_dlls(std::span<con
     return std::nullopt;
   };
 
-  std::vector<std::string> names;
-  // Ordinary imports: 20-byte descriptors with the name at 12, up to an all-zero one. Delay-load
-  // descriptors: 32 bytes with the name at 4.
+  std::vector<ImportedDll> dlls;
+  // Ordinary imports: 20-byte descriptors with the name at 12 and the lookup table at 0 (or, when
+  // that is 0, the address table at 16), up to an all-zero one. Delay-load descriptors: 32 bytes
+  // with the name at 4 and the name table at 16.
   const struct {
-    std::uint32_t directory, size, name_at;
-  } tables[] = {{1, 20, 12}, {13, 32, 4}};
+    std::uint32_t directory, size, name_at, lookup_at, fallback_at;
+  } tables[] = {{1, 20, 12, 0, 16}, {13, 32, 4, 16, 16}};
+  const std::size_t entry_size = magic == 0x20B ? 8 : 4;
   for (const auto& kind : tables) {
     const std::uint32_t start = directory(kind.directory);
     if (start == 0) continue;
@@ -106,10 +112,50 @@ std::expected<std::vector<std::string>, std::string> imported_dlls(std::span<con
       const auto name_at = file_offset(name_rva);
       std::string name;
       if (!name_at || !image.text(*name_at, name)) return std::unexpected("a DLL name outside the file");
-      names.push_back(std::move(name));
+      ImportedDll dll{std::move(name), {}};
+      if (with_functions) {
+        std::uint32_t lookup = 0;
+        image.read(*at + kind.lookup_at, lookup);
+        if (lookup == 0) image.read(*at + kind.fallback_at, lookup);
+        // Entries up to a zero one: the top bit marks an import by ordinal, else the low 31
+        // bits lead to a 2-byte hint and the name.
+        for (std::uint32_t entry = 0; lookup != 0; ++entry) {
+          const auto entry_at = file_offset(lookup + entry * static_cast<std::uint32_t>(entry_size));
+          std::uint64_t value = 0;
+          if (!entry_at || !image.has(*entry_at, entry_size))
+            return std::unexpected("a lookup table outside the file");
+          std::memcpy(&value, bytes.data() + *entry_at, entry_size);
+          if (value == 0) break;
+          const std::uint64_t ordinal_flag = std::uint64_t{1} << (entry_size * 8 - 1);
+          if (value & ordinal_flag) {
+            dll.functions.push_back("#" + std::to_string(value & 0xFFFF));
+            continue;
+          }
+          const auto function_at = file_offset(static_cast<std::uint32_t>(value & 0x7FFFFFFF));
+          std::string function;
+          if (!function_at || !image.text(*function_at + 2, function))
+            return std::unexpected("a function name outside the file");
+          dll.functions.push_back(std::move(function));
+        }
+      }
+      dlls.push_back(std::move(dll));
     }
   }
+  return dlls;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> imported_dlls(std::span<const std::uint8_t> bytes) {
+  auto dlls = read_imports(bytes, false);
+  if (!dlls) return std::unexpected(dlls.error());
+  std::vector<std::string> names;
+  for (ImportedDll& dll : *dlls) names.push_back(std::move(dll.name));
   return names;
+}
+
+std::expected<std::vector<ImportedDll>, std::string> imported_functions(std::span<const std::uint8_t> bytes) {
+  return read_imports(bytes, true);
 }
 
 }  // namespace qv::test
