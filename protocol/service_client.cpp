@@ -110,7 +110,8 @@ std::string span_text(milliseconds span) {
 
 DWORD left_until(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<DWORD>(left) : 0;
+  // Below INFINITE: a long limit is still a limit.
+  return static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, INFINITE - 1));
 }
 
 // The call's bound ran out: logged with what the service left unanswered.

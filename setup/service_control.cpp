@@ -1,5 +1,6 @@
 #include "setup/service_control.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -100,15 +101,25 @@ std::string service_program_reason(const std::string& standard_error) {
   return escape_control_characters(rest);
 }
 
+milliseconds eject_answer_limit(std::uint64_t disk_size) {
+  const std::uint64_t rate = EJECT_SAVE_BYTES_PER_SECOND;
+  const std::uint64_t save = disk_size / rate + (disk_size % rate != 0 ? 1 : 0);
+  const auto most = std::chrono::duration_cast<seconds>(EJECT_ANSWER_CAP - EJECT_ANSWER_BASE);
+  const std::uint64_t bounded = std::min<std::uint64_t>(save, static_cast<std::uint64_t>(most.count()));
+  return EJECT_ANSWER_BASE + seconds(static_cast<seconds::rep>(bounded));
+}
+
 Status eject_each_disk(const std::vector<ServiceDisk>& disks,
-                       const std::function<std::optional<std::string>(const ServiceDisk&)>& eject,
+                       const std::function<std::optional<EjectFailure>(const ServiceDisk&)>& eject,
                        const std::function<void()>& restart) {
   std::string failures;
   bool any_ejected = false;
   for (const ServiceDisk& disk : disks) {
     if (auto failure = eject(disk)) {
       if (!failures.empty()) failures += '\n';
-      failures += fill("ejecting {}: {}", escape_control_characters(disk.name), *failure);
+      failures += fill("ejecting {}: {}", escape_control_characters(disk.name), failure->text);
+      // Each further disk would only wait out its own limit.
+      if (failure->unanswered) break;
     } else {
       any_ejected = true;
     }
@@ -340,7 +351,7 @@ Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState
   if (reply) {
     if (const auto* status = std::get_if<protocol::Response::Status>(&reply->kind)) {
       std::vector<ServiceDisk> disks;
-      for (const auto& disk : status->status.disks) disks.push_back({disk.id, disk.name});
+      for (const auto& disk : status->status.disks) disks.push_back({disk.id, disk.name, disk.size.bytes});
       return disks;
     }
   }
@@ -351,14 +362,22 @@ Result<std::vector<ServiceDisk>> query_service_disks(bool may_start, DriverState
 
 bool service_did_not_answer(const Error& error) { return protocol::no_answer(error); }
 
+static_assert(EJECT_ANSWER_BASE == protocol::SERVICE_ANSWER_LIMIT);
+
 Status eject_disks_via_service(const std::vector<ServiceDisk>& disks) {
   return eject_each_disk(
       disks,
-      [](const ServiceDisk& disk) -> std::optional<std::string> {
-        write_log(fill("ejecting {}", escape_control_characters(disk.name)));
-        const auto reply = protocol::call_service(protocol::Request{protocol::Request::Eject{disk.id, true}});
+      [](const ServiceDisk& disk) -> std::optional<EjectFailure> {
+        const std::string name = escape_control_characters(disk.name);
+        write_log(fill("ejecting {}", name));
+        protocol::ServiceCallOptions options;
+        options.answer_limit = eject_answer_limit(disk.size);
+        write_log(fill("waiting up to {} s for the service to save and eject {}",
+                       std::chrono::duration_cast<seconds>(options.answer_limit).count(), name));
+        const auto reply =
+            protocol::call_service(protocol::Request{protocol::Request::Eject{disk.id, true}}, options);
         if (reply && std::holds_alternative<protocol::Response::Ejected>(reply->kind)) return std::nullopt;
-        return protocol::unexpected_answer(reply);
+        return EjectFailure{protocol::unexpected_answer(reply), !reply && protocol::no_answer(reply.error())};
       },
       [] {
         write_log("starting the service again, for the disks ejected");

@@ -56,13 +56,27 @@ std::string service_program_reason(const std::string& standard_error);
 struct ServiceDisk {
   std::string id;
   std::string name;
+  std::uint64_t size = 0;  // bytes, as the service reports it
   friend bool operator==(const ServiceDisk&, const ServiceDisk&) = default;
 };
 
-// The eject of each disk in order, one failure not stopping the next; when some failed and
-// some were ejected, `restart` runs (it restarts the service). The failures joined by "\n".
+// How long a forced eject may take to be answered: the minute any request has, and the time to
+// save the disk's bytes at a slow drive's pace, so that only a service that hangs is given up on.
+inline constexpr std::chrono::milliseconds EJECT_ANSWER_BASE{60000};
+inline constexpr std::uint64_t EJECT_SAVE_BYTES_PER_SECOND = 20'000'000;
+inline constexpr std::chrono::hours EJECT_ANSWER_CAP{24};
+std::chrono::milliseconds eject_answer_limit(std::uint64_t disk_size);
+
+struct EjectFailure {
+  std::string text;
+  bool unanswered = false;  // the service did not answer in time: asking it again is no use
+};
+
+// The eject of each disk in order, one failure not stopping the next unless the service did not
+// answer; when some failed and some were ejected, `restart` runs (it restarts the service). The
+// failures joined by "\n".
 Status eject_each_disk(const std::vector<ServiceDisk>& disks,
-                       const std::function<std::optional<std::string>(const ServiceDisk&)>& eject,
+                       const std::function<std::optional<EjectFailure>(const ServiceDisk&)>& eject,
                        const std::function<void()>& restart);
 
 #ifdef _WIN32

@@ -243,11 +243,15 @@ class UninstallJob {
     const bool existed = service_exists();
     const DriverState driver_state = query_driver_disks();
     auto disks = query_service_disks(true, driver_state);
+    // A service that took the question and gave no answer cannot eject either: the Service
+    // Control Manager stops it as it would one that does not exist, unless the driver still
+    // holds a disk, which would go with the driver.
+    const bool silent = !disks && existed && service_did_not_answer(disks.error());
     if (!disks) {
-      // A service that took the question and gave no answer cannot eject either: the Service
-      // Control Manager stops it as it would one that does not exist.
-      if (existed && !service_did_not_answer(disks.error())) return forward(disks);
+      if (existed && !silent) return forward(disks);
       write_log(disks.error().message);
+      if (silent && driver_state == DriverState::HasDisks)
+        return fail(std::string(SILENT_SERVICE_DISK_ERROR));
     } else if (auto ejected = eject_disks_via_service(*disks); !ejected) {
       return forward(ejected);
     }
@@ -256,9 +260,9 @@ class UninstallJob {
       (void)start_service();
       return forward(stopped);
     }
-    if (existed && disks && query_driver_disks() == DriverState::HasDisks) {
+    if (existed && query_driver_disks() == DriverState::HasDisks) {
       if (auto started = start_service(); !started) write_log(started.error().message);
-      return fail(std::string(DISK_MADE_ERROR));
+      return fail(std::string(silent ? SILENT_SERVICE_DISK_ERROR : DISK_MADE_ERROR));
     }
     return {};
   }

@@ -18,6 +18,8 @@ inline constexpr std::string_view PUT_BACK_ERROR =
     "some folders moved onto RAM disks could not be put back; put them back in the app, then uninstall again";
 inline constexpr std::string_view DISK_MADE_ERROR =
     "a RAM disk was made while uninstalling; eject it and uninstall again";
+inline constexpr std::string_view SILENT_SERVICE_DISK_ERROR =
+    "the RamDisk service did not answer, and a RAM disk is still there; eject it and uninstall again";
 inline constexpr std::string_view MOUNTED_DEVICES_KEY = "SYSTEM\\MountedDevices";
 
 using VolumeGuid = std::array<std::uint8_t, 16>;

@@ -6,16 +6,6 @@
 namespace qv::test {
 namespace {
 
-// What the stand-in driver's disk list holds: 0 no disks, 1 one disk, 2 unreadable.
-void set_driver_disks(DWORD mode) {
-  auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\qvramdisk",
-                               KEY_SET_VALUE);
-  ASSERT_TRUE(key);
-  ASSERT_EQ(::RegSetValueExW(key->get(), L"StandinDisks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
-                             sizeof mode),
-            ERROR_SUCCESS);
-}
-
 TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
   write_service_scenario("{}");
   ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);

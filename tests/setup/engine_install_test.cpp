@@ -104,9 +104,9 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
   int restarts = 0;
   auto result = eject_each_disk(
       disks,
-      [&](const ServiceDisk& disk) -> std::optional<std::string> {
+      [&](const ServiceDisk& disk) -> std::optional<EjectFailure> {
         tried.push_back(disk.id);
-        if (disk.id == "b") return std::string("in use");
+        if (disk.id == "b") return EjectFailure{"in use"};
         return std::nullopt;
       },
       [&] { ++restarts; });
@@ -117,7 +117,7 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
 
   restarts = 0;
   auto all = eject_each_disk(
-      disks, [](const ServiceDisk&) -> std::optional<std::string> { return std::string("no"); },
+      disks, [](const ServiceDisk&) -> std::optional<EjectFailure> { return EjectFailure{"no"}; },
       [&] { ++restarts; });
   EXPECT_EQ(restarts, 0);
   ASSERT_FALSE(all);
@@ -126,11 +126,62 @@ TEST(EjectDisks, OneFailureAmongThreeRestartsTheServiceOnce) {
   // A disk's name is the service's: its line feed is shown, the join's stays.
   auto named = eject_each_disk(
       {{"a", "A\nuninstalled"}, {"b", "B"}},
-      [](const ServiceDisk&) -> std::optional<std::string> { return std::string("no"); }, [] {});
+      [](const ServiceDisk&) -> std::optional<EjectFailure> { return EjectFailure{"no"}; }, [] {});
   EXPECT_EQ(named.error().message, "ejecting A\\nuninstalled: no\nejecting B: no");
 
   EXPECT_TRUE(eject_each_disk(
-      {}, [](const ServiceDisk&) { return std::optional<std::string>("x"); }, [] {}));
+      {}, [](const ServiceDisk&) { return std::optional<EjectFailure>(EjectFailure{"x"}); }, [] {}));
+}
+
+// A service that leaves an eject unanswered is not asked for the disks after it: each would
+// wait out a limit of its own.
+TEST(EjectDisks, AnUnansweredEjectEndsTheLoop) {
+  const std::vector<ServiceDisk> disks{{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}, {"d", "Delta"}};
+  struct Case {
+    const char* silent_from;
+    std::vector<std::string> tried;
+    int restarts;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a", {"a"}, 0, "ejecting Alpha: no answer"},
+      {"c", {"a", "b", "c"}, 1, "ejecting Beta: in use\nejecting Gamma: no answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.silent_from);
+    std::vector<std::string> tried;
+    int restarts = 0;
+    auto result = eject_each_disk(
+        disks,
+        [&](const ServiceDisk& disk) -> std::optional<EjectFailure> {
+          tried.push_back(disk.id);
+          if (disk.id >= c.silent_from) return EjectFailure{"no answer", true};
+          if (disk.id == "b") return EjectFailure{"in use"};
+          return std::nullopt;
+        },
+        [&] { ++restarts; });
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(restarts, c.restarts);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, c.error);
+  }
+}
+
+TEST(EjectDisks, TheLimitGrowsWithWhatTheDiskHoldsToSave) {
+  using std::chrono::seconds;
+  const std::pair<std::uint64_t, seconds> cases[] = {
+      {0, seconds(60)},
+      {1, seconds(61)},
+      {20'000'000, seconds(61)},
+      {20'000'001, seconds(62)},
+      {1073741824, seconds(114)},         // 1 GiB: 53.7 s of saving
+      {34359738368, seconds(60 + 1718)},  // 32 GiB
+      {UINT64_MAX, std::chrono::hours(24)},
+  };
+  for (const auto& [size, limit] : cases) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(eject_answer_limit(size), limit);
+  }
 }
 
 std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }

@@ -151,6 +151,16 @@ inline void write_service_scenario(const std::string& json) {
   std::ofstream(std::filesystem::path(to_wide(join_path(folder, "ramdisk-service.json")))) << json;
 }
 
+// What the stand-in driver's disk list holds: 0 no disks, 1 one disk, 2 unreadable.
+inline void set_driver_disks(DWORD mode) {
+  auto key = open_registry_key(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\qvramdisk",
+                               KEY_SET_VALUE);
+  ASSERT_TRUE(key);
+  ASSERT_EQ(::RegSetValueExW(key->get(), L"StandinDisks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                             sizeof mode),
+            ERROR_SUCCESS);
+}
+
 inline void expect_in_order(const std::string& log, const std::vector<std::string>& lines) {
   std::size_t at = 0;
   for (const std::string& line : lines) {

@@ -90,6 +90,38 @@ TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
   EXPECT_FALSE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
 }
 
+// The service leaves the window's question and the removal's unanswered, and the driver holds a
+// disk by the time Remove is pressed: the removal fails, and the product stays to keep the disk.
+TEST(WindowRemoval, ARemovalPastASilentServiceKeepsTheDiskTheDriverHolds) {
+  // Nothing here depends on whom the setup trusts with the folders.
+  if (trusting_setup()) GTEST_SKIP();
+  install_quietly();
+  write_service_scenario(R"({"delays":{"status":70000}})");
+  const MachineRecord before = record_machine();
+  remove_log();
+  SetupProcess setup = start_setup(L"--uninstall");
+  HWND hwnd = wait_for_window(setup, 120s);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  ASSERT_TRUE(wait_for_log("the RamDisk service did not answer \"status\" within 60 s", 120s)) << read_log();
+  set_driver_disks(1);
+  click_last_bar_button(hwnd);  // Remove
+  const bool failed = wait_for_log(
+      "failed: the RamDisk service did not answer, and a RAM disk is still there; eject it and uninstall "
+      "again",
+      180s);
+  const bool failure_page = failed && wait_for_page(setup, hwnd, "pages-failed-light-en", Telling::Badge);
+  if (failure_page) click_last_bar_button(hwnd);  // Close
+  const auto code = wait_exit(setup, failure_page ? 20000 : 0);
+  end_setup(setup);
+  set_driver_disks(0);
+  const LogOnFailure shown(read_log());
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(failure_page);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 1603u);
+  EXPECT_EQ(record_machine(), before);
+}
+
 // Run from its copy in the install folder, as the Programs and Features entry runs it: the copy,
 // set aside under its ".removing" name, and the folder go within seconds of the window closing,
 // whether Done is pressed at once or the Done page stays open past the deleting command's pause.
