@@ -377,7 +377,38 @@ TEST(Win32Frame, WithoutAMaximizeButtonNothingMaximizesIt) {
   }
   EXPECT_TRUE(posted_seen);
   expect_as_before("Alt+Space, then X");
+  // Another program may maximize any window; this one goes back to its size.
+  ShowWindow(hwnd, SW_MAXIMIZE);
+  const auto restored_by = std::chrono::steady_clock::now() + 60s;
+  while (IsZoomed(hwnd) && std::chrono::steady_clock::now() < restored_by) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  expect_as_before("ShowWindow with SW_MAXIMIZE");
   ::DestroyWindow(hwnd);
+}
+
+// A root whose minimum is wider than the screen (large text on a small one): the minimum track
+// size stops at the work area, so the window can be given a size that lies on the screen.
+TEST_F(Win32Window, TheMinimumSizeStopsAtTheWorkArea) {
+  sample->body_text.set(std::string(3000, 'W'));
+  pump_until([&] { return adapter->window().constraints(Orientation::Horizontal).min > 10000; });
+  MONITORINFO monitor{sizeof monitor};
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(adapter->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const LONG work_width = monitor.rcWork.right - monitor.rcWork.left;
+  MINMAXINFO info{};
+  SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, work_width);
+  SetWindowPos(adapter->hwnd(), nullptr, monitor.rcWork.left, monitor.rcWork.top, work_width / 2, 300,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(adapter->hwnd(), &r);
+  EXPECT_EQ(r.right - r.left, work_width);
 }
 
 TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
