@@ -230,8 +230,12 @@ TEST_F(WindowFrame, LargeTextKeepsTheWindowOnTheScreen) {
       close_with_alt_f4(setup, hwnd);
       continue;
     }
-    // The click lands on the bar's last button, Install, which starts the install.
-    click_last_bar_button(hwnd);
+    // The click lands on the bar's last button, Install, which starts the install: where
+    // click_last_bar_button clicks, at the window's scale factor (the text's times the DPI's).
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const float s = 2.25f * scale_of(hwnd);
+    click_at(hwnd, client.right - static_cast<int>(38 * s), client.bottom - static_cast<int>(33 * s));
     EXPECT_TRUE(wait_for_log("installing 1.3.1", 60s)) << read_log();
     ASSERT_TRUE(wait_for_log("  installed\n", 180s)) << read_log();
     press_alt_f4(hwnd);

@@ -90,7 +90,9 @@ TEST(WindowUpdate, ALateAnswerGivesTheFocusToTheButton) {
     SetupProcess setup = start_setup(c.arguments);
     HWND hwnd = wait_for_window(setup, 120s);
     ASSERT_NE(hwnd, nullptr) << read_log();
-    ASSERT_TRUE(wait_for_page(setup, hwnd, c.picture, Telling::Bar, 120s)) << read_log();
+    const bool on = wait_for_page(setup, hwnd, c.picture, Telling::Bar, 120s);
+    if (!on) screenshot(hwnd, std::string("late-answer-not-on-") + c.picture);
+    ASSERT_TRUE(on) << read_log();
     press_key(hwnd, VK_RETURN);
     ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
     const auto code = press_done(setup, hwnd);

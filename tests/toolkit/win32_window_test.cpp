@@ -393,22 +393,34 @@ TEST(Win32Frame, WithoutAMaximizeButtonNothingMaximizesIt) {
   ::DestroyWindow(hwnd);
 }
 
-// A root whose minimum is wider than the screen (large text on a small one): the minimum track
+// A root whose minimum is larger than the screen (large text on a small one): the minimum track
 // size stops at the work area, so the window can be given a size that lies on the screen.
-TEST_F(Win32Window, TheMinimumSizeStopsAtTheWorkArea) {
-  sample->body_text.set(std::string(3000, 'W'));
-  pump_until([&] { return adapter->window().constraints(Orientation::Horizontal).min > 10000; });
+TEST(Win32Scale, TheMinimumSizeStopsAtTheWorkArea) {
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  _putenv_s("RAMDISK_SCALE_FACTOR", "40");
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create());
+  _putenv_s("RAMDISK_SCALE_FACTOR", "");
+  ASSERT_TRUE(made);
+  const std::shared_ptr<Win32WindowAdapter> adapter = *made;
+  const float s = adapter->scale_factor();
   MONITORINFO monitor{sizeof monitor};
   ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(adapter->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
-  const LONG work_width = monitor.rcWork.right - monitor.rcWork.left;
+  const LONG work_width = monitor.rcWork.right - monitor.rcWork.left,
+             work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+  ASSERT_GT(adapter->window().constraints(Orientation::Horizontal).min * s, work_width);
+  ASSERT_GT(adapter->window().constraints(Orientation::Vertical).min * s, work_height);
   MINMAXINFO info{};
   SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMinTrackSize.x, work_width);
-  SetWindowPos(adapter->hwnd(), nullptr, monitor.rcWork.left, monitor.rcWork.top, work_width / 2, 300,
+  EXPECT_EQ(info.ptMinTrackSize.y, work_height);
+  SetWindowPos(adapter->hwnd(), nullptr, monitor.rcWork.left, monitor.rcWork.top, work_width, work_height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   RECT r{};
   GetWindowRect(adapter->hwnd(), &r);
   EXPECT_EQ(r.right - r.left, work_width);
+  EXPECT_EQ(r.bottom - r.top, work_height);
+  DestroyWindow(adapter->hwnd());
 }
 
 TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {
