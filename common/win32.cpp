@@ -31,11 +31,24 @@ std::string system_message(std::uint32_t code) {
   return one_line_message(length ? from_wide(std::wstring_view(buffer, length)) : std::string());
 }
 
+std::string os_error_code_text(std::uint32_t code) {
+  // The device-installation family (an application's error codes of error severity) is known by
+  // its hexadecimal form, as Windows' own tools and pages name it.
+  if ((code & 0xE0000000u) == 0xE0000000u) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += DIGITS[(code >> shift) & 0xF];
+    return text;
+  }
+  return std::to_string(code);
+}
+
 std::string os_error_text(std::uint32_t code) {
   const std::string message = system_message(code);
+  const std::string number = os_error_code_text(code);
   // A code the system has no message for is named alone.
-  if (message.empty()) return fill("(os error {})", code);
-  return fill("{} (os error {})", message, code);
+  if (message.empty()) return fill("(os error {})", number);
+  return fill("{} (os error {})", message, number);
 }
 
 Error os_error(std::uint32_t code) { return Error(os_error_text(code), code); }

@@ -55,6 +55,9 @@ using UniqueToken = UniqueHandle;
 std::string one_line_message(std::string_view text);
 // The system's message for a Windows error or HRESULT, on one line; empty when it has none.
 std::string system_message(std::uint32_t code);
+// A code as the OS error names it: decimal, but hexadecimal ("0xE0000203") for the
+// device-installation family, whose top three bits are set.
+std::string os_error_code_text(std::uint32_t code);
 // "{} (os error {})": the system's message for the code, trimmed, then the code; "(os error {})"
 // for a code without a message.
 std::string os_error_text(std::uint32_t code);

@@ -52,6 +52,18 @@ constexpr std::string_view FOLDER_QUOTE_ERROR =
     "--folder {}: a folder holds no \", so a \\ before the closing quote made the quote part of the folder: "
     "leave the last \\ out, as in \"--folder=C:\\Apps\"";
 
+constexpr std::string_view FOLDER_NOT_FULL_ERROR =
+    "--folder {}: not a full path: give the folder with its drive and every folder above it, as in "
+    "\"--folder=C:\\Apps\"";
+
+// A drive and its root ("C:\...") or a network or device prefix ("\\server\share"): what
+// "C:Tools" or "\Tools" mean depends on the current folder of a drive.
+bool is_full_path(std::string_view folder) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (folder.size() >= 3 && letter(folder[0]) && folder[1] == ':' && folder[2] == '\\') return true;
+  return folder.size() > 2 && folder.starts_with("\\\\") && folder[2] != '\\';
+}
+
 constexpr std::array<std::string_view, 3> STARTUP_WORDS{"off", "window", "tray"};
 constexpr std::array<std::string_view, 3> APPEARANCE_WORDS{"system", "light", "dark"};
 
@@ -141,6 +153,8 @@ std::expected<CommandLine, std::string> parse_command_line(const std::vector<std
           return std::unexpected(fill(FOLDER_QUOTE_ERROR, escape_control_characters(*text)));
         std::string folder = *text;
         std::replace(folder.begin(), folder.end(), '/', '\\');
+        if (!is_full_path(folder))
+          return std::unexpected(fill(FOLDER_NOT_FULL_ERROR, escape_control_characters(*text)));
         line.folder = std::move(folder);
         break;
       }

@@ -48,6 +48,8 @@ MachineState with_service_disks(MachineProbe probe) {
   const auto disks = query_service_disks(probe.must_install, probe.driver_state);
   if (disks) {
     for (const ServiceDisk& disk : *disks) state.service_disks.push_back(disk.name);
+  } else {
+    state.service_silent = service_did_not_answer(disks.error());
   }
   state.driver_disks = driver_disks_for(probe.must_install, !state.service_disks.empty(), probe.driver_state);
   return std::move(state);

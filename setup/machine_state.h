@@ -24,6 +24,9 @@ struct MachineState {
   bool other_driver = false;
   DriverChange driver_disks = DriverChange::Stays;
   std::optional<StartupProblem> problem;
+  // The service took the "status" question and did not answer within the client's limit, so
+  // its disks are not known (not: it does not run, or it refused).
+  bool service_silent = false;
 };
 
 // The pre-check in two halves: what the machine tells at once, and the service's disks, for

@@ -417,6 +417,10 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     case WM_SIZE: {
       if (wparam == SIZE_MINIMIZED) return 0;
+      // Another program may maximize any window (ShowWindow with SW_MAXIMIZE); one made without
+      // a Maximize button goes back to its own size, as when nothing maximized it.
+      if (wparam == SIZE_MAXIMIZED && !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX) && !popup_)
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
       const float s = window_.scale_factor();
       float w = LOWORD(lparam) / s, h = HIWORD(lparam) / s;
       if (std::fabs(w - window_.width()) > 0.01f || std::fabs(h - window_.height()) > 0.01f) {
@@ -432,8 +436,17 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       float min_h = window_.constraints(Orientation::Vertical).min;
       const SIZE outer =
           outer_size(static_cast<int>(std::ceil(min_w * s)), static_cast<int>(std::ceil(min_h * s)), dpi());
-      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, outer.cx);
-      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.cy);
+      SIZE least = outer;
+      // Never more than the work area of the window's monitor: with large text on a small
+      // screen the content's minimum would put the caption and the bottom edge off the screen,
+      // and the content scrolls instead.
+      MONITORINFO monitor{sizeof monitor};
+      if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        least.cx = std::min<LONG>(least.cx, monitor.rcWork.right - monitor.rcWork.left);
+        least.cy = std::min<LONG>(least.cy, monitor.rcWork.bottom - monitor.rcWork.top);
+      }
+      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.cx);
+      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.cy);
       return 0;
     }
     case WM_GETDPISCALEDSIZE: {

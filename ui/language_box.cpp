@@ -236,6 +236,11 @@ void LanguageComboBox::close_list() {
 
 std::span<const TreeNode> LanguageComboBox::node_array() const { return combo_nodes; }
 std::span<const TreeItemEntry> LanguageComboBox::item_array() const { return combo_items; }
+float LanguageComboBox::shown_width() const {
+  if (!placement) return WIDTH;
+  return std::clamp(placed().width, 0.0f, WIDTH);
+}
+
 LayoutConstraints LanguageComboBox::layout_constraints(Orientation orientation) {
   return LayoutConstraints::fixed(orientation == Orientation::Horizontal ? WIDTH : HEIGHT);
 }
@@ -243,16 +248,16 @@ ItemRect LanguageComboBox::item_geometry(std::uint32_t index) {
   switch (index) {
     case 0: {
       const ItemRect r = placed();
-      return {r.x, r.y, WIDTH, HEIGHT};
+      return {r.x, r.y, shown_width(), HEIGHT};
     }
     case 1:
     case 4:
     case 5:
-      return {0, 0, WIDTH, HEIGHT};
+      return {0, 0, shown_width(), HEIGHT};
     case 2:
-      return {12, 0, WIDTH - 12 - 8 - ICON - 10, HEIGHT};
+      return {12, 0, std::max(0.0f, shown_width() - 12 - 8 - ICON - 10), HEIGHT};
     case 3:
-      return {WIDTH - 10 - ICON, 0, ICON, HEIGHT};
+      return {std::max(0.0f, shown_width() - 10 - ICON), 0, ICON, HEIGHT};
     case 6:
       return {0, (HEIGHT - ICON) / 2, ICON, ICON};
     default:

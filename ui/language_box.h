@@ -50,6 +50,8 @@ class LanguageComboBox final : public PlacedComponent {
   const std::shared_ptr<LanguagePopup>& list() const { return list_; }
   // The list's height for a number of rows.
   static float list_height(int rows);
+  // Its own width, or less where the bar has less room for it.
+  float shown_width() const;
 
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;

@@ -28,6 +28,46 @@ int folder_problem_value(std::optional<FolderProblem> problem) {
   return problem_value(problem ? static_cast<std::uint8_t>(*problem) : std::uint8_t{0xFF});
 }
 
+ServiceNotice service_notice_of(bool checking, bool silent, bool uninstalling, bool driver_has_disks) {
+  if (checking) return ServiceNotice::Asking;
+  if (!silent) return ServiceNotice::None;
+  if (!uninstalling) return ServiceNotice::NoInstall;
+  // Past a silent service a removal stops it through the service manager; the disks the driver
+  // holds would go unsaved.
+  return driver_has_disks ? ServiceNotice::NoRemoval : ServiceNotice::RemovalStopsIt;
+}
+
+bool job_may_start(ServiceNotice notice) {
+  return notice == ServiceNotice::None || notice == ServiceNotice::RemovalStopsIt;
+}
+
+const TranslatedText* service_notice_text(ServiceNotice notice) {
+  switch (notice) {
+    case ServiceNotice::Asking:
+      return &texts::service_asking_notice;
+    case ServiceNotice::NoInstall:
+      return &texts::service_silent_notice;
+    case ServiceNotice::RemovalStopsIt:
+      return &texts::removal_service_silent_notice;
+    case ServiceNotice::NoRemoval:
+      return &texts::removal_service_silent_disks_notice;
+    default:
+      return nullptr;
+  }
+}
+
+int service_notice_severity(ServiceNotice notice) {
+  switch (notice) {
+    case ServiceNotice::NoInstall:
+    case ServiceNotice::NoRemoval:
+      return 2;
+    case ServiceNotice::RemovalStopsIt:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 LanguageContext& ui_language() {
   thread_local LanguageContext context;
   return context;
@@ -259,8 +299,12 @@ void SetupWindow::init_properties() {
   installed_already.set_binding(
       [this] { return installed_version.get().view() == this_version.get().view(); });
   folder_choosable.set_binding([this] { return installed_version.get().empty() && !uninstalling.get(); });
+  service_notice.set_binding([this] {
+    return static_cast<int>(service_notice_of(checking_machine.get(), service_silent.get(),
+                                              uninstalling.get(), driver_has_disks.get()));
+  });
   can_start.set_binding([this] {
-    return startup_problem.get() == 0 && !checking_machine.get() &&
+    return startup_problem.get() == 0 && job_may_start(static_cast<ServiceNotice>(service_notice.get())) &&
            (!folder_choosable.get() || folder_problem.get() == 0);
   });
   caption_buttons_width.set_binding([this] { return title_bar.buttons_h.get().min; });
@@ -503,11 +547,14 @@ void SetupWindow::init_frame() {
 }
 
 void SetupWindow::init_layout() {
-  auto bar_cells = [this](Orientation o) {
+  // `squeezed`: in a window narrower than the bar (large text on a small screen) the language
+  // box gives way first, so that the buttons at the right end stay whole.
+  auto bar_cells = [this](Orientation o, bool squeezed = false) {
     BoxLayoutCells cells;
     (void)language_box.range();
     LayoutConstraints combo;
     if (language_box.instance()) combo = language_box.instance()->layout_constraints(o);
+    if (squeezed) combo.min = 0;
     cells.add_optional(language_box.instance() ? &combo : nullptr);
     cells.add(LayoutConstraints::stretchable());
     for (auto& holder : buttons) {
@@ -525,7 +572,7 @@ void SetupWindow::init_layout() {
     return bar_cells(Orientation::Vertical).info_ortho({BAR_PADDING_VERTICAL, BAR_PADDING_VERTICAL});
   });
   bar.set_binding([this, bar_cells] {
-    return bar_cells(Orientation::Horizontal)
+    return bar_cells(Orientation::Horizontal, true)
         .solve({window.width.get(),
                 BAR_SPACING,
                 {BAR_PADDING_SIDE, BAR_PADDING_SIDE},
@@ -587,6 +634,12 @@ void SetupWindow::finish_construction(float scale_factor) {
     resize_window.call(preferred_width.get_untracked(), content_height.get_untracked());
   };
   height_watch_.init([this] { return content_height.get(); }, resize);
+  // A primary button that comes on later (the service answered late) takes the focus it would
+  // have had, had it been on when its page appeared.
+  start_watch_.init([this] { return can_start.get(); },
+                    [this](const bool& on) {
+                      if (on) focus_primary_come_on();
+                    });
   width_watch_.init([this] { return preferred_width.get(); }, resize);
 }
 
@@ -732,9 +785,28 @@ bool SetupWindow::ensure_dynamic_children() {
     target = &button(BarButton::Primary);
   if (page_is(shown, PageState::Done) || page_is(shown, PageState::Failed))
     target = &button(BarButton::Close);
-  if (target && *target && (*target)->enabled.get_untracked())
-    adapter->window().set_focus(ItemWeak{*target, BUTTON_FOCUS_NODE});
+  focus_waits_ = false;
+  if (target && *target) {
+    if ((*target)->enabled.get_untracked())
+      adapter->window().set_focus(ItemWeak{*target, BUTTON_FOCUS_NODE});
+    else
+      focus_waits_ = true;
+  }
   return changed;
+}
+
+void SetupWindow::focus_primary_come_on() {
+  if (!focus_waits_) return;
+  auto adapter = window_adapter();
+  const int shown = page.get_untracked();
+  if (!adapter || shown != focused_page_) return;
+  if (!page_is(shown, PageState::Start) && !page_is(shown, PageState::Options)) return;
+  const std::shared_ptr<ActionButton>& primary = button(BarButton::Primary);
+  if (!primary || !primary->enabled.get_untracked()) return;
+  focus_waits_ = false;
+  // The user's own move of the focus meanwhile stands.
+  if (!adapter->window().focus_item().empty()) return;
+  adapter->window().set_focus(ItemWeak{primary, BUTTON_FOCUS_NODE});
 }
 
 EventResult SetupWindow::key_not_taken(const KeyEvent& event) {

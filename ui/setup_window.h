@@ -43,6 +43,16 @@ int problem_value(std::uint8_t raw);
 int startup_problem_value(std::optional<StartupProblem> problem);
 int folder_problem_value(std::optional<FolderProblem> problem);
 
+// What a page says of the service's answer to the pre-check: nothing, that it is still asked,
+// or, when it did not answer within the limit, why a job cannot start or that a removal stops it.
+enum class ServiceNotice : int { None = 0, Asking = 1, NoInstall = 2, RemovalStopsIt = 3, NoRemoval = 4 };
+ServiceNotice service_notice_of(bool checking, bool silent, bool uninstalling, bool driver_has_disks);
+// Whether a job may start past the notice.
+bool job_may_start(ServiceNotice notice);
+// The notice's text and severity (none for ServiceNotice::None).
+const TranslatedText* service_notice_text(ServiceNotice notice);
+int service_notice_severity(ServiceNotice notice);
+
 // The window's dynamic indices.
 enum class RootChild : std::uint32_t {
   HeaderBadge = 0,
@@ -94,6 +104,10 @@ class SetupWindow final : public toolkit::Component {
   Property<bool> uninstalling{false};
   // The service's disks are still being asked for: nothing may start before they are known.
   Property<bool> checking_machine{false};
+  // The service took the question and did not answer within the limit.
+  Property<bool> service_silent{false};
+  // The driver itself reports RAM disks, which only the service can save and eject.
+  Property<bool> driver_has_disks{false};
   Property<SharedString> this_version;
   Property<float> min_width{560.0f};
   Property<float> preferred_height{360.0f};
@@ -108,6 +122,7 @@ class SetupWindow final : public toolkit::Component {
   Property<bool> installed_already;
   Property<bool> folder_choosable;
   Property<bool> can_start;
+  Property<int> service_notice;  // a ServiceNotice
   Property<SharedString> folder_dialog_title;
   Property<SharedString> folder_problem_text;
   Property<toolkit::ModelRc<SharedString>> progress_step_texts;
@@ -201,7 +216,10 @@ class SetupWindow final : public toolkit::Component {
 
   toolkit::ChangeHandler<bool> dark_watch_;
   toolkit::ChangeHandler<float> width_watch_, height_watch_;
-  int focused_page_ = -1;  // the page whose default button was last given the focus
+  toolkit::ChangeHandler<bool> start_watch_;
+  int focused_page_ = -1;     // the page whose default button was last given the focus
+  bool focus_waits_ = false;  // that page's default button was off when the page appeared
+  void focus_primary_come_on();
 };
 
 // Makes the window's root, its globals and its window (through `make_adapter`, which gets the

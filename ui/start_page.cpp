@@ -337,6 +337,7 @@ enum StartRow : std::uint32_t {
   OtherDriverRow,
   DisksStayRow,
   FolderProblemRow,
+  ServiceRow,
   LicenseRow,
   StartupProblemRow,
   START_ROW_COUNT,
@@ -365,10 +366,10 @@ constexpr std::uint32_t row_node(StartRow row) { return FirstRowNode + std::to_u
 constexpr std::size_t row_cell(StartRow row) { return FirstRowCell + std::to_underlying(row); }
 
 constexpr TreeNode start_nodes[] = {
-    TreeNode::item(false, 12, 1, 0, 0),   // 0 column
-    TreeNode::item(false, 1, 13, 0, 1),   // 1 introduction
-    TreeNode::item(false, 2, 14, 0, 2),   // 2 folder row
-    TreeNode::item(false, 2, 18, 0, 3),   // 3 driver row
+    TreeNode::item(false, 13, 1, 0, 0),   // 0 column
+    TreeNode::item(false, 1, 14, 0, 1),   // 1 introduction
+    TreeNode::item(false, 2, 15, 0, 2),   // 2 folder row
+    TreeNode::item(false, 2, 19, 0, 3),   // 3 driver row
     TreeNode::dynamic(0, 0),              // 4 PATH line
     TreeNode::dynamic(1, 0),              // 5 appearance chooser
     TreeNode::dynamic(2, 0),              // 6 driver at restart
@@ -376,17 +377,18 @@ constexpr TreeNode start_nodes[] = {
     TreeNode::dynamic(4, 0),              // 8 driver of another version
     TreeNode::dynamic(5, 0),              // 9 disks stay
     TreeNode::dynamic(6, 0),              // 10 folder problem
-    TreeNode::dynamic(7, 0),              // 11 licence line
-    TreeNode::dynamic(8, 0),              // 12 start-up problem
-    TreeNode::item(true, 0, 22, 1, 4),    // 13 introduction's text
-    TreeNode::item(true, 1, 16, 2, 5),    // 14 folder icon box
-    TreeNode::item(false, 1, 17, 2, 6),   // 15 folder text block
-    TreeNode::item(true, 0, 22, 14, 7),   // 16 folder icon
-    TreeNode::item(true, 0, 22, 15, 8),   // 17 folder text
-    TreeNode::item(true, 1, 20, 3, 9),    // 18 drive icon box
-    TreeNode::item(false, 1, 21, 3, 10),  // 19 driver text block
-    TreeNode::item(true, 0, 22, 18, 11),  // 20 drive icon
-    TreeNode::item(true, 0, 22, 19, 12),  // 21 driver text
+    TreeNode::dynamic(7, 0),              // 11 the service's answer
+    TreeNode::dynamic(8, 0),              // 12 licence line
+    TreeNode::dynamic(9, 0),              // 13 start-up problem
+    TreeNode::item(true, 0, 23, 1, 4),    // 14 introduction's text
+    TreeNode::item(true, 1, 17, 2, 5),    // 15 folder icon box
+    TreeNode::item(false, 1, 18, 2, 6),   // 16 folder text block
+    TreeNode::item(true, 0, 23, 15, 7),   // 17 folder icon
+    TreeNode::item(true, 0, 23, 16, 8),   // 18 folder text
+    TreeNode::item(true, 1, 21, 3, 9),    // 19 drive icon box
+    TreeNode::item(false, 1, 22, 3, 10),  // 20 driver text block
+    TreeNode::item(true, 0, 23, 19, 11),  // 21 drive icon
+    TreeNode::item(true, 0, 23, 20, 12),  // 22 driver text
 };
 StartPage& sp(Component& c) { return static_cast<StartPage&>(c); }
 constexpr TreeItemEntry start_items[] = {
@@ -501,6 +503,22 @@ std::shared_ptr<StartPage> StartPage::create(const std::shared_ptr<SetupWindow>&
                      return no_problem(w) && w.folder_choosable.get() && w.folder_problem.get() != 0;
                    }),
            on_root(weak, [](SetupWindow& w) { return w.folder_problem_text.get(); }));
+    p.service_notice.condition.set_binding(on_root(weak, [](SetupWindow& w) {
+      return no_problem(w) &&
+             service_notice_text(static_cast<ServiceNotice>(w.service_notice.get())) != nullptr;
+    }));
+    p.service_notice.set_factory([self, weak] {
+      auto row = column_notice(*self, self->column, row_node(ServiceRow), row_cell(ServiceRow), 0,
+                               on_root(weak, [](SetupWindow& w) {
+                                 const TranslatedText* text =
+                                     service_notice_text(static_cast<ServiceNotice>(w.service_notice.get()));
+                                 return SharedString(text ? tr(*text) : std::string());
+                               }));
+      row->severity.set_binding(on_root(weak, [](SetupWindow& w) {
+        return service_notice_severity(static_cast<ServiceNotice>(w.service_notice.get()));
+      }));
+      return row;
+    });
     notice(p.startup_problem_notice, StartupProblemRow, 2,
            on_root(weak, [](SetupWindow& w) { return !no_problem(w); }), on_root(weak, [](SetupWindow& w) {
              return SharedString(tr(startup_problem_text(w.startup_problem.get())));
@@ -557,6 +575,8 @@ DynamicHolder* StartPage::dynamic_holder(std::uint32_t dynamic_index) {
       return &disks_stay_notice;
     case FolderProblemRow:
       return &folder_problem_notice;
+    case ServiceRow:
+      return &service_notice;
     case LicenseRow:
       return &license_notice;
     case StartupProblemRow:

@@ -91,9 +91,9 @@ class LicenseNotice final : public toolkit::Component {
 
 // Rows by cell: 1 introduction, 2 folder, 3 driver and service, 4 PATH, 5 appearance chooser,
 // 6 driver at restart, 7 disks ejected, 8 driver of another version, 9 disks stay, 10 folder
-// problem, 11 licence line, 12 start-up problem. Nodes: 0 the column, 1 the introduction,
-// 2 and 3 the summary rows, 4 to 12 the conditional rows (dynamic 0 to 8), 13 the
-// introduction's text, 14 to 17 and 18 to 21 the summary rows' parts.
+// problem, 11 the service's answer, 12 licence line, 13 start-up problem. Nodes: 0 the column,
+// 1 the introduction, 2 and 3 the summary rows, 4 to 13 the conditional rows (dynamic 0 to 9),
+// 14 the introduction's text, 15 to 18 and 19 to 22 the summary rows' parts.
 class StartPage final : public Page {
  public:
   toolkit::EmptyItem column_item;
@@ -106,8 +106,9 @@ class StartPage final : public Page {
   toolkit::ConditionalChild<NoticeRow> other_driver_notice;         // dynamic 4
   toolkit::ConditionalChild<NoticeRow> disks_stay_notice;           // dynamic 5
   toolkit::ConditionalChild<NoticeRow> folder_problem_notice;       // dynamic 6
-  toolkit::ConditionalChild<LicenseNotice> license_notice;          // dynamic 7
-  toolkit::ConditionalChild<NoticeRow> startup_problem_notice;      // dynamic 8
+  toolkit::ConditionalChild<NoticeRow> service_notice;              // dynamic 7
+  toolkit::ConditionalChild<LicenseNotice> license_notice;          // dynamic 8
+  toolkit::ConditionalChild<NoticeRow> startup_problem_notice;      // dynamic 9
   PageColumn column;
 
   static constexpr float SPACING = 14;
@@ -118,7 +119,7 @@ class StartPage final : public Page {
 
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
-  std::uint32_t dynamic_count() const override { return 9; }
+  std::uint32_t dynamic_count() const override { return 10; }
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;

@@ -1571,6 +1571,77 @@ constexpr TranslatedText startup_problem_no_payload = translated({
     {"zh_TW", "此\u200B安裝程式中\u200B沒有\u200B可在\u200B這台電腦上\u200B安裝的內容。\u200B請重新下載。"},
 });
 
+constexpr TranslatedText service_asking_notice = translated({
+    {"en", "Asking the service which RAM disks there are…"},
+    {"be", "Запыт у службы, якія RAM-дыскі ёсць…"},
+    {"de", "Der Dienst wird gefragt, welche RAM-Disks vorhanden sind…"},
+    {"es", "Preguntando al servicio qué discos RAM hay…"},
+    {"fr", "Interrogation du service sur les disques RAM présents…"},
+    {"it", "Richiesta al servizio dei dischi RAM presenti…"},
+    {"ja", "サービスに\u200BRAMディスクを\u200B問い合わせています…"},
+    {"ko", "서비스에 RAM 디스크를 확인하는 중…"},
+    {"nl", "De service wordt gevraagd welke RAM-schijven er zijn…"},
+    {"pl", "Pytanie usługi o obecne dyski RAM…"},
+    {"pt_BR", "Perguntando ao serviço quais discos RAM existem…"},
+    {"ru", "Запрос у службы, какие RAM-диски есть…"},
+    {"tr", "Hizmete hangi RAM disklerinin olduğu soruluyor…"},
+    {"uk", "Запит у служби, які RAM-диски є…"},
+    {"zh_CN", "正在\u200B向服务\u200B查询\u200B现有的 RAM 磁盘…"},
+    {"zh_TW", "正在\u200B向服務\u200B查詢\u200B現有的 RAM 磁碟…"},
+});
+
+constexpr TranslatedText service_silent_notice = translated({
+    {"en",
+     "The service did not answer within a minute, so the RAM disks there now are not known and nothing can "
+     "be installed. Restart Windows and try again."},
+    {"be",
+     "Служба не адказала за хвіліну, таму невядома, якія RAM-дыскі ёсць, і нічога нельга ўсталяваць. "
+     "Перазапусціце Windows і паспрабуйце зноў."},
+    {"de",
+     "Der Dienst hat nicht innerhalb einer Minute geantwortet, daher sind die vorhandenen RAM-Disks nicht "
+     "bekannt und es kann nichts installiert werden. Starten Sie Windows neu und versuchen Sie es erneut."},
+    {"es",
+     "El servicio no respondió en un minuto, así que no se conocen los discos RAM que hay ahora y no se "
+     "puede instalar nada. Reinicie Windows y vuelva a intentarlo."},
+    {"fr",
+     "Le service n’a pas répondu en une minute, les disques RAM présents ne sont donc pas connus et rien ne "
+     "peut être installé. Redémarrez Windows et réessayez."},
+    {"it",
+     "Il servizio non ha risposto entro un minuto, quindi i dischi RAM presenti non sono noti e non si può "
+     "installare nulla. Riavvia Windows e riprova."},
+    {"ja",
+     "サービスが\u200B1分以内に\u200B応答しなかったため、\u200B現在の\u200BRAMディスクが\u200B分からず、"
+     "\u200Bインストール\u200Bできません。\u200BWindowsを\u200B再起動して\u200Bもう一度\u200Bお試しください"
+     "。"},
+    {"ko",
+     "서비스가 1분 안에 응답하지 않아 현재 RAM 디스크를 알 수 없으므로 설치할 수 없습니다. Windows를 다시 "
+     "시작한 후 다시 시도하세요."},
+    {"nl",
+     "De service heeft niet binnen een minuut geantwoord, dus de huidige RAM-schijven zijn niet bekend en er "
+     "kan niets worden geïnstalleerd. Start Windows opnieuw en probeer het nog eens."},
+    {"pl",
+     "Usługa nie odpowiedziała w ciągu minuty, więc obecne dyski RAM nie są znane i nie można niczego "
+     "zainstalować. Uruchom ponownie system Windows i spróbuj jeszcze raz."},
+    {"pt_BR",
+     "O serviço não respondeu em um minuto, então os discos RAM atuais não são conhecidos e nada pode ser "
+     "instalado. Reinicie o Windows e tente novamente."},
+    {"ru",
+     "Служба не ответила за минуту, поэтому неизвестно, какие RAM-диски есть, и ничего нельзя установить. "
+     "Перезапустите Windows и попробуйте снова."},
+    {"tr",
+     "Hizmet bir dakika içinde yanıt vermedi; bu yüzden mevcut RAM diskleri bilinmiyor ve hiçbir şey "
+     "yüklenemez. Windows'u yeniden başlatıp tekrar deneyin."},
+    {"uk",
+     "Служба не відповіла за хвилину, тому невідомо, які RAM-диски є, і нічого не можна інсталювати. "
+     "Перезапустіть Windows і спробуйте ще раз."},
+    {"zh_CN",
+     "服务\u200B在一分钟内\u200B没有应答，\u200B因此\u200B不知道\u200B现有的 RAM "
+     "磁盘，\u200B无法安装。\u200B请重新启动 Windows 后\u200B重试。"},
+    {"zh_TW",
+     "服務\u200B在一分鐘內\u200B沒有回應，\u200B因此\u200B不知道\u200B現有的 RAM "
+     "磁碟，\u200B無法安裝。\u200B請重新啟動 Windows 後\u200B再試一次。"},
+});
+
 // ---- Removal confirmation page ----
 
 constexpr TranslatedText removal_summary = translated({
@@ -1732,6 +1803,82 @@ constexpr TranslatedText ram_disk_folders_warning = translated({
      "磁碟上。\u200B除非\u200B應用程式\u200B現在\u200B正為他們執行，\u200B否則\u200B這些資料夾\u200B不會被移"
      "回，\u200B磁碟移除後\u200B將指向\u200B不存在的位置。\u200B請先\u200B請他們\u200B在應用程式中\u200B將所"
      "有內容\u200B移出磁碟。"},
+});
+
+constexpr TranslatedText removal_service_silent_notice = translated({
+    {"en", "The service did not answer within a minute, so it is stopped for the removal."},
+    {"be", "Служба не адказала за хвіліну, таму яна будзе спынена для выдалення."},
+    {"de", "Der Dienst hat nicht innerhalb einer Minute geantwortet und wird für das Entfernen beendet."},
+    {"es", "El servicio no respondió en un minuto, así que se detiene para desinstalar."},
+    {"fr", "Le service n’a pas répondu en une minute\u00A0: il est arrêté pour la désinstallation."},
+    {"it", "Il servizio non ha risposto entro un minuto, quindi viene arrestato per la disinstallazione."},
+    {"ja",
+     "サービスが\u200B1分以内に\u200B応答しなかったため、\u200Bアンインストールの\u200Bために\u200B停止します"
+     "。"},
+    {"ko", "서비스가 1분 안에 응답하지 않아 제거를 위해 중지합니다."},
+    {"nl", "De service heeft niet binnen een minuut geantwoord en wordt voor het verwijderen gestopt."},
+    {"pl", "Usługa nie odpowiedziała w ciągu minuty, więc zostanie zatrzymana przed usunięciem."},
+    {"pt_BR", "O serviço não respondeu em um minuto, então ele é parado para a desinstalação."},
+    {"ru", "Служба не ответила за минуту, поэтому она будет остановлена для удаления."},
+    {"tr", "Hizmet bir dakika içinde yanıt vermedi; kaldırma için durdurulur."},
+    {"uk", "Служба не відповіла за хвилину, тому її буде зупинено для видалення."},
+    {"zh_CN", "服务\u200B在一分钟内\u200B没有应答，\u200B卸载时\u200B将把它\u200B停止。"},
+    {"zh_TW", "服務\u200B在一分鐘內\u200B沒有回應，\u200B解除安裝時\u200B會將它\u200B停止。"},
+});
+
+constexpr TranslatedText removal_service_silent_disks_notice = translated({
+    {"en",
+     "The service did not answer within a minute, and the driver has RAM disks that only the service can "
+     "save and eject: nothing can be removed now. Restart Windows and try again."},
+    {"be",
+     "Служба не адказала за хвіліну, а ў драйвера ёсць RAM-дыскі, якія можа захаваць і выняць толькі служба: "
+     "зараз нічога нельга выдаліць. Перазапусціце Windows і паспрабуйце зноў."},
+    {"de",
+     "Der Dienst hat nicht innerhalb einer Minute geantwortet, und der Treiber hat RAM-Disks, die nur der "
+     "Dienst speichern und auswerfen kann: Jetzt kann nichts entfernt werden. Starten Sie Windows neu und "
+     "versuchen Sie es erneut."},
+    {"es",
+     "El servicio no respondió en un minuto y el controlador tiene discos RAM que solo el servicio puede "
+     "guardar y expulsar: ahora no se puede desinstalar nada. Reinicie Windows y vuelva a intentarlo."},
+    {"fr",
+     "Le service n’a pas répondu en une minute et le pilote a des disques RAM que seul le service peut "
+     "enregistrer et éjecter\u00A0: rien ne peut être désinstallé maintenant. Redémarrez Windows et "
+     "réessayez."},
+    {"it",
+     "Il servizio non ha risposto entro un minuto e il driver ha dischi RAM che solo il servizio può salvare "
+     "ed espellere: ora non si può disinstallare nulla. Riavvia Windows e riprova."},
+    {"ja",
+     "サービスが\u200B1分以内に\u200B応答せず、\u200Bドライバーには\u200Bサービスだけが\u200B保存・\u200B取り"
+     "出しできる\u200BRAMディスクが\u200Bあるため、\u200B今は\u200Bアンインストール\u200Bできません。\u200BWi"
+     "ndowsを\u200B再起動して\u200Bもう一度\u200Bお試しください。"},
+    {"ko",
+     "서비스가 1분 안에 응답하지 않았고 드라이버에 서비스만 저장하고 꺼낼 수 있는 RAM 디스크가 있어 지금은 "
+     "제거할 수 없습니다. Windows를 다시 시작한 후 다시 시도하세요."},
+    {"nl",
+     "De service heeft niet binnen een minuut geantwoord en het stuurprogramma heeft RAM-schijven die alleen "
+     "de service kan opslaan en uitwerpen: er kan nu niets worden verwijderd. Start Windows opnieuw en "
+     "probeer het nog eens."},
+    {"pl",
+     "Usługa nie odpowiedziała w ciągu minuty, a sterownik ma dyski RAM, które tylko usługa może zapisać i "
+     "wysunąć: teraz nie można niczego usunąć. Uruchom ponownie system Windows i spróbuj jeszcze raz."},
+    {"pt_BR",
+     "O serviço não respondeu em um minuto e o driver tem discos RAM que só o serviço pode salvar e ejetar: "
+     "agora nada pode ser desinstalado. Reinicie o Windows e tente novamente."},
+    {"ru",
+     "Служба не ответила за минуту, а у драйвера есть RAM-диски, которые может сохранить и извлечь только "
+     "служба: сейчас ничего нельзя удалить. Перезапустите Windows и попробуйте снова."},
+    {"tr",
+     "Hizmet bir dakika içinde yanıt vermedi ve sürücüde yalnızca hizmetin kaydedip çıkarabileceği RAM "
+     "diskleri var: şu anda hiçbir şey kaldırılamaz. Windows'u yeniden başlatıp tekrar deneyin."},
+    {"uk",
+     "Служба не відповіла за хвилину, а драйвер має RAM-диски, які може зберегти й вилучити лише служба: "
+     "зараз нічого не можна видалити. Перезапустіть Windows і спробуйте ще раз."},
+    {"zh_CN",
+     "服务\u200B在一分钟内\u200B没有应答，\u200B而驱动程序\u200B有只能由\u200B服务\u200B保存和\u200B弹出的 "
+     "RAM 磁盘：\u200B现在\u200B无法卸载。\u200B请重新启动 Windows 后\u200B重试。"},
+    {"zh_TW",
+     "服務\u200B在一分鐘內\u200B沒有回應，\u200B而驅動程式\u200B有只能由\u200B服務\u200B儲存和\u200B退出的 "
+     "RAM 磁碟：\u200B現在\u200B無法解除安裝。\u200B請重新啟動 Windows 後\u200B再試一次。"},
 });
 
 // ---- Options page ----
@@ -2475,10 +2622,14 @@ constexpr NamedText ALL_TEXTS[] = {
     {"startup_problem_old_windows", &startup_problem_old_windows},
     {"startup_problem_other_processor", &startup_problem_other_processor},
     {"startup_problem_no_payload", &startup_problem_no_payload},
+    {"service_asking_notice", &service_asking_notice},
+    {"service_silent_notice", &service_silent_notice},
     {"removal_summary", &removal_summary},
     {"delete_data_label", &delete_data_label},
     {"delete_data_note", &delete_data_note},
     {"ram_disk_folders_warning", &ram_disk_folders_warning},
+    {"removal_service_silent_notice", &removal_service_silent_notice},
+    {"removal_service_silent_disks_notice", &removal_service_silent_disks_notice},
     {"options_folder_heading", &options_folder_heading},
     {"options_change_folder", &options_change_folder},
     {"options_shortcuts_heading", &options_shortcuts_heading},
@@ -2502,7 +2653,7 @@ constexpr NamedText ALL_TEXTS[] = {
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
 };
-static_assert(std::size(ALL_TEXTS) == 89);
+static_assert(std::size(ALL_TEXTS) == 93);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

@@ -86,12 +86,16 @@ extern const TranslatedText startup_problem_not_administrator;
 extern const TranslatedText startup_problem_old_windows;
 extern const TranslatedText startup_problem_other_processor;
 extern const TranslatedText startup_problem_no_payload;
+extern const TranslatedText service_asking_notice;
+extern const TranslatedText service_silent_notice;
 
 // Removal confirmation page
 extern const TranslatedText removal_summary;
 extern const TranslatedText delete_data_label;
 extern const TranslatedText delete_data_note;
 extern const TranslatedText ram_disk_folders_warning;  // "{}": the users, as one string
+extern const TranslatedText removal_service_silent_notice;
+extern const TranslatedText removal_service_silent_disks_notice;
 
 // Options page
 extern const TranslatedText options_folder_heading;

@@ -14,12 +14,13 @@ using namespace toolkit;
 
 namespace {
 constexpr TreeNode page_nodes[] = {
-    TreeNode::item(false, 4, 1, 0, 0),  // 0 column
-    TreeNode::item(false, 1, 5, 0, 1),  // 1 paragraph
+    TreeNode::item(false, 5, 1, 0, 0),  // 0 column
+    TreeNode::item(false, 1, 6, 0, 1),  // 1 paragraph
     TreeNode::dynamic(0, 0),            // 2 eject notice
     TreeNode::dynamic(1, 0),            // 3 folders warning
-    TreeNode::dynamic(2, 0),            // 4 delete-data row
-    TreeNode::item(true, 0, 6, 1, 2),   // 5 paragraph's text
+    TreeNode::dynamic(2, 0),            // 4 the service's answer
+    TreeNode::dynamic(3, 0),            // 5 delete-data row
+    TreeNode::item(true, 0, 7, 1, 2),   // 6 paragraph's text
 };
 Item& paragraph_block(Component& c) { return static_cast<UninstallConfirmPage&>(c).paragraph.block; }
 Item& paragraph_text(Component& c) { return static_cast<UninstallConfirmPage&>(c).paragraph.text; }
@@ -65,28 +66,43 @@ std::shared_ptr<UninstallConfirmPage> UninstallConfirmPage::create(const std::sh
         return SharedString(tr(texts::ram_disk_folders_warning, args));
       }));
     });
+    p.service_notice.condition.set_binding(on_root(weak, [](SetupWindow& w) {
+      return service_notice_text(static_cast<ServiceNotice>(w.service_notice.get())) != nullptr;
+    }));
+    p.service_notice.set_factory([self, weak] {
+      auto row = column_notice(*self, self->column, 4, 3, 0, on_root(weak, [](SetupWindow& w) {
+        const TranslatedText* text = service_notice_text(static_cast<ServiceNotice>(w.service_notice.get()));
+        return SharedString(text ? tr(*text) : std::string());
+      }));
+      row->severity.set_binding(on_root(weak, [](SetupWindow& w) {
+        return service_notice_severity(static_cast<ServiceNotice>(w.service_notice.get()));
+      }));
+      return row;
+    });
     p.delete_data_row.condition.set(true);
     p.delete_data_row.set_factory([self, weak] {
-      auto row = CheckRow::create(self->self_rc(), 4);
+      auto row = CheckRow::create(self->self_rc(), 5);
       row->label.set_binding([] { return SharedString(tr(texts::delete_data_label)); });
       row->note.set_binding([] { return SharedString(tr(texts::delete_data_note)); });
       if (auto w = weak.lock()) row->checked.link(w->delete_data);
-      row->placement = [self] { return self->column.rect(3, self->width()); };
+      row->placement = [self] { return self->column.rect(4, self->width()); };
       return row;
     });
 
     p.column.init(
         SPACING,
         [self] {
-          PageColumn::Slots s(4);
+          PageColumn::Slots s(5);
           LayoutConstraints para = self->paragraph.vertical.get();
           s[0] = para;
           (void)self->eject_notice.range();
           if (auto& r = self->eject_notice.instance()) s[1] = r->layout_constraints(Orientation::Vertical);
           (void)self->folders_warning.range();
           if (auto& r = self->folders_warning.instance()) s[2] = r->layout_constraints(Orientation::Vertical);
+          (void)self->service_notice.range();
+          if (auto& r = self->service_notice.instance()) s[3] = r->layout_constraints(Orientation::Vertical);
           (void)self->delete_data_row.range();
-          if (auto& r = self->delete_data_row.instance()) s[3] = r->layout_constraints(Orientation::Vertical);
+          if (auto& r = self->delete_data_row.instance()) s[4] = r->layout_constraints(Orientation::Vertical);
           return s;
         },
         [self] { return self->placed().height; });
@@ -100,6 +116,8 @@ DynamicHolder* UninstallConfirmPage::dynamic_holder(std::uint32_t dynamic_index)
     case 1:
       return &folders_warning;
     case 2:
+      return &service_notice;
+    case 3:
       return &delete_data_row;
     default:
       return nullptr;
@@ -114,6 +132,7 @@ LayoutConstraints UninstallConfirmPage::layout_constraints(Orientation orientati
   std::vector<LayoutConstraints> cells{paragraph.horizontal.get()};
   if (auto& r = eject_notice.instance()) cells.push_back(r->layout_constraints(orientation));
   if (auto& r = folders_warning.instance()) cells.push_back(r->layout_constraints(orientation));
+  if (auto& r = service_notice.instance()) cells.push_back(r->layout_constraints(orientation));
   if (auto& r = delete_data_row.instance()) cells.push_back(r->layout_constraints(orientation));
   return box_layout_info_ortho(cells, {});
 }
@@ -127,7 +146,7 @@ ItemRect UninstallConfirmPage::item_geometry(std::uint32_t index) {
       const auto c = column.cell(0);
       return {0, c.position, paragraph.width.get(), c.size};
     }
-    case 5:
+    case 6:
       return {0, 0, paragraph.width.get(), column.cell(0).size};
     default:
       return {};
@@ -135,11 +154,11 @@ ItemRect UninstallConfirmPage::item_geometry(std::uint32_t index) {
 }
 
 AccessibleRole UninstallConfirmPage::accessible_role(std::uint32_t index) const {
-  return index == 5 ? AccessibleRole::Text : AccessibleRole::None;
+  return index == 6 ? AccessibleRole::Text : AccessibleRole::None;
 }
 bool UninstallConfirmPage::accessible_text(std::uint32_t index, AccessibleTextKind kind,
                                            std::string& result) {
-  if (index != 5 || kind != AccessibleTextKind::Label) return false;
+  if (index != 6 || kind != AccessibleTextKind::Label) return false;
   result = paragraph.text.text.get().str();
   return true;
 }

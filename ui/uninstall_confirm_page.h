@@ -14,13 +14,15 @@ namespace qv::ui {
 class SetupWindow;
 
 // Nodes: 0 the column, 1 the paragraph, 2 the eject notice (dynamic 0), 3 the folders warning
-// (dynamic 1), 4 the delete-data row (dynamic 2), 5 the paragraph's text.
+// (dynamic 1), 4 the service's answer (dynamic 2), 5 the delete-data row (dynamic 3), 6 the
+// paragraph's text.
 class UninstallConfirmPage final : public Page {
  public:
   toolkit::EmptyItem column_item;
   TextBlock paragraph;
   toolkit::ConditionalChild<NoticeRow> eject_notice;
   toolkit::ConditionalChild<NoticeRow> folders_warning;
+  toolkit::ConditionalChild<NoticeRow> service_notice;
   toolkit::ConditionalChild<CheckRow> delete_data_row;
   PageColumn column;
 
@@ -32,7 +34,7 @@ class UninstallConfirmPage final : public Page {
 
   std::span<const toolkit::TreeNode> node_array() const override;
   std::span<const toolkit::TreeItemEntry> item_array() const override;
-  std::uint32_t dynamic_count() const override { return 3; }
+  std::uint32_t dynamic_count() const override { return 4; }
   toolkit::DynamicHolder* dynamic_holder(std::uint32_t dynamic_index) override;
   toolkit::LayoutConstraints layout_constraints(toolkit::Orientation orientation) override;
   toolkit::ItemRect item_geometry(std::uint32_t index) override;

@@ -126,6 +126,7 @@ void show_service_disks(SetupWindow& w, const MachineState& state, AutoStart& st
   if (start.checked) return;
   w.disk_count.set(static_cast<int>(state.service_disks.size()));
   w.installed_driver_kind.set(static_cast<int>(state.driver_disks));
+  w.service_silent.set(state.service_silent);
   w.checking_machine.set(false);
   start.checked = true;
   start_by_itself(w, start);
@@ -326,6 +327,7 @@ std::uint32_t run_setup_window(const CommandLine& line) {
   });
   w->startup_problem.set(ui::startup_problem_value(state.problem));
   const auto auto_start = std::make_shared<AutoStart>(AutoStart{line.update, state.problem});
+  w->driver_has_disks.set(probe.driver_state == DriverState::HasDisks);
   if (probe.ask_service) {
     w->checking_machine.set(true);
     const auto answer = ask_service_beside(weak, std::move(probe), auto_start);

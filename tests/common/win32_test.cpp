@@ -36,6 +36,22 @@ TEST(OsError, ACodeWithoutAMessageIsNamedAlone) {
             "installing the driver: (os error 536875572)");
 }
 
+// The driver installer's codes are known by their hexadecimal form; every other code stays decimal.
+TEST(OsError, DeviceInstallationCodesAreHexadecimal) {
+  const struct {
+    std::uint32_t code;
+    const char* text;
+  } cases[] = {
+      {0xE0000203, "0xE0000203"},  // no driver selected
+      {0xE000020B, "0xE000020B"}, {0xE0000000, "0xE0000000"}, {0xFFFFFFFF, "0xFFFFFFFF"},
+      {0xC0000005, "3221225477"},  // two of the three bits only
+      {0x80070005, "2147942405"}, {0x20001234, "536875572"},  {5, "5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::os_error_code_text(c.code), c.text) << c.code;
+  EXPECT_TRUE(qv::os_error_text(0xE0000203).ends_with("(os error 0xE0000203)"))
+      << qv::os_error_text(0xE0000203);
+}
+
 TEST(UniqueHandle, ClosesOnce) {
   HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(raw, nullptr);

@@ -69,9 +69,13 @@ TEST(CommandLine, AcceptedLines) {
                                 "--no-start-menu-shortcut"};
        })},
       // The last value wins, and a repeated option is recorded again.
-      {{"--folder=A", "--folder=B", "--startup=off", "--startup=window"}, with([](auto& l) {
-         l.folder = "B", l.startup = qv::StartupMode::Window,
-         l.install_only_args = {"--folder=A", "--folder=B"};
+      {{"--folder=C:\\A", "--folder=C:\\B", "--startup=off", "--startup=window"}, with([](auto& l) {
+         l.folder = "C:\\B", l.startup = qv::StartupMode::Window,
+         l.install_only_args = {"--folder=C:\\A", "--folder=C:\\B"};
+       })},
+      // A network share is a full path too; the folder check refuses it later, with its reason.
+      {{"--folder=\\\\server\\share\\X"}, with([](auto& l) {
+         l.folder = "\\\\server\\share\\X", l.install_only_args = {"--folder=\\\\server\\share\\X"};
        })},
   };
   for (const auto& c : cases) {
@@ -86,6 +90,9 @@ TEST(CommandLine, RefusedLines) {
   const std::string FOLDER_QUOTE_END =
       ": a folder holds no \", so a \\ before the closing quote made the quote part of the folder: leave "
       "the last \\ out, as in \"--folder=C:\\Apps\"";
+  const std::string NOT_FULL =
+      ": not a full path: give the folder with its drive and every folder above it, as in "
+      "\"--folder=C:\\Apps\"";
   struct Case {
     Args args;
     std::string error;
@@ -97,6 +104,13 @@ TEST(CommandLine, RefusedLines) {
       {{"--folder="}, "--folder needs a folder"},
       {{"--folder", "--quiet"}, "--folder needs a folder"},
       {{"--folder"}, "--folder needs a folder"},
+      // A folder whose meaning hangs on a current folder.
+      {{"--folder=C:Tools"}, "--folder C:Tools" + NOT_FULL},
+      {{"--folder", "C:"}, "--folder C:" + NOT_FULL},
+      {{"--folder=Tools\\X"}, "--folder Tools\\X" + NOT_FULL},
+      {{"--folder=\\Tools"}, "--folder \\Tools" + NOT_FULL},
+      {{"--folder=/Tools"}, "--folder /Tools" + NOT_FULL},
+      {{"--folder=\\\\\\x"}, "--folder \\\\\\x" + NOT_FULL},
       {{"--startup"}, "--startup needs off, window or tray"},
       {{"--appearance", "/dark"}, "--appearance needs system, light or dark"},
       {{"--language="}, "--language needs a language, like ru or zh_CN"},

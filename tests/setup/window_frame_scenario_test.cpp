@@ -149,6 +149,112 @@ TEST_F(WindowFrame, DraggingTheRightEdgeKeepsTheButtonsWholeAndTheHeightFitting)
   }
 }
 
+// Windows' "Make text bigger" at its largest, for the setups started from now on.
+void set_text_scale(DWORD percent) {
+  HKEY raw = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  const UniqueKey key(raw);
+  ASSERT_EQ(::RegSetValueExW(key.get(), L"TextScaleFactor", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&percent), sizeof percent),
+            ERROR_SUCCESS);
+}
+
+// The whole window, caption and frame, inside its monitor's work area.
+bool on_the_screen(HWND hwnd) {
+  RECT r{};
+  MONITORINFO monitor{sizeof monitor};
+  if (!::GetWindowRect(hwnd, &r) ||
+      !::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    return false;
+  const RECT& work = monitor.rcWork;
+  return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+}
+
+// The window has drawn something else than `before` and stays still.
+toolkit::RgbaPicture picture_after(HWND hwnd, const toolkit::RgbaPicture& before) {
+  toolkit::RgbaPicture last;
+  return picture_once(hwnd, [&](const toolkit::RgbaPicture& p) {
+    const bool changed = p.width != before.width || p.height != before.height || p.rgba != before.rgba;
+    const bool still = changed && p.width == last.width && p.height == last.height && p.rgba == last.rgba;
+    last = p;
+    return still;
+  });
+}
+
+// The screenshots of the large-text pages on the small screens; none on other screens.
+std::optional<std::string> large_text_name(std::string_view page, std::string_view screen) {
+  static constexpr std::string_view NAMES[] = {
+      "window-large-text-start-800x600",    "window-large-text-options-800x600",
+      "window-large-text-license-800x600",  "window-large-text-removal-800x600",
+      "window-large-text-start-1024x600",   "window-large-text-options-1024x600",
+      "window-large-text-license-1024x600", "window-large-text-removal-1024x600",
+      "window-large-text-start-1366x768",   "window-large-text-options-1366x768",
+      "window-large-text-license-1366x768", "window-large-text-removal-1366x768",
+  };
+  const std::string wanted = "window-large-text-" + std::string(page) + "-" + std::string(screen);
+  for (std::string_view name : NAMES)
+    if (name == wanted) return wanted;
+  return std::nullopt;
+}
+
+// Text at 225 % on the screen the test runs on (also 800x600, 1024x600 and 1366x768): the whole
+// window lies on the screen on the start, options, licence and removal pages, and the mouse
+// reaches Install at the bar's right end.
+TEST_F(WindowFrame, LargeTextKeepsTheWindowOnTheScreen) {
+  set_text_scale(225);
+  const std::string screen =
+      std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(::GetSystemMetrics(SM_CYSCREEN));
+  SCOPED_TRACE(screen);
+  struct Case {
+    int tabs;  // then Space, when not 0
+    const char* page;
+  };
+  // The options page is four Tabs and Space away, the licence page two, as at any text size;
+  // both before the install, which the start page's Install makes.
+  for (const Case& c : {Case{4, "options"}, Case{2, "license"}, Case{0, "start"}}) {
+    SCOPED_TRACE(c.page);
+    SetupProcess setup = start_setup(L"");
+    HWND hwnd = wait_for_window(setup);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    toolkit::RgbaPicture shown =
+        picture_once(hwnd, [](const toolkit::RgbaPicture& p) { return p.width > 0; });
+    if (c.tabs) {
+      press_keys(hwnd, VK_TAB, c.tabs);
+      press_key(hwnd, VK_SPACE);
+      shown = picture_after(hwnd, shown);
+    }
+    EXPECT_TRUE(holds_within([&] { return on_the_screen(hwnd); }, 30s));
+    if (auto name = large_text_name(c.page, screen)) screenshot(hwnd, *name);
+    if (c.tabs) {
+      close_with_alt_f4(setup, hwnd);
+      continue;
+    }
+    // The click lands on the bar's last button, Install, which starts the install: where
+    // click_last_bar_button clicks, at the window's scale factor (the text's times the DPI's).
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const float s = 2.25f * scale_of(hwnd);
+    click_at(hwnd, client.right - static_cast<int>(38 * s), client.bottom - static_cast<int>(33 * s));
+    EXPECT_TRUE(wait_for_log("installing 1.3.1", 60s)) << read_log();
+    ASSERT_TRUE(wait_for_log("  installed\n", 180s)) << read_log();
+    // The log has the end before the done page shows, where the window may still refuse to
+    // close: the run is over either way.
+    press_alt_f4(hwnd);
+    (void)wait_exit(setup, 30000);
+    end_setup(setup);
+  }
+  remove_log();
+  SetupProcess setup = start_setup(L"--uninstall");
+  HWND hwnd = wait_for_window(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  EXPECT_TRUE(holds_within([&] { return on_the_screen(hwnd); }, 30s));
+  (void)picture_once(hwnd, [](const toolkit::RgbaPicture& p) { return p.width > 0; });
+  if (auto name = large_text_name("removal", screen)) screenshot(hwnd, *name);
+  close_with_alt_f4(setup, hwnd);
+}
+
 bool in_menu(HWND hwnd) {
   return (gui_of(hwnd).flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
 }
@@ -184,6 +290,17 @@ TEST_F(WindowFrame, NothingMaximizesTheWindow) {
   ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_TRUE(holds_within([&] { return !in_menu(hwnd) || wait_exit(setup, 0); }, 60s));
   expect_as_before("Alt+Space, then X");
+
+  // Another program may maximize any window: this one goes back to its own size.
+  ::ShowWindow(hwnd, SW_MAXIMIZE);
+  EXPECT_TRUE(holds_within(
+      [&] {
+        RECT now{};
+        ::GetWindowRect(hwnd, &now);
+        return !::IsZoomed(hwnd) && ::EqualRect(&now, &before);
+      },
+      60s));
+  expect_as_before("another program's ShowWindow with SW_MAXIMIZE");
 
   close_with_alt_f4(setup, hwnd);
 }

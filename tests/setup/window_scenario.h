@@ -309,13 +309,31 @@ inline int differing_pixels(const toolkit::RgbaPicture& a, const toolkit::RgbaPi
 }
 
 // What of a page picture tells its page: all of it; the header below the title bar (heading,
-// version line, icon), where the window keeps the height of an earlier, taller page; or only
+// version line, icon), where the window keeps the height of an earlier, taller page; only
 // the header's icon with the badge over it, where the page's texts are the run's own (the done
-// and failure pages).
-enum class Telling { Whole, Header, Badge };
+// and failure pages); or the button bar with the separator above it, at the window's bottom
+// (which buttons, which of them on, which has the focus), where the page keeps a taller height.
+enum class Telling { Whole, Header, Badge, Bar };
+
+// The bar rows of a picture against the same rows at the bottom of what is shown.
+inline bool shows_bar(const toolkit::RgbaPicture& shown, const toolkit::RgbaPicture& picture) {
+  const int top = detail::separator_row(picture), rows = picture.height - top;
+  if (shown.width != picture.width || shown.height < rows || rows <= 0) return false;
+  const int offset = shown.height - picture.height;
+  for (int y = top; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y + offset) * shown.width + x) * 4,
+                        j = (static_cast<std::size_t>(y) * picture.width + x) * 4;
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(shown.rgba[i + k] - picture.rgba[j + k]) > 2) return false;
+    }
+  }
+  return true;
+}
 
 inline bool shows_page(const toolkit::RgbaPicture& shown, const toolkit::RgbaPicture& picture,
                        Telling telling) {
+  if (telling == Telling::Bar) return shows_bar(shown, picture);
   if (telling == Telling::Badge) return differing_pixels(shown, picture, 28, 60, 62, 60) == 0;
   if (telling == Telling::Header)
     return shown.width == picture.width && differing_pixels(shown, picture, 0, 32, picture.width, 104) == 0;

@@ -13,14 +13,26 @@ void install_quietly() {
   ASSERT_EQ(run.exit_code, 0u) << read_log();
 }
 
+// Done pressed on the Done page: the exit code once the window has closed, none when it stays.
+std::optional<std::uint32_t> press_done(const SetupProcess& setup, HWND hwnd) {
+  click_last_bar_button(hwnd);
+  const auto code = wait_exit(setup, 30000);
+  end_setup(setup);
+  return code;
+}
+
+void set_installed_version(const std::string& version) {
+  auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", version));
+}
+
+constexpr char SILENT_STATUS[] = R"({"delays":{"status":3600000}})";
+constexpr char NOT_ANSWERED[] = "the RamDisk service did not answer \"status\" within 60 s";
+
 TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   install_quietly();
-  {
-    // As if an older version were installed.
-    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
-  }
+  set_installed_version("1.2.0");  // as if an older version were installed
   remove_log();
   SetupProcess setup = start_setup(L"--update");
   HWND hwnd = wait_for_window(setup);
@@ -36,40 +48,58 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
 }
 
 // The pre-check asks the service beside the window: one that holds its answer back neither
-// keeps the window from showing nor lets the update start before the question has ended.
+// keeps the window from showing nor lets the update start. While it is asked the page says so;
+// once the client has given up, the update stays off with the reason on the page.
 TEST(WindowUpdate, AServiceHoldingItsAnswerBackLeavesTheWindowGoing) {
   install_quietly();
-  {
-    auto key = open_registry_key(RegistryRoot::LocalMachine, UNINSTALL_KEY, KEY_SET_VALUE);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(set_registry_string(key->get(), "DisplayVersion", "1.2.0"));
-  }
-  write_service_scenario(R"({"delays":{"status":3600000}})");
+  set_installed_version("1.2.0");
+  write_service_scenario(SILENT_STATUS);
   remove_log();
   SetupProcess setup = start_setup(L"--update");
   HWND hwnd = wait_for_window(setup, 120s);
-  // What the log holds as the window shows: the question is still open, nothing has started.
-  const std::string log_at_show = read_log();
-  const bool gave_up = wait_for_log("the RamDisk service did not answer \"status\" within 60 s", 120s);
-  const bool started = wait_for_log("installing 1.3.1", 60s);
-  const bool failed = wait_for_log("failed: asking the RamDisk service for the RAM disks: ", 120s);
-  end_setup(setup);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  // The first pages drawn say that the service is asked; its answer could come only after 60 s.
+  EXPECT_TRUE(wait_for_page(setup, hwnd, "pages-start-update-asking-light-en", Telling::Whole, 30s));
+  screenshot(hwnd, "window-update-asking-light-en");
+  EXPECT_TRUE(wait_for_log(NOT_ANSWERED, 120s));
+  EXPECT_TRUE(wait_for_page(setup, hwnd, "pages-start-update-silent-light-en", Telling::Bar, 60s));
+  screenshot(hwnd, "window-update-silent-light-en");
+  // Enter, then Alt+F4, taken in that order: a job started by Enter would hold the window on
+  // its progress page, which does not close.
+  press_key(hwnd, VK_RETURN);
+  close_with_alt_f4(setup, hwnd);
   const LogOnFailure shown(read_log());
-  EXPECT_NE(hwnd, nullptr);
-  EXPECT_EQ(log_at_show.find("did not answer"), std::string::npos) << log_at_show;
-  EXPECT_EQ(log_at_show.find("installing"), std::string::npos) << log_at_show;
-  EXPECT_TRUE(gave_up);
-  EXPECT_TRUE(started);
-  EXPECT_TRUE(failed);
+  EXPECT_EQ(read_log().find("installing 1.3.1"), std::string::npos);
   EXPECT_EQ(read_uninstall_value("DisplayVersion"), "1.2.0");
 }
 
-// Done pressed on the Done page: the exit code once the window has closed, none when it stays.
-std::optional<std::uint32_t> press_done(const SetupProcess& setup, HWND hwnd) {
-  click_last_bar_button(hwnd);
-  const auto code = wait_exit(setup, 30000);
-  end_setup(setup);
-  return code;
+// A service that answers after the window's quick wait: its button takes the focus as it comes
+// on, and Enter starts the job, as with a service that answers at once.
+TEST(WindowUpdate, ALateAnswerGivesTheFocusToTheButton) {
+  struct Case {
+    const wchar_t* arguments;
+    const char* picture;  // the page once answered
+  };
+  const Case cases[] = {{L"", "pages-start-again-light-en"}, {L"--uninstall", "pages-removal-light-en"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    install_quietly();
+    set_installed_version("1.3.1");
+    write_service_scenario(R"({"delays":{"status":10000}})");
+    remove_log();
+    SetupProcess setup = start_setup(c.arguments);
+    HWND hwnd = wait_for_window(setup, 120s);
+    ASSERT_NE(hwnd, nullptr) << read_log();
+    const bool on = wait_for_page(setup, hwnd, c.picture, Telling::Bar, 120s);
+    if (!on) screenshot(hwnd, std::string("late-answer-not-on-") + c.picture);
+    ASSERT_TRUE(on) << read_log();
+    press_key(hwnd, VK_RETURN);
+    ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge)) << read_log();
+    const auto code = press_done(setup, hwnd);
+    const LogOnFailure shown(read_log());
+    ASSERT_TRUE(code) << "the window did not close";
+    EXPECT_EQ(*code, 0u);
+  }
 }
 
 TEST(WindowRemoval, ARemovalFromUninstallGoesToDone) {
@@ -147,6 +177,28 @@ TEST(WindowRemoval, TheInstalledCopyAndItsFolderGoOnceTheWindowCloses) {
     EXPECT_EQ(*code, 0u);
     EXPECT_TRUE(holds_within([&] { return !exists(aside) && !exists(install_folder()); }, 10s));
   }
+}
+
+// A service that never answers: after the limit the removal page says that it is stopped for
+// the removal, Remove comes on with the focus, and the removal ends as the quiet one does.
+TEST(WindowRemoval, PastASilentServiceTheRemovalStopsItAndEnds) {
+  install_quietly();
+  write_service_scenario(SILENT_STATUS);
+  remove_log();
+  SetupProcess setup = start_setup(L"--uninstall");
+  HWND hwnd = wait_for_window(setup, 120s);
+  ASSERT_NE(hwnd, nullptr) << read_log();
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-removal-silent-light-en", Telling::Bar, 180s)) << read_log();
+  screenshot(hwnd, "window-removal-silent-light-en");
+  press_key(hwnd, VK_RETURN);
+  ASSERT_TRUE(wait_for_page(setup, hwnd, "pages-done-light-en", Telling::Badge, 300s)) << read_log();
+  const auto code = press_done(setup, hwnd);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  ASSERT_TRUE(code) << "the window did not close";
+  EXPECT_EQ(*code, 0u);
+  expect_in_order(log, {"  uninstalling 1.3.1\n", NOT_ANSWERED, "  uninstalled\n"});
+  EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 
 }  // namespace

@@ -377,7 +377,50 @@ TEST(Win32Frame, WithoutAMaximizeButtonNothingMaximizesIt) {
   }
   EXPECT_TRUE(posted_seen);
   expect_as_before("Alt+Space, then X");
+  // Another program may maximize any window; this one goes back to its size.
+  ShowWindow(hwnd, SW_MAXIMIZE);
+  const auto restored_by = std::chrono::steady_clock::now() + 60s;
+  while (IsZoomed(hwnd) && std::chrono::steady_clock::now() < restored_by) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  expect_as_before("ShowWindow with SW_MAXIMIZE");
   ::DestroyWindow(hwnd);
+}
+
+// A root whose minimum is larger than the screen (large text on a small one): the minimum track
+// size stops at the work area, so the window can be given a size that lies on the screen.
+TEST(Win32Scale, TheMinimumSizeStopsAtTheWorkArea) {
+  EventLoop loop;
+  Win32EventLoopBackend backend{loop};
+  _putenv_s("RAMDISK_SCALE_FACTOR", "40");
+  auto made = Win32WindowAdapter::create(demo::SampleWindow::create());
+  _putenv_s("RAMDISK_SCALE_FACTOR", "");
+  ASSERT_TRUE(made);
+  const std::shared_ptr<Win32WindowAdapter> adapter = *made;
+  const float s = adapter->scale_factor();
+  MONITORINFO monitor{sizeof monitor};
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(adapter->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const LONG work_width = monitor.rcWork.right - monitor.rcWork.left,
+             work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+  ASSERT_GT(adapter->window().constraints(Orientation::Horizontal).min * s, work_width);
+  ASSERT_GT(adapter->window().constraints(Orientation::Vertical).min * s, work_height);
+  MINMAXINFO info{};
+  SendMessageW(adapter->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, work_width);
+  EXPECT_EQ(info.ptMinTrackSize.y, work_height);
+  SetWindowPos(adapter->hwnd(), nullptr, monitor.rcWork.left, monitor.rcWork.top, work_width, work_height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(adapter->hwnd(), &r);
+  EXPECT_EQ(r.right - r.left, work_width);
+  EXPECT_EQ(r.bottom - r.top, work_height);
+  DestroyWindow(adapter->hwnd());
 }
 
 TEST_F(Win32Window, ClosuresFromAWorkerReachTheRunningMessageLoopInOrder) {

@@ -172,6 +172,40 @@ TEST_F(SetupWindowTest, DefaultButtonsAndEscapeOnEveryPage) {
   EXPECT_EQ(starts, 1);
 }
 
+// The service answers after the page has appeared: the primary button takes the focus as it
+// comes on, Install and Remove alike, unless the user has moved the focus meanwhile.
+TEST_F(SetupWindowTest, APrimaryButtonComingOnLaterTakesTheFocus) {
+  int starts = 0;
+  w->start_job.set_handler([&] { ++starts; });
+  for (const bool removal : {false, true}) {
+    for (const bool user_moved : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (removal ? "removal" : "install") << (user_moved ? ", moved" : ""));
+      w->page.set(1);
+      w->uninstalling.set(removal);
+      w->checking_machine.set(true);
+      settle();
+      adapter->window().clear_focus();
+      w->page.set(0);
+      settle();
+      auto& primary = w->button(BarButton::Primary);
+      ASSERT_TRUE(primary);
+      EXPECT_FALSE(primary->focus.area.has_focus.get());
+      if (user_moved) adapter->key(toolkit::key::Tab);
+      const toolkit::ItemWeak before = adapter->window().focus_item();
+      w->checking_machine.set(false);
+      settle();
+      if (user_moved) {
+        EXPECT_TRUE(adapter->window().focus_item() == before);
+        continue;
+      }
+      EXPECT_TRUE(primary->focus.area.has_focus.get());
+      starts = 0;
+      EXPECT_TRUE(adapter->key(toolkit::key::Return));
+      EXPECT_EQ(starts, 1);
+    }
+  }
+}
+
 TEST_F(SetupWindowTest, FaceColoursMoveOver120Ms) {
   auto& cancel = w->button(BarButton::LeadingCancel);
   auto r = rect_of(cancel, 1);

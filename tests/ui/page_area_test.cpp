@@ -166,7 +166,7 @@ TEST_F(PageAreaTest, FocusScrollsIntoView) {
   adapter->set_size(560, 330);
   PageBody& b = body();
   adapter->render_frame();
-  auto* notice = static_cast<LicenseNotice*>(b.start_page.instance()->row(7));
+  auto* notice = static_cast<LicenseNotice*>(b.start_page.instance()->row(8));
   ASSERT_TRUE(notice);
   // Tab until the licence button, at the page's bottom, has the focus.
   for (int i = 0;

@@ -29,6 +29,7 @@ enum Row : std::uint32_t {
   OtherDriver,
   DisksStay,
   FolderProblem,
+  ServiceAnswer,
   License,
   StartupProblem
 };
@@ -118,6 +119,67 @@ TEST_F(PagesTest, NoticeTextsAndTheirOrder) {
   EXPECT_EQ(static_cast<NoticeRow*>(page->row(DisksEjected))->severity.get(), 1);
 }
 
+// While the service is asked, and once it has not answered within the limit, the page says so
+// where it shows its notices; only a removal past a silent service may start, and only while
+// the driver holds no RAM disks.
+TEST_F(PagesTest, TheServicesAnswerOnTheStartAndRemovalPages) {
+  const std::string asking = "Asking the service which RAM disks there are…";
+  const std::string no_install =
+      "The service did not answer within a minute, so the RAM disks there now are not known and nothing can "
+      "be installed. Restart Windows and try again.";
+  const std::string stops_it =
+      "The service did not answer within a minute, so it is stopped for the removal.";
+  const std::string no_removal =
+      "The service did not answer within a minute, and the driver has RAM disks that only the service can "
+      "save and eject: nothing can be removed now. Restart Windows and try again.";
+  struct Case {
+    bool checking, silent, removal, driver_disks;
+    std::string text;  // empty: no notice
+    int severity;
+    bool can_start;
+  };
+  const Case cases[] = {
+      {false, false, false, true, "", 0, true},         {true, false, false, false, asking, 0, false},
+      {true, true, true, true, asking, 0, false},       {false, true, false, false, no_install, 2, false},
+      {false, true, false, true, no_install, 2, false}, {false, false, true, true, "", 0, true},
+      {false, true, true, false, stops_it, 1, true},    {false, true, true, true, no_removal, 2, false},
+  };
+  w->installed_version.set("1.2.0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.checking << c.silent << c.removal << c.driver_disks);
+    w->checking_machine.set(c.checking);
+    w->service_silent.set(c.silent);
+    w->driver_has_disks.set(c.driver_disks);
+    w->uninstalling.set(c.removal);
+    settle();
+    EXPECT_EQ(w->can_start.get(), c.can_start);
+    NoticeRow* row = nullptr;
+    std::uint32_t text_node = 4;
+    if (c.removal) {
+      auto page = removal();
+      ASSERT_TRUE(page);
+      row = page->service_notice.instance().get();
+    } else {
+      auto page = start();
+      ASSERT_TRUE(page);
+      row = static_cast<NoticeRow*>(page->row(ServiceAnswer));
+    }
+    ASSERT_EQ(row != nullptr, !c.text.empty());
+    if (!row) continue;
+    EXPECT_EQ(label(row, text_node), c.text);
+    EXPECT_EQ(row->severity.get(), c.severity);
+  }
+  // In another language, as every text.
+  w->uninstalling.set(false);
+  w->service_silent.set(false);
+  w->checking_machine.set(true);
+  ui_language().set_index(2);
+  toolkit::current_translation_index().set(2);
+  settle();
+  EXPECT_EQ(label(start()->row(ServiceAnswer), 4),
+            "Der Dienst wird gefragt, welche RAM-Disks vorhanden sind…");
+}
+
 TEST_F(PagesTest, FolderProblemOnlyOnAFirstInstall) {
   w->folder.set("D:\\Tools\\Quolix RamDisk");
   w->folder_problem.set(2);
@@ -127,7 +189,7 @@ TEST_F(PagesTest, FolderProblemOnlyOnAFirstInstall) {
   EXPECT_EQ(label(page->row(FolderProblem), 4),
             "D:\\Tools\\Quolix RamDisk has other files in it: choose an empty folder or another place.");
   EXPECT_EQ(static_cast<NoticeRow*>(page->row(FolderProblem))->severity.get(), 2);
-  EXPECT_EQ(label(page.get(), 17), "The app and the qramdisk command, in D:\\Tools\\Quolix RamDisk");
+  EXPECT_EQ(label(page.get(), 18), "The app and the qramdisk command, in D:\\Tools\\Quolix RamDisk");
   w->folder_problem.set(0);
   EXPECT_FALSE(start()->row(FolderProblem));
   w->folder_problem.set(1);
@@ -261,7 +323,7 @@ TEST_F(PagesTest, RemovalPageRows) {
     w->ram_disk_folder_users.set(c.users);
     auto page = removal();
     ASSERT_TRUE(page);
-    EXPECT_EQ(label(page.get(), 5), "The app, the qramdisk command, the driver and the service are removed.");
+    EXPECT_EQ(label(page.get(), 6), "The app, the qramdisk command, the driver and the service are removed.");
     EXPECT_EQ(page->eject_notice.instance() != nullptr, !c.eject.empty());
     if (!c.eject.empty()) {
       EXPECT_EQ(label(page->eject_notice.instance().get(), 4), c.eject);
@@ -286,7 +348,7 @@ TEST_F(PagesTest, RemovalPageColumnAndDeleteChoice) {
   row->toggle();
   EXPECT_FALSE(w->delete_data.get());
   // Paragraph and check row only: one gap of 16.
-  const auto para = page->column.cell(0), check = page->column.cell(3);
+  const auto para = page->column.cell(0), check = page->column.cell(4);
   EXPECT_FLOAT_EQ(check.position, para.position + para.size + UninstallConfirmPage::SPACING);
 }
 

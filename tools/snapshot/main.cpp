@@ -39,8 +39,9 @@ struct Options {
 
 using Adapter = std::shared_ptr<qv::toolkit::HeadlessWindowAdapter>;
 
-// The setup window in one of its states, each one the window reaches: start, update,
-// start-notices, start-problem, removal, removal-notices, options, options-notices, license,
+// The setup window in one of its states, each one the window reaches: start, update, again,
+// update-asking, update-silent, start-notices, start-problem, removal, removal-notices,
+// removal-silent, removal-silent-disks, options, options-notices, license,
 // language-list (the start page with the language list open), progress, done, done-removal,
 // failed (everything undone) and failed-not-undone. The window is the adapter that draws it, so
 // that focus and pop-ups behave as in the real window.
@@ -72,6 +73,25 @@ std::shared_ptr<qv::toolkit::Component> make_setup_window(const Options& o, cons
     w->other_driver.set(true);
   }
   if (o.state == "start-problem") w->startup_problem.set(1);
+  // The same version installed again.
+  if (o.state == "again") w->installed_version.set("1.3.1");
+  // An update while the service is still asked for its disks.
+  if (o.state == "update-asking") {
+    w->installed_version.set("1.2.0");
+    w->checking_machine.set(true);
+  }
+  // A service that did not answer within the limit: an update cannot start; a removal stops it,
+  // unless the driver holds RAM disks.
+  if (o.state == "update-silent") {
+    w->installed_version.set("1.2.0");
+    w->service_silent.set(true);
+  }
+  if (o.state == "removal-silent" || o.state == "removal-silent-disks") {
+    w->installed_version.set("1.2.0");
+    w->uninstalling.set(true);
+    w->service_silent.set(true);
+    w->driver_has_disks.set(o.state == "removal-silent-disks");
+  }
   if (o.state == "removal-notices") {
     w->installed_version.set("1.2.0");
     w->uninstalling.set(true);
