@@ -53,6 +53,9 @@ Result<TrustApi> load_trust_api() {
   take(api.name_to_text, L"crypt32.dll", "CertNameToStrW");
   take(api.message_control, L"crypt32.dll", "CryptMsgControl");
   if (!missing.message.empty()) return std::unexpected(missing);
+  if (!api.verify || !api.provider_data || !api.signer_from_chain || !api.name_to_text ||
+      !api.message_control)
+    return std::unexpected(Error("Windows' trust verification functions are missing"));
   return api;
 }
 
