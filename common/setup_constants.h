@@ -26,6 +26,7 @@ enum class FolderProblem : std::uint8_t {
   TooLong = 6,          // the paths of its files would not fit in MAX_PATH
   EndsInSpace = 7,      // a folder name on its way ends in a space, which Windows keeps only inside a path
   OthersCanChange = 8,  // others than the administrators could swap a folder above it
+  AboveUnreadable = 9,  // a folder above it cannot be read to tell who may change it
 };
 
 // How the app starts with Windows: not at all, with its window, or in the tray only.

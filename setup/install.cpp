@@ -55,12 +55,22 @@ void prune_pending_file_renames(const std::string& folder) {
 // An update goes on where an earlier version was accepted, so that the product can still be
 // updated and removed: who else may change the folders above is only noted.
 void note_folders_above(const std::string& folder) {
-  const Result<std::optional<std::string>> open =
+  const Result<std::optional<FolderOpenToOthers>> open =
       folder_above_open_to_others(folder, taken_as_windows_makes_them, file_system_security_report());
   if (!open) {
     write_log(fill("could not tell who else may change {}: {}", folder, open.error().message));
   } else if (*open) {
-    write_log(fill("note: others than the administrators can change {}", **open));
+    write_log(fill("note: others than the administrators can change {}", (*open)->folder));
+  }
+}
+
+// Which folder above a refused one others may change, and what they may do to it.
+void log_folder_above(const std::string& typed) {
+  const Result<std::optional<FolderOpenToOthers>> open = folder_above_open_to_others(
+      long_path(typed), taken_as_windows_makes_them, file_system_security_report());
+  if (open && *open) {
+    write_log(fill("others than the administrators can change {}: {}",
+                   escape_control_characters((*open)->folder), (*open)->what));
   }
 }
 
@@ -110,13 +120,19 @@ class InstallJob {
                           : install_folder_file_names();
     if (update_) {
       folder_ = install_location();
+      // An update ended after it set the folder aside left the product beside it.
+      if (const std::optional<std::string> copy = put_back_set_aside_copy(folder_, file_names_)) {
+        write_log(fill("put {} back in the place of {}, which an update that did not end left",
+                       escape_control_characters(*copy), escape_control_characters(folder_)));
+      }
       // Anyone with administrator rights, or an earlier broken install, may have changed the
       // entry: what it names is secured and written only when it is the product's.
-      if (!is_products_folder(folder_, file_names_))
+      if (!is_products_folder(folder_, file_names_, SetupCopy::Counts))
         return fail(fill(NOT_ITS_FOLDER_ERROR, escape_control_characters(folder_)));
       note_folders_above(folder_);
     } else {
       if (const auto problem = check_install_folder(options_.folder, file_names_)) {
+        if (*problem == FolderProblem::OthersCanChange) log_folder_above(options_.folder);
         return fail(fill("RamDisk cannot go in {}: {}", escape_control_characters(options_.folder),
                          folder_problem_reason(*problem)));
       }

@@ -245,14 +245,15 @@ Result<std::uint64_t> fill_install_folder(std::span<const PayloadFile> payload, 
   if (read_failure) return std::unexpected(read_failure->context("reading the installer"));
   if (!copied) return forward(copied);
 
-  const auto app_signer = signer_name(join_path(folder, "QuolixRamDisk.exe"));
-  if (!app_signer) return forward(app_signer, "checking who signed the app");
-  if (!*app_signer) return byte_count;
-  const auto copy_signer = signer_name(copy);
-  if (!copy_signer) return forward(copy_signer, "checking who signed the installer");
-  if (!*copy_signer || **copy_signer != **app_signer) {
+  // The same signing certificate, whatever roots this machine trusts.
+  const auto app_signature = file_signature(join_path(folder, "QuolixRamDisk.exe"));
+  if (!app_signature) return forward(app_signature, "checking who signed the app");
+  if (!*app_signature) return byte_count;
+  const auto copy_signature = file_signature(copy);
+  if (!copy_signature) return forward(copy_signature, "checking who signed the installer");
+  if (!signed_alike(*copy_signature, *app_signature)) {
     return fail(qv::fill("{} is not signed by {}, as the programs it installs are", setup_path,
-                         escape_control_characters(**app_signer)));
+                         escape_control_characters((*app_signature)->subject)));
   }
   return byte_count;
 }

@@ -46,6 +46,8 @@ std::string_view folder_problem_reason(FolderProblem problem) {
       return "a folder name in its path ends in a space, which Windows does not always keep";
     case FolderProblem::OthersCanChange:
       return "others than the administrators can rename, delete or change the access of a folder above it";
+    case FolderProblem::AboveUnreadable:
+      return "a folder above it cannot be read to tell who else may change it";
   }
   return "";
 }
@@ -74,6 +76,28 @@ std::vector<std::string> with_recorded_names(std::vector<std::string> own,
       own.push_back(name);
   }
   return own;
+}
+
+std::optional<std::uint64_t> set_aside_seconds(std::string_view folder_name, std::string_view name) {
+  const std::string head = std::string(folder_name) + " (set aside, ";
+  if (name.size() <= head.size() + 1 || !name.ends_with(')') ||
+      !equals_ignoring_ascii_case(name.substr(0, head.size()), head))
+    return std::nullopt;
+  const std::string_view rest = name.substr(head.size(), name.size() - head.size() - 1);
+  const std::size_t comma = rest.find(", ");
+  const std::string_view seconds = rest.substr(0, comma);
+  if (seconds.empty() || seconds.size() > 19 ||
+      !std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  if (comma != std::string_view::npos) {
+    const std::string_view tail = rest.substr(comma + 2);
+    if (tail.empty() || !std::all_of(tail.begin(), tail.end(),
+                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+      return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (char c : seconds) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
 }
 
 #ifdef _WIN32
@@ -275,9 +299,9 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
   if (!is_canonical_path(*parent)) return LEADS_ELSEWHERE;
   // The service runs what is in the folder as SYSTEM: whoever can put another folder in the place
   // of one above it chooses what runs.
-  const Result<std::optional<std::string>> open_above =
+  const Result<std::optional<FolderOpenToOthers>> open_above =
       folder_above_open_to_others(folder, taken_as_windows_makes_them, report);
-  if (!open_above) return NOT_LOCAL;
+  if (!open_above) return FolderProblem::AboveUnreadable;
   if (*open_above) return FolderProblem::OthersCanChange;
 
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -346,16 +370,17 @@ std::optional<std::string> refuse_install_location(std::string_view folder) {
 }
 
 std::optional<std::string> products_program_in(std::string_view folder,
-                                               const std::vector<std::string>& expected) {
+                                               const std::vector<std::string>& expected,
+                                               SetupCopy setup_copy) {
   const Result<std::string> own = own_program_path();
   if (!own) return std::nullopt;
-  const Result<std::optional<std::string>> own_signer = signer_name(*own);
-  if (!own_signer || !*own_signer) return std::nullopt;
+  const Result<std::optional<FileSignature>> own_signature = file_signature(*own);
+  if (!own_signature || !*own_signature) return std::nullopt;
   const std::string base = normalise_path(long_path(folder));
   for (const std::string& name : expected) {
     // Only a name right in the folder: a recorded one may lead anywhere.
     if (!is_program_name(name) || name.find_first_of("\\/:") != std::string::npos ||
-        equals_ignoring_ascii_case(name, SETUP_FILE_NAME))
+        (setup_copy == SetupCopy::DoesNotCount && equals_ignoring_ascii_case(name, SETUP_FILE_NAME)))
       continue;
     const std::string program = join_path(base, name);
     WIN32_FIND_DATAW found{};
@@ -364,20 +389,96 @@ std::optional<std::string> products_program_in(std::string_view folder,
     if (!find || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         is_link(found.dwFileAttributes, found.dwReserved0))
       continue;
-    const Result<std::optional<std::string>> signer = signer_name(program);
-    if (signer && *signer && **signer == **own_signer) return program;
+    const Result<std::optional<FileSignature>> signature = file_signature(program);
+    if (signature && signed_alike(*signature, *own_signature)) return program;
   }
   return std::nullopt;
 }
 
-bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected) {
+bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected,
+                        SetupCopy setup_copy) {
   if (refuse_install_location(folder)) return false;
-  if (products_program_in(folder, expected)) return true;
+  if (products_program_in(folder, expected, setup_copy)) return true;
   const std::string base = normalise_path(long_path(folder));
   const std::optional<std::vector<FolderEntry>> listing = list_folder(base);
   if (!listing) return false;
   const FolderContents contents = sort_folder_contents(base, *listing, "", expected, true);
   return contents.others.empty() && contents.product_files.empty() && !contents.product_folders.empty();
+}
+
+bool only_administrators_can_change(std::string_view folder) {
+  return only_administrators_can_change(folder, file_system_security_report());
+}
+
+bool only_administrators_can_change(std::string_view folder, FolderSecurityReport& report) {
+  const std::string base = normalise_path(long_path(folder));
+  // The entry itself, where opening follows a link anyway.
+  WIN32_FIND_DATAW found{};
+  const UniqueFind find(
+      ::FindFirstFileExW(to_wide(base).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (!find || is_link(found.dwFileAttributes, found.dwReserved0)) return false;
+  Result<UniqueFile> handle = open_for_metadata(base, READ_CONTROL | FILE_READ_ATTRIBUTES);
+  if (!handle) return false;
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle->get(), FileAttributeTagInfo, &info, sizeof info) ||
+      !(info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  const Result<bool> open = check_folder_owner(handle->get(), SECURE_FOLDER_EXTRA_RIGHTS, report);
+  if (!open || *open) return false;
+  const Result<std::optional<FolderOpenToOthers>> above =
+      folder_above_open_to_others(base, taken_as_windows_makes_them, report);
+  return above && !*above;
+}
+
+std::optional<std::string> put_back_set_aside_copy(std::string_view folder,
+                                                   const std::vector<std::string>& expected) {
+  if (refuse_install_location(folder)) return std::nullopt;
+  const std::string base = normalise_path(long_path(folder));
+  // A signed program of the product's still there: the folder is as it should be. (Empty folders
+  // on the way to its files are what the update may have begun to write.)
+  if (products_program_in(base, expected, SetupCopy::Counts)) return std::nullopt;
+  const std::optional<std::string> parent = parent_folder(base);
+  if (!parent) return std::nullopt;
+  const std::string name(name_below(*parent, base));
+  // What is at the folder's path may hold nothing but what the update was writing.
+  WIN32_FIND_DATAW found{};
+  const UniqueFind probe(
+      ::FindFirstFileExW(to_wide(base).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  const bool at_path = static_cast<bool>(probe);
+  FolderContents left;
+  if (at_path) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        is_link(found.dwFileAttributes, found.dwReserved0))
+      return std::nullopt;
+    const std::optional<std::vector<FolderEntry>> listing = list_folder(base);
+    if (!listing) return std::nullopt;
+    left = sort_folder_contents(base, *listing, "", expected, true);
+    if (!left.others.empty()) return std::nullopt;
+  }
+  const std::optional<std::vector<FolderEntry>> beside = list_folder(*parent);
+  if (!beside) return std::nullopt;
+  // The newest copy that is the product's: an update sets the folder aside just before it writes.
+  std::optional<std::pair<std::uint64_t, std::string>> newest;
+  for (const FolderEntry& entry : *beside) {
+    if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || is_link(entry.attributes, entry.reparse_tag))
+      continue;
+    const std::optional<std::uint64_t> seconds = set_aside_seconds(name, entry.name);
+    if (!seconds) continue;
+    const std::string copy = join_path(*parent, entry.name);
+    if (newest && newest->first > *seconds) continue;
+    if (!products_program_in(copy, expected, SetupCopy::Counts)) continue;
+    if (!newest || newest->first < *seconds || entry.name > name_below(*parent, newest->second))
+      newest.emplace(*seconds, copy);
+  }
+  if (!newest) return std::nullopt;
+  if (at_path) {
+    for (const std::string& file : left.product_files) ::DeleteFileW(to_wide(file).c_str());
+    for (const std::string& sub : left.product_folders) ::RemoveDirectoryW(to_wide(sub).c_str());
+    if (!::RemoveDirectoryW(to_wide(base).c_str())) return std::nullopt;
+  }
+  if (!::MoveFileExW(to_wide(newest->second).c_str(), to_wide(base).c_str(), 0)) return std::nullopt;
+  return newest->second;
 }
 
 #endif

@@ -25,6 +25,10 @@ std::string append_product_folder(std::string_view folder);
 std::vector<std::string> with_recorded_names(std::vector<std::string> own,
                                              const std::vector<std::string>& recorded);
 
+// The seconds of a name that setting `folder_name` aside gives ("{} (set aside, {})", or with a
+// number or random part after the seconds); none for any other name.
+std::optional<std::uint64_t> set_aside_seconds(std::string_view folder_name, std::string_view name);
+
 #ifdef _WIN32
 
 class FolderSecurityReport;
@@ -91,18 +95,37 @@ std::vector<std::string> kept_folders();
 // it may be an install folder.
 std::optional<std::string> refuse_install_location(std::string_view folder);
 
+// Whether the setup's own copy counts among the programs that mark a folder: in the folder the
+// Programs and Features entry names (only an administrator writes the entry, and the install put
+// the copy there) it does; a downloaded setup lies anywhere else.
+enum class SetupCopy { DoesNotCount, Counts };
+
 // The signed program that marks `folder` as the product's: the first of the expected programs
-// other than the setup (a downloaded setup lies anywhere) that is a plain file right in it and is
-// signed by the running setup's signer. None when there is none, or when the running setup
-// carries no signature to compare with.
+// that is a plain file right in it and verifies with the running setup's signing certificate.
+// None when there is none, or when the running setup carries no signature to compare with.
 std::optional<std::string> products_program_in(std::string_view folder,
-                                               const std::vector<std::string>& expected);
+                                               const std::vector<std::string>& expected,
+                                               SetupCopy setup_copy);
 
 // The folder is the product's: it passes the refusals, and it holds one of its signed programs
 // (`products_program_in`) or nothing but empty folders on the way to the expected files, as a
 // removal that stopped half-way leaves them. Anything else may be anyone's, and an update or a
 // removal changes nothing there.
-bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected);
+bool is_products_folder(std::string_view folder, const std::vector<std::string>& expected,
+                        SetupCopy setup_copy);
+
+// Nobody but SYSTEM, Administrators and TrustedInstaller can change the folder (the owner and
+// access an install asks of its own folder) or swap a folder above it (as a fresh install
+// checks them). What cannot be told counts as open.
+bool only_administrators_can_change(std::string_view folder);
+bool only_administrators_can_change(std::string_view folder, FolderSecurityReport& report);
+
+// An update that was ended after it set the folder aside leaves the product in the set-aside
+// copy beside it and, at the folder's path, nothing or only what it was writing. Then the
+// newest set-aside copy that is the product's is moved back to the path; gives the path it was
+// moved from. None, changing nothing, in every other case.
+std::optional<std::string> put_back_set_aside_copy(std::string_view folder,
+                                                   const std::vector<std::string>& expected);
 
 #endif
 

@@ -304,24 +304,38 @@ class UninstallJob {
     }
   }
 
-  // The entry's folder when it is the product's, else the folder this very program lives in,
-  // else the default folder, each judged by the product's own signed programs: a broken entry,
-  // a setup copy gone or a removal that stopped half-way costs nothing of the product.
+  // The entry's folder when it is the product's (its setup copy counting), else the folder this
+  // very program lives in when only administrators can change it or a folder above it, else the
+  // default folder, each judged by the product's own signed programs: a broken entry, a setup
+  // copy gone or a removal that stopped half-way costs nothing of the product. A signed program
+  // is easily copied: in a folder of a user's it says nothing about whose the folder is.
   void decide_install_folder() {
     names_ = with_recorded_names(install_folder_file_names(), recorded_install_files());
     entry_folder_ = install_location();
     refused_ = refuse_install_location(entry_folder_);
-    std::vector<std::string> candidates = {entry_folder_};
+    // An update ended after it set the folder aside left the product beside it.
+    if (const std::optional<std::string> copy = put_back_set_aside_copy(entry_folder_, names_)) {
+      write_log(fill("put {} back in the place of {}, which an update that did not end left",
+                     escape_control_characters(*copy), escape_control_characters(entry_folder_)));
+    }
+    struct Candidate {
+      std::string folder;
+      SetupCopy setup_copy;
+    };
+    std::vector<Candidate> candidates = {{entry_folder_, SetupCopy::Counts}};
     const Result<std::string> program = own_program_path();
-    if (const auto home = program ? parent_folder(*program) : std::nullopt)
-      candidates.push_back(long_path(*home));
-    candidates.push_back(default_install_folder(std::nullopt));
+    if (const auto home = program ? parent_folder(*program) : std::nullopt) {
+      if (only_administrators_can_change(*home))
+        candidates.push_back({long_path(*home), SetupCopy::DoesNotCount});
+    }
+    candidates.push_back({default_install_folder(std::nullopt), SetupCopy::DoesNotCount});
     folder_ = entry_folder_;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-      if (is_products_folder(candidates[i], names_)) {
-        folder_ = candidates[i];
+      if (is_products_folder(candidates[i].folder, names_, candidates[i].setup_copy)) {
+        folder_ = candidates[i].folder;
         ours_ = true;
         entry_chosen_ = i == 0;
+        mark_setup_copy_ = candidates[i].setup_copy;
         hold_install_folder();
         return;
       }
@@ -394,7 +408,7 @@ class UninstallJob {
     // The program that marks the folder as the product's, and the setup's copy, go last and
     // only once all else went: a removal that fails, or is ended, half-way leaves the folder
     // one that a second removal knows as the product's.
-    const std::optional<std::string> mark = products_program_in(folder, names_);
+    const std::optional<std::string> mark = products_program_in(folder, names_, mark_setup_copy_);
     const std::string setup_copy = join_path(folder, SETUP_FILE_NAME);
     const auto goes_last = [&](const std::string& path) {
       return (mark && is_same_path(path, *mark)) || is_same_path(path, setup_copy);
@@ -479,6 +493,7 @@ class UninstallJob {
   std::optional<std::string> refused_;
   bool ours_ = false;
   bool entry_chosen_ = false;
+  SetupCopy mark_setup_copy_ = SetupCopy::DoesNotCount;
   std::optional<HeldFolder> held_;
   std::optional<std::string> not_held_;
   std::vector<std::string> problems_;

@@ -2,9 +2,11 @@
 
 #include <aclapi.h>
 #include <ntsecapi.h>
+#include <sddl.h>
 
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "common/fill.h"
 #include "common/setup_log.h"
@@ -86,6 +88,30 @@ Result<std::string> set_aside(std::string_view path) {
   return std::unexpected(os_error(code));
 }
 
+std::string sid_text(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text)) return "an account";
+  const UniqueLocal owned(text);
+  return from_wide(text);
+}
+
+// The change rights of a mask, in words.
+std::string rights_text(std::uint32_t rights) {
+  std::vector<std::string_view> parts;
+  if (rights & DELETE) parts.emplace_back("rename or delete it");
+  if (rights & FILE_DELETE_CHILD) parts.emplace_back("rename or delete what is in it");
+  if (rights & WRITE_DAC) parts.emplace_back("change its access");
+  if (rights & WRITE_OWNER) parts.emplace_back("take it over");
+  if (rights & (FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA | FILE_ADD_SUBDIRECTORY | FILE_ADD_FILE))
+    parts.emplace_back("add to it or change its attributes");
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
 Status apply_descriptor(HANDLE folder, std::string_view sddl) {
   Result<UniqueSecurityDescriptor> descriptor = security_descriptor_from_sddl(sddl);
   if (!descriptor) return forward(descriptor);
@@ -108,7 +134,8 @@ Status apply_descriptor(HANDLE folder, std::string_view sddl) {
 
 }  // namespace
 
-Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t extra_rights) {
+Result<std::optional<std::string>> what_others_can_do(PSECURITY_DESCRIPTOR descriptor,
+                                                      std::uint32_t extra_rights, InheritOnly inherit_only) {
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
   if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted)) owner = nullptr;
@@ -120,7 +147,10 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
   Result<UniqueSid> trusted_installer = sid_from_string(TRUSTED_INSTALLER_SID);
   if (!trusted_installer) return forward(trusted_installer);
 
-  if (!dacl || !trusted_owner(owner, trusted_installer->get())) return true;
+  if (!dacl) return std::string("it has no access list, so everybody may do anything to it");
+  if (!owner || !::IsValidSid(owner)) return std::string("it has no owner");
+  if (!trusted_owner(owner, trusted_installer->get()))
+    return qv::fill("its owner {} may change its access", sid_text(owner));
 
   GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
   const std::uint32_t change = extra_rights | CHANGE_RIGHTS;
@@ -128,6 +158,8 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
     void* raw = nullptr;
     if (!::GetAce(dacl, i, &raw)) return std::unexpected(last_os_error());
     const auto* header = static_cast<const ACE_HEADER*>(raw);
+    // What only the folder's children inherit grants nothing on the folder itself.
+    if (inherit_only == InheritOnly::Skipped && (header->AceFlags & INHERIT_ONLY_ACE)) continue;
     // Every ACE that carries a mask has it right after the 4-byte header.
     DWORD mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(raw)->Mask;
     ::MapGenericMask(&mask, &mapping);
@@ -140,17 +172,25 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
             trusted_owner(sid, trusted_installer->get())) {
           continue;
         }
-        return true;
+        return qv::fill("{} may {}", sid_text(sid), rights_text(mask & change));
       }
       case ACCESS_ALLOWED_COMPOUND_ACE_TYPE:
       case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
       case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
-        return true;
+        return qv::fill("an entry of its access list of type {} grants: {}", int{header->AceType},
+                        rights_text(mask & change));
       default:
         continue;
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t extra_rights) {
+  const Result<std::optional<std::string>> what =
+      what_others_can_do(descriptor, extra_rights, InheritOnly::Counts);
+  if (!what) return forward(what);
+  return what->has_value();
 }
 
 Result<UniqueSecurityDescriptor> read_owner_and_dacl(HANDLE folder) {
@@ -172,7 +212,7 @@ Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, Folde
   return others_can_change(descriptor->get(), extra_rights);
 }
 
-Result<std::optional<std::string>> folder_above_open_to_others(
+Result<std::optional<FolderOpenToOthers>> folder_above_open_to_others(
     std::string_view folder, const std::function<bool(std::string_view)>& taken_as_made,
     FolderSecurityReport& report) {
   for (std::optional<std::string> above = parent_folder(folder); above;) {
@@ -180,10 +220,13 @@ Result<std::optional<std::string>> folder_above_open_to_others(
     if (!taken_as_made(*above)) {
       Result<UniqueFile> handle = open_for_metadata(*above, READ_CONTROL | FILE_READ_ATTRIBUTES);
       if (!handle) return forward(handle);
+      Result<UniqueSecurityDescriptor> descriptor = report.owner_and_dacl(handle->get());
+      if (!descriptor) return forward(descriptor);
       // A drive's root cannot be renamed: only who may change its access or its children counts.
-      const Result<bool> open = check_folder_owner(handle->get(), next ? DELETE : 0, report);
-      if (!open) return forward(open);
-      if (*open) return above;
+      const Result<std::optional<std::string>> what =
+          what_others_can_do(descriptor->get(), next ? DELETE : 0, InheritOnly::Skipped);
+      if (!what) return forward(what);
+      if (*what) return FolderOpenToOthers{*above, **what};
     }
     above = std::move(next);
   }

@@ -40,6 +40,14 @@ FolderSecurityReport& file_system_security_report();
 // What that report gives: the handle's owner and DACL from GetSecurityInfo.
 Result<UniqueSecurityDescriptor> read_owner_and_dacl(HANDLE folder);
 
+// Whether an entry that only the object's children inherit counts for the object itself.
+enum class InheritOnly { Counts, Skipped };
+
+// What someone other than the trusted owners could do to an object with this owner and DACL, in
+// words (who, and what); none when nobody could change it.
+Result<std::optional<std::string>> what_others_can_do(PSECURITY_DESCRIPTOR descriptor,
+                                                      std::uint32_t extra_rights, InheritOnly inherit_only);
+
 // True when someone other than the trusted owners could change an object with this owner and
 // DACL: an untrusted or missing owner, no DACL, or an untrusted SID allowed any of the change
 // rights (WRITE_DAC, WRITE_OWNER, FILE_DELETE_CHILD and `extra_rights`).
@@ -49,13 +57,19 @@ Result<bool> others_can_change(PSECURITY_DESCRIPTOR descriptor, std::uint32_t ex
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights);
 Result<bool> check_folder_owner(HANDLE folder, std::uint32_t extra_rights, FolderSecurityReport& report);
 
+struct FolderOpenToOthers {
+  std::string folder;
+  std::string what;  // what others may do to it (`what_others_can_do`)
+};
+
 // Whoever holds DELETE on a folder, or FILE_DELETE_CHILD on the folder above it, may rename it
 // and put another in its place; whoever owns it or holds WRITE_DAC or WRITE_OWNER may grant
 // himself either. The first of the folders above `folder`, from its parent up to its drive's
-// root, that others than SYSTEM, Administrators and TrustedInstaller could so change; none when
-// there is none. Folders for which `taken_as_made` is true are passed over. A folder that cannot
-// be opened or judged is the error.
-Result<std::optional<std::string>> folder_above_open_to_others(
+// root, that others than SYSTEM, Administrators and TrustedInstaller could so change (entries
+// only its children inherit do not count), with what they may do; none when there is none.
+// Folders for which `taken_as_made` is true are passed over. A folder that cannot be opened or
+// judged is the error.
+Result<std::optional<FolderOpenToOthers>> folder_above_open_to_others(
     std::string_view folder, const std::function<bool(std::string_view)>& taken_as_made,
     FolderSecurityReport& report);
 

@@ -1,9 +1,11 @@
 #pragma once
 // Who signed a program file.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // clang-format off
 #include <windows.h>
@@ -14,20 +16,33 @@
 
 namespace qv {
 
-// The X.500 subject of the leaf certificate of a verified Authenticode signature (no user
-// interface, no revocation check); none for an unsigned, unverifiable or missing file. An error
+// A signature whose file hash and signer verify: the signing (leaf) certificate, as encoded, and
+// its X.500 subject.
+struct FileSignature {
+  std::string subject;
+  std::vector<std::uint8_t> certificate;
+};
+
+// Windows' trust verification (WinVerifyTrust), which a test may stand in for.
+class TrustVerifier {
+ public:
+  virtual ~TrustVerifier() = default;
+  virtual LONG verify(GUID& action, WINTRUST_DATA& data) = 0;
+};
+TrustVerifier& windows_trust_verifier();
+
+// The signature of the file when its hash and its signer's signature verify (no user interface,
+// no revocation check, nothing from the network), whether or not its certificate chains to a
+// root this machine trusts: a machine that never fetched the root, or is offline, judges the
+// same file the same way. None for an unsigned, changed, distrusted or missing file. An error
 // only when Windows' verification functions cannot be had.
+Result<std::optional<FileSignature>> file_signature(std::string_view path);
+Result<std::optional<FileSignature>> file_signature(std::string_view path, TrustVerifier& verifier);
+
+// The subject of `file_signature`.
 Result<std::optional<std::string>> signer_name(std::string_view path);
 
-// WINTRUST_DATA as Windows 8 and later define it, ending with the (unused) signature settings.
-struct SignerTrustData {
-  WINTRUST_DATA data;
-  void* signature_settings;
-};
-static_assert(sizeof(SignerTrustData) == 88);
-
-// What signer_name asks WinVerifyTrust for the file: no user interface, no revocation check,
-// nothing retrieved from the network.
-SignerTrustData signer_trust_data(WINTRUST_FILE_INFO* file);
+// Both files verify with one and the same signing certificate.
+bool signed_alike(const std::optional<FileSignature>& a, const std::optional<FileSignature>& b);
 
 }  // namespace qv

@@ -327,6 +327,8 @@ void SetupWindow::init_properties() {
         return SharedString(tr(texts::folder_problem_ends_in_space));
       case 9:
         return SharedString(tr(texts::folder_problem_others_can_change));
+      case 10:
+        return SharedString(tr(texts::folder_problem_above_unreadable));
       default:
         return SharedString(tr(texts::folder_problem_leads_elsewhere));
     }

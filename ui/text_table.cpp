@@ -2380,6 +2380,58 @@ constexpr TranslatedText scope_only_me = translated({
     {"zh_TW", "僅限我自己"},
 });
 
+constexpr TranslatedText folder_problem_above_unreadable = translated({
+    {"en",
+     "A folder above this one cannot be read to tell who else may change it: choose a folder whose folders "
+     "above can be read."},
+    {"be",
+     "Немагчыма прачытаць папку вышэй за гэтую, каб даведацца, хто яшчэ можа яе змяніць: выберыце папку, "
+     "папкі вышэй за якую можна прачытаць."},
+    {"de",
+     "Ein übergeordneter Ordner kann nicht gelesen werden, um festzustellen, wer ihn sonst noch ändern kann: "
+     "Wählen Sie einen Ordner, dessen übergeordnete Ordner lesbar sind."},
+    {"es",
+     "No se puede leer una carpeta superior para saber quién más puede cambiarla: elija una carpeta cuyas "
+     "carpetas superiores se puedan leer."},
+    {"fr",
+     "Un dossier parent ne peut pas être lu pour savoir qui d’autre peut le modifier\u00A0: choisissez un "
+     "dossier dont les dossiers parents peuvent être lus."},
+    {"it",
+     "Non è possibile leggere una cartella superiore per sapere chi altro può modificarla: scegli una "
+     "cartella le cui cartelle superiori si possano leggere."},
+    {"ja",
+     "上位の\u200Bフォルダーを\u200B読み取れないため、\u200Bほかに\u200B誰が\u200B変更できるかを"
+     "\u200B確認できません。\u200B上位の\u200Bフォルダーを\u200B読み取れる\u200Bフォルダーを"
+     "\u200B選んでください。"},
+    {"ko",
+     "상위 폴더를 읽을 수 없어 다른 누가 변경할 수 있는지 알 수 없습니다. 상위 폴더를 읽을 수 있는 폴더를 "
+     "선택하세요."},
+    {"nl",
+     "Een bovenliggende map kan niet worden gelezen om te zien wie deze nog meer kan wijzigen: kies een map "
+     "waarvan de bovenliggende mappen kunnen worden gelezen."},
+    {"pl",
+     "Nie można odczytać folderu nadrzędnego, aby ustalić, kto jeszcze może go zmienić: wybierz folder, "
+     "którego foldery nadrzędne można odczytać."},
+    {"pt_BR",
+     "Não é possível ler uma pasta acima desta para saber quem mais pode alterá-la: escolha uma pasta cujas "
+     "pastas acima possam ser lidas."},
+    {"ru",
+     "Не удаётся прочитать папку выше этой, чтобы узнать, кто ещё может её изменить: выберите папку, папки "
+     "выше которой можно прочитать."},
+    {"tr",
+     "Bunun üstündeki bir klasör, başka kimin değiştirebileceğini anlamak için okunamıyor: üst klasörleri "
+     "okunabilen bir klasör seçin."},
+    {"uk",
+     "Не вдається прочитати папку вище за цю, щоб дізнатися, хто ще може її змінити: виберіть папку, папки "
+     "вище за яку можна прочитати."},
+    {"zh_CN",
+     "无法读取\u200B上层的\u200B某个文件夹，\u200B因此\u200B无法得知\u200B还有谁\u200B可以更改它："
+     "\u200B请选择\u200B上层文件夹\u200B均可读取的\u200B文件夹。"},
+    {"zh_TW",
+     "無法讀取\u200B上層的\u200B某個資料夾，\u200B因此\u200B無法得知\u200B還有誰\u200B可以變更它："
+     "\u200B請選擇\u200B上層資料夾\u200B均可讀取的\u200B資料夾。"},
+});
+
 // ---- Plural texts ----
 
 constexpr PluralText update_eject_notice = plural({
@@ -2652,8 +2704,9 @@ constexpr NamedText ALL_TEXTS[] = {
     {"appearance_dark", &appearance_dark},
     {"scope_all_users", &scope_all_users},
     {"scope_only_me", &scope_only_me},
+    {"folder_problem_above_unreadable", &folder_problem_above_unreadable},
 };
-static_assert(std::size(ALL_TEXTS) == 93);
+static_assert(std::size(ALL_TEXTS) == 94);
 
 constexpr NamedPluralText ALL_PLURAL_TEXTS[] = {
     {"update_eject_notice", &update_eject_notice},

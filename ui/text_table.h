@@ -126,6 +126,7 @@ extern const TranslatedText appearance_light;
 extern const TranslatedText appearance_dark;
 extern const TranslatedText scope_all_users;
 extern const TranslatedText scope_only_me;
+extern const TranslatedText folder_problem_above_unreadable;
 
 // Plural texts; the count is the number of RAM disks
 extern const PluralText update_eject_notice;

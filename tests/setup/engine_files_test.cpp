@@ -89,6 +89,25 @@ TEST(ProductFolder, AppendedUnlessItIsThere) {
   for (const auto& [chosen, folder] : cases) EXPECT_EQ(qv::append_product_folder(chosen), folder) << chosen;
 }
 
+// The names setting a folder aside gives it, and nothing that only looks like one.
+TEST(SetAsideName, ItsSeconds) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"Quolix RamDisk (set aside, 1700000000)", 1700000000},
+      {"quolix ramdisk (Set Aside, 12)", 12},
+      {"Quolix RamDisk (set aside, 1700000000, 3)", 1700000000},
+      {"Quolix RamDisk (set aside, 1700000000, 0123456789abcdef)", 1700000000},
+      {"Quolix RamDisk (set aside, )", std::nullopt},
+      {"Quolix RamDisk (set aside, soon)", std::nullopt},
+      {"Quolix RamDisk (set aside, 12, )", std::nullopt},
+      {"Quolix RamDisk (set aside, 12, X)", std::nullopt},
+      {"Quolix RamDisk (set aside, 12", std::nullopt},
+      {"Quolix RamDisk 2 (set aside, 12)", std::nullopt},
+      {"Quolix RamDisk (set aside, 99999999999999999999)", std::nullopt},
+  };
+  for (const auto& [name, seconds] : cases)
+    EXPECT_EQ(qv::set_aside_seconds("Quolix RamDisk", name), seconds) << name;
+}
+
 TEST(ShortcutsList, SplitAtEveryNul) {
   using List = std::vector<std::string>;
   EXPECT_EQ(qv::split_shortcuts_list(std::u16string(u"a\0b\0\0", 5)), (List{"a", "b"}));

@@ -1,5 +1,7 @@
 // The install folder check as a table, on real folders under Wine.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -387,7 +389,8 @@ TEST(InstallLocationJudgement, Table) {
     } else {
       EXPECT_FALSE(refusal) << c.what << ": " << *refusal;
     }
-    EXPECT_EQ(qv::is_products_folder(folder, EXPECTED), c.products) << c.what << ": " << folder;
+    EXPECT_EQ(qv::is_products_folder(folder, EXPECTED, qv::SetupCopy::DoesNotCount), c.products)
+        << c.what << ": " << folder;
   }
   ::DeleteFileW(qv::to_wide(windows_app).c_str());
 
@@ -398,7 +401,157 @@ TEST(InstallLocationJudgement, Table) {
   make_folder(scratch / "Data");
   std::vector<std::string> names = EXPECTED;
   names.insert(names.end(), {"..\\real\\QuolixRamDisk.exe", "../real/QuolixRamDisk.exe"});
-  EXPECT_FALSE(qv::products_program_in(scratch / "Data", names));
+  EXPECT_FALSE(qv::products_program_in(scratch / "Data", names, qv::SetupCopy::Counts));
+}
+
+// In the folder the entry names the setup's own copy marks it too: every other program of the
+// product may be gone. A copy changed after signing marks nothing.
+TEST(InstallLocationJudgement, TheSetupCopyCountsWhereTheEntryPoints) {
+  ScratchFolder scratch("setup copy");
+  make_folder(scratch / "Quolix RamDisk");
+  const std::string copy = scratch / "Quolix RamDisk\\QuolixRamDiskSetup.exe";
+  ASSERT_TRUE(
+      ::CopyFileW(qv::to_wide(qv::own_program_path().value()).c_str(), qv::to_wide(copy).c_str(), FALSE));
+  EXPECT_TRUE(qv::is_products_folder(scratch / "Quolix RamDisk", EXPECTED, qv::SetupCopy::Counts));
+  EXPECT_FALSE(qv::is_products_folder(scratch / "Quolix RamDisk", EXPECTED, qv::SetupCopy::DoesNotCount));
+  {
+    std::fstream file(std::filesystem::path(qv::to_wide(copy)),
+                      std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(0x1000);
+    file.put('\x5A');
+  }
+  EXPECT_FALSE(qv::is_products_folder(scratch / "Quolix RamDisk", EXPECTED, qv::SetupCopy::Counts));
+}
+
+// The folder a removal runs from counts only as the administrators' own, with nobody else able
+// to swap a folder above it: a signed program copied into a user's folder says nothing.
+TEST(RunningCopysFolder, OnlyTheAdministratorsOwn) {
+  const struct {
+    const char* what;
+    std::string folder, above;  // SDDL of "Apps\\Quolix RamDisk" and of "Apps"
+    bool taken;
+  } cases[] = {
+      {"the administrators' own", qv::test::TRUSTED_SDDL, qv::test::TRUSTED_SDDL, true},
+      {"owned by a user", "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)", qv::test::TRUSTED_SDDL, false},
+      {"a user may add files", "O:BAD:(A;;FA;;;BA)(A;;0x2;;;BU)", qv::test::TRUSTED_SDDL, false},
+      {"a user may rename the folder above", qv::test::TRUSTED_SDDL, "O:BAD:(A;;SD;;;BU)(A;;FA;;;BA)", false},
+      {"the folder cannot be read", "", qv::test::TRUSTED_SDDL, false},
+      {"the folder above cannot be read", qv::test::TRUSTED_SDDL, "", false},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch("running copy");
+    make_folder(scratch / "Apps");
+    make_folder(scratch / "Apps\\Quolix RamDisk");
+    qv::test::ScriptedReport report;
+    report.set(scratch / "Apps\\Quolix RamDisk", c.folder);
+    report.set(scratch / "Apps", c.above);
+    EXPECT_EQ(qv::only_administrators_can_change(scratch / "Apps\\Quolix RamDisk", report), c.taken)
+        << c.what;
+  }
+  ScratchFolder scratch("running copy link");
+  make_folder(scratch / "real");
+  ASSERT_TRUE(qv::test::make_folder_link(scratch / "link", scratch / "real"));
+  qv::test::ScriptedReport report;
+  EXPECT_FALSE(qv::only_administrators_can_change(scratch / "link", report));
+  // What Wine itself reports: every folder is the Unix user's.
+  if (qv::test::running_on_wine()) EXPECT_FALSE(qv::only_administrators_can_change(scratch / "real"));
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const qv::FolderEntry& entry : qv::list_folder(folder).value_or(std::vector<qv::FolderEntry>{}))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An update ended after it set the folder aside: the newest set-aside copy that holds a program
+// signed as the setup is goes back to the folder's path when nothing but what the update was
+// writing is there.
+TEST(SetAsideCopy, PutBackOnlyTheProductsOwnInPlaceOfNothingElse) {
+  const struct {
+    const char* what;
+    std::function<void(const ScratchFolder&)> make;
+    const char* put_back;  // the set-aside name moved back; null: nothing changes
+  } cases[] = {
+      {"the folder empty, the product beside it",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000)");
+       },
+       "Quolix RamDisk (set aside, 1700000000)"},
+      {"the folder gone, as an undo ended half-way leaves it",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000, 2)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000, 2)");
+       },
+       "Quolix RamDisk (set aside, 1700000000, 2)"},
+      {"the folder holding what the update began to write",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk\\Policy");
+         write_file(s / "Quolix RamDisk\\EULA.txt", "new");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000)");
+       },
+       "Quolix RamDisk (set aside, 1700000000)"},
+      {"two copies: the newer",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000)");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000900)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000900)");
+       },
+       "Quolix RamDisk (set aside, 1700000900)"},
+      {"a file of the user's in the folder",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         write_file(s / "Quolix RamDisk\\notes.txt", "mine");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000)");
+       },
+       nullptr},
+      {"the folder still the product's",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         write_signed_app(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_signed_app(s / "Quolix RamDisk (set aside, 1700000000)");
+       },
+       nullptr},
+      {"a copy without a signed program",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk (set aside, 1700000000)");
+         write_file(s / "Quolix RamDisk (set aside, 1700000000)\\QuolixRamDisk.exe", "x");
+       },
+       nullptr},
+      {"a name that only looks like it",
+       [](const ScratchFolder& s) {
+         make_folder(s / "Quolix RamDisk");
+         make_folder(s / "Quolix RamDisk (set aside, soon)");
+         write_signed_app(s / "Quolix RamDisk (set aside, soon)");
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder scratch("put back");
+    c.make(scratch);
+    const std::vector<std::string> before = names_in(scratch.path());
+    const std::optional<std::string> moved =
+        qv::put_back_set_aside_copy(scratch / "Quolix RamDisk", EXPECTED);
+    if (!c.put_back) {
+      EXPECT_EQ(moved, std::nullopt);
+      EXPECT_EQ(names_in(scratch.path()), before);
+      continue;
+    }
+    EXPECT_EQ(moved, std::optional(scratch / c.put_back));
+    EXPECT_FALSE(qv::test::exists(scratch / c.put_back));
+    EXPECT_TRUE(qv::test::exists(scratch / "Quolix RamDisk\\QuolixRamDisk.exe"));
+    EXPECT_FALSE(qv::test::exists(scratch / "Quolix RamDisk\\EULA.txt"));
+  }
 }
 
 TEST(InstallFolder, DefaultAndInstalledLocation) {
@@ -448,7 +601,7 @@ TEST(InstallFolderCheck, FoldersAboveThatOthersCanChange) {
       {"made by a user", "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", OTHERS},
       {"inheriting Modify for Authenticated Users",
        "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1301bf;;;AU)", OTHERS},
-      {"unreadable", "", NOT_LOCAL},
+      {"unreadable", "", qv::FolderProblem::AboveUnreadable},
   };
   for (const auto& c : cases) {
     qv::test::ScriptedReport report;

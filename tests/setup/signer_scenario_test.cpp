@@ -1,7 +1,8 @@
 // The setup's own copy and the app it installs are signed by the same certificate. The test
 // build signs the setup and the stand-in app with the test certificate "signer"; OtherSignerSetup
 // is the same setup signed with "other", UnsignedSetup the same without a signature. Each test certificate
-// has a root of its own, which a case trusts in its prefix the way Windows trusts a publisher's root.
+// has a root of its own, which a case trusts in its prefix the way Windows trusts a publisher's root;
+// the comparison does not depend on it.
 #include <windows.h>
 
 #include <wincrypt.h>
@@ -62,15 +63,11 @@ const std::string& other_signer_setup() {
   return path;
 }
 
-bool on_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// Windows counts a signature only when its chain ends in a trusted root. Wine 8 checks the
-// file's hash but takes any root, so there the self-made roots count without being trusted.
+// The signer counts whatever roots the machine trusts: a machine that never fetched the
+// publisher's root, or is offline, names the same signer.
 TEST(SignerName, NamesTheSignerOfAnUnchangedSignedFile) {
   const std::string app = windows_path("QV_APP_EXE");
-  if (!on_wine()) {
-    EXPECT_EQ(signer_of(app), std::nullopt);
-  }
+  EXPECT_EQ(signer_of(app), std::string(SIGNER));
   trust_roots({"signer", "other"});
   EXPECT_EQ(signer_of(app), std::string(SIGNER));
   EXPECT_EQ(signer_of(other_signer_setup()), std::string(OTHER));

@@ -8,6 +8,8 @@ if(QV_WINDOWS)
       ${CMAKE_CURRENT_LIST_DIR}/signer_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/held_folder_test.cpp
     LIBS qv_system)
+  # Signed as the setup is: the signature cases read the program's own.
+  qv_sign(system_helpers_tests)
   # The desktop shell starts Wine's explorer, which outlives the test: a prefix of its own.
   qv_test(desktop_user_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_user_test.cpp

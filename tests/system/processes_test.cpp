@@ -10,7 +10,6 @@
 #include "system/profiles.h"
 #include "system/registry.h"
 #include "system/security.h"
-#include "system/signer.h"
 #include "tests/system/test_support.h"
 
 namespace {
@@ -110,18 +109,6 @@ TEST(Devices, OpenAndControlReportTheOsError) {
   std::byte out[128] = {};
   auto returned = qv::device_io_control(file->get(), 0x560000, {}, out);
   EXPECT_FALSE(returned);
-}
-
-TEST(SignerName, NoneForUnsignedAndMissingFiles) {
-  ScratchFolder folder("signer");
-  const std::string copy = folder / "unsigned.exe";
-  ASSERT_TRUE(::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(copy).c_str(), FALSE));
-  qv::test::write_file(folder / "text.txt", "not a program");
-  for (const std::string& path : {copy, folder / "text.txt", folder / "missing.exe"}) {
-    EXPECT_EQ(qv::signer_name(path), std::nullopt) << path;
-  }
-  // The verification state is closed on those paths: the file can be deleted at once.
-  EXPECT_TRUE(::DeleteFileW(qv::to_wide(copy).c_str()));
 }
 
 class UserProfilesTest : public ::testing::Test {

@@ -98,6 +98,7 @@ TEST(FolderAboveOpenToOthers, Table) {
       {"no DACL on a", "O:BA", TRUSTED, "a"},
       {"b open to others and a too: the nearer", "O:BAD:(A;;0x40;;;BU)", user_owner, "b"},
       {"b taken as Windows makes it", TRUSTED, user_owner, nullptr, true},
+      {"Modify on b only for what b holds", TRUSTED, "O:BAD:(A;OICIIO;0x1301bf;;;BU)(A;;FA;;;BA)", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +112,34 @@ TEST(FolderAboveOpenToOthers, Table) {
     const auto taken = [&](std::string_view above) { return c.b_taken_as_made && qv::paths_equal(above, b); };
     const auto open = qv::folder_above_open_to_others(b + "\\Quolix RamDisk", taken, report);
     ASSERT_TRUE(open) << open.error().message;
-    EXPECT_EQ(*open, c.open ? std::optional(c.open == std::string("a") ? a : b) : std::nullopt);
+    EXPECT_EQ(*open ? std::optional((*open)->folder) : std::nullopt,
+              c.open ? std::optional(c.open == std::string("a") ? a : b) : std::nullopt);
+  }
+}
+
+// The folder found comes with who may do what to it.
+TEST(FolderAboveOpenToOthers, SaysWhatOthersMayDo) {
+  const struct {
+    std::string sddl;
+    const char* what;
+  } cases[] = {
+      {"O:BAD:(A;;SD;;;BU)(A;;FA;;;BA)", "S-1-5-32-545 may rename or delete it"},
+      {"O:BAD:(A;;0x1301bf;;;AU)(A;;FA;;;BA)", "S-1-5-11 may rename or delete it"},
+      {"O:BAD:(A;;WDWO;;;BU)", "S-1-5-32-545 may change its access and take it over"},
+      {std::string("O:") + USER + "D:(A;;FA;;;SY)", "its owner S-1-5-21-1-2-3-1001 may change its access"},
+      {"O:BA", "it has no access list, so everybody may do anything to it"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder("above-what");
+    qv::test::make_folder(folder / "a");
+    ScriptedReport report;
+    report.set(folder / "a", c.sddl);
+    const auto never = [](std::string_view) { return false; };
+    const auto open = qv::folder_above_open_to_others(folder / "a\\Quolix RamDisk", never, report);
+    ASSERT_TRUE(open) << open.error().message;
+    ASSERT_TRUE(*open) << c.sddl;
+    EXPECT_EQ((*open)->folder, folder / "a");
+    EXPECT_EQ((*open)->what, c.what) << c.sddl;
   }
 }
 

@@ -7,24 +7,103 @@
 #include <softpub.h>
 // clang-format on
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "common/utf.h"
+#include "tests/system/test_support.h"
+
 namespace {
 
-// What Wine's trust provider does not show: on Windows each check may otherwise wait on
-// revocation lists and chain downloads, for minutes on a machine without network.
-TEST(Signer, AsksForNothingFromTheNetwork) {
-  WINTRUST_FILE_INFO file{};
-  const qv::SignerTrustData full = qv::signer_trust_data(&file);
-  const WINTRUST_DATA& data = full.data;
-  EXPECT_EQ(data.cbStruct, sizeof full);
-  EXPECT_EQ(data.dwUIChoice, static_cast<DWORD>(WTD_UI_NONE));
-  EXPECT_EQ(data.fdwRevocationChecks, static_cast<DWORD>(WTD_REVOKE_NONE));
-  EXPECT_EQ(data.dwProvFlags & WTD_CACHE_ONLY_URL_RETRIEVAL,
-            static_cast<DWORD>(WTD_CACHE_ONLY_URL_RETRIEVAL));
-  // An expired certificate of a time-stamped signature still counts.
-  EXPECT_EQ(data.dwProvFlags & WTD_LIFETIME_SIGNING_FLAG, 0u);
-  EXPECT_EQ(data.dwUnionChoice, static_cast<DWORD>(WTD_CHOICE_FILE));
-  EXPECT_EQ(data.pFile, &file);
-  EXPECT_EQ(data.dwStateAction, static_cast<DWORD>(WTD_STATEACTION_VERIFY));
+// Windows' verification, with the verdict of the check itself told otherwise: what Windows says
+// of a file whose certificate chains to no root this machine trusts, or of one it distrusts.
+class ToldVerdict final : public qv::TrustVerifier {
+ public:
+  explicit ToldVerdict(LONG told) : told_(told) {}
+  LONG verify(GUID& action, WINTRUST_DATA& data) override {
+    const bool check = data.dwStateAction == WTD_STATEACTION_VERIFY;
+    const LONG verdict = qv::windows_trust_verifier().verify(action, data);
+    if (check) real_ = verdict;
+    return check ? told_ : verdict;
+  }
+  LONG real() const { return real_; }
+
+ private:
+  LONG told_;
+  LONG real_ = -1;
+};
+
+// This test program, signed by the build as the setup is.
+std::optional<qv::FileSignature> signature_of(const std::string& path, qv::TrustVerifier& verifier) {
+  const auto signature = qv::file_signature(path, verifier);
+  EXPECT_TRUE(signature) << signature.error().message;
+  return signature ? *signature : std::nullopt;
+}
+
+TEST(FileSignature, CountsWhateverRootsTheMachineTrusts) {
+  const std::string own = qv::test::own_program();
+  const std::optional<qv::FileSignature> trusted = signature_of(own, qv::windows_trust_verifier());
+  ASSERT_TRUE(trusted);
+  EXPECT_FALSE(trusted->certificate.empty());
+  EXPECT_EQ(qv::signer_name(own).value(), trusted->subject);
+
+  const struct {
+    const char* what;
+    LONG told;
+    bool counts;
+  } cases[] = {
+      {"a root this machine never fetched", static_cast<LONG>(CERT_E_UNTRUSTEDROOT), true},
+      {"a chain not built without the network", static_cast<LONG>(CERT_E_CHAINING), true},
+      {"a certificate the machine distrusts", static_cast<LONG>(TRUST_E_EXPLICIT_DISTRUST), false},
+      {"a signature that does not verify", static_cast<LONG>(TRUST_E_BAD_DIGEST), false},
+  };
+  for (const auto& c : cases) {
+    ToldVerdict verifier(c.told);
+    const std::optional<qv::FileSignature> signature = signature_of(own, verifier);
+    EXPECT_EQ(verifier.real(), 0) << c.what;
+    EXPECT_EQ(qv::signed_alike(signature, trusted), c.counts) << c.what;
+  }
+}
+
+// Whatever the chain, the file's own hash and its signer's signature must verify.
+TEST(FileSignature, AChangedOrUnsignedFileHasNone) {
+  qv::test::ScratchFolder scratch("signature");
+  const std::string changed = scratch / "changed.exe";
+  ASSERT_TRUE(::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(changed).c_str(), FALSE));
+  {
+    std::fstream file(std::filesystem::path(qv::to_wide(changed)),
+                      std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(0x1000);
+    file.put('\x5A');
+  }
+  // The same program with its certificate table no longer named in its header.
+  const std::string unsigned_copy = scratch / "unsigned.exe";
+  ASSERT_TRUE(
+      ::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(unsigned_copy).c_str(), FALSE));
+  {
+    std::fstream file(std::filesystem::path(qv::to_wide(unsigned_copy)),
+                      std::ios::binary | std::ios::in | std::ios::out);
+    std::uint32_t pe = 0;
+    file.seekg(0x3C);
+    file.read(reinterpret_cast<char*>(&pe), 4);
+    // The security entry of a PE32+ optional header's data directories, after the signature and
+    // the file header.
+    file.seekp(pe + 4 + 20 + 112 + 4 * 8);
+    const char none[8] = {};
+    file.write(none, 8);
+  }
+  const std::string text = scratch / "text.exe";
+  qv::test::write_file(text, "not a program");
+  for (const std::string& path : {changed, unsigned_copy, text, scratch / "missing.exe"}) {
+    EXPECT_EQ(signature_of(path, qv::windows_trust_verifier()), std::nullopt) << path;
+    EXPECT_EQ(qv::signer_name(path).value(), std::nullopt) << path;
+    // Told that only the chain failed, the file's own failure still shows.
+    ToldVerdict verifier(static_cast<LONG>(CERT_E_UNTRUSTEDROOT));
+    EXPECT_EQ(signature_of(path, verifier), std::nullopt) << path;
+  }
+  // The verification state is closed on those paths: the file can be deleted at once.
+  EXPECT_TRUE(::DeleteFileW(qv::to_wide(unsigned_copy).c_str()));
 }
 
 }  // namespace

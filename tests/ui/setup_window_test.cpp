@@ -118,7 +118,11 @@ TEST_F(SetupWindowTest, FolderProblemTextForEveryValue) {
   EXPECT_EQ(w->folder_problem_text.get().str(),
             "Users other than administrators can rename, delete or change the access of a folder above this "
             "one: choose a folder that only administrators can change.");
-  for (int value : {0, 3, 10}) {
+  w->folder_problem.set(10);
+  EXPECT_EQ(w->folder_problem_text.get().str(),
+            "A folder above this one cannot be read to tell who else may change it: choose a folder whose "
+            "folders above can be read.");
+  for (int value : {0, 3, 11}) {
     w->folder_problem.set(value);
     EXPECT_TRUE(w->folder_problem_text.get().view().starts_with("The place chosen leads elsewhere")) << value;
   }

@@ -21,7 +21,7 @@ std::size_t occurrences(std::string_view text, std::string_view word) {
 
 // Every language has its own entry, so no lookup of the table falls back.
 TEST(TextTable, EveryTextHasAllItsEntries) {
-  ASSERT_EQ(texts::all_texts().size(), 93u);
+  ASSERT_EQ(texts::all_texts().size(), 94u);
   for (const texts::NamedText& named : texts::all_texts()) {
     for (int i = 0; i < static_cast<int>(LANGUAGE_COUNT); ++i) {
       const TextEntry& entry = named.text->entries[static_cast<std::size_t>(i)];
