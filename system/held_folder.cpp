@@ -163,77 +163,113 @@ Kind kind_of(DWORD attributes, DWORD tag) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::File;
 }
 
+struct FileId {
+  DWORD volume = 0;
+  std::int64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+std::optional<FileId> id_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                static_cast<std::int64_t>((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow)};
+}
+
 // The kind of what the handle is, when it is the entry listed with that file ID; none when it
 // is something else (the entry was exchanged, or opening it followed a link).
 std::optional<Kind> kind_if_listed(HANDLE handle, const Listed& entry) {
-  BY_HANDLE_FILE_INFORMATION info{};
+  const std::optional<FileId> id = id_of(handle);
   FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandle(handle, &info) ||
-      !::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+  if (!id || !::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
     return std::nullopt;
-  const std::int64_t id =
-      static_cast<std::int64_t>((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
   const Kind kind = kind_of(tag.FileAttributes, tag.ReparseTag);
-  if (id != entry.id || kind != kind_of(entry.attributes, entry.tag)) return std::nullopt;
+  if (id->index != entry.id || kind != kind_of(entry.attributes, entry.tag)) return std::nullopt;
   return kind;
 }
 
 Error exchanged() { return Error("it was exchanged for something else while it was being removed"); }
 
+Result<UniqueFile> open_by_path(const std::string& path, DWORD access) {
+  UniqueFile file(::CreateFileW(to_wide(path).c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return std::unexpected(last_os_error());
+  return file;
+}
+
 class TreeWalk {
  public:
   explicit TreeWalk(Leftovers leftovers) : leftovers_(leftovers) {}
 
-  // The folder at the path, opened by it; the caller stands for what lies above it.
+  // What is at the path, opened by it; the caller stands for what lies above it.
   void remove_at(const std::string& path) {
     const std::wstring wide = to_wide(path);
-    UniqueFile top(::CreateFileW(wide.c_str(), DELETE_ACCESS | FOLDER_ACCESS, SHARE_ALL, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr));
+    Result<UniqueFile> top = open_by_path(path, FOLDER_ACCESS);
     if (!top) {
-      const DWORD code = ::GetLastError();
-      if (!not_there(code)) left(path, os_error(code), code == ERROR_SHARING_VIOLATION);
+      const DWORD code = top.error().os_code;
+      if (!not_there(code)) left(path, top.error(), code == ERROR_SHARING_VIOLATION);
       return;
     }
-    // Where opening follows a link anyway, the path still shows it; the link goes by its name,
-    // which removes the link itself.
+    // A link goes by its name, which removes the link itself; where opening follows a link
+    // anyway, the path still shows it.
     const DWORD by_path = ::GetFileAttributesW(wide.c_str());
-    if (is_link_attributes(top.get()) || by_path == INVALID_FILE_ATTRIBUTES ||
+    if (is_link_attributes(top->get()) || by_path == INVALID_FILE_ATTRIBUTES ||
         (by_path & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      if (!is_link_attributes(top.get())) {
-        top.reset();
-        if (!::RemoveDirectoryW(wide.c_str()) && !::DeleteFileW(wide.c_str())) {
-          const DWORD code = ::GetLastError();
-          if (!not_there(code)) left(path, os_error(code), false);
-        }
-        return;
+      top->reset();
+      if (!::RemoveDirectoryW(wide.c_str()) && !::DeleteFileW(wide.c_str())) {
+        const DWORD code = ::GetLastError();
+        if (!not_there(code)) left(path, os_error(code), false);
       }
-      if (Status removed = mark_for_deletion(top.get()); !removed) left(path, removed.error(), true);
       return;
     }
+    const auto again = [&] { return open_by_path(path, DELETE_ACCESS); };
     if (!(by_path & FILE_ATTRIBUTE_DIRECTORY)) {
-      if (Status deleted = delete_opened(top.get(), path); !deleted) left(path, deleted.error(), true);
+      remove_opened(top->get(), again, path, false, true);
       return;
     }
-    remove_folder(top.get(), path);
+    remove_folder(top->get(), again, path);
   }
 
   std::vector<TreeLeftover> take() { return std::move(left_); }
 
  private:
-  // Empties the held folder and removes it; true when something held open stays in it.
-  bool remove_folder(HANDLE folder, const std::string& path) {
+  // Empties the held folder, then removes it through `for_deleting` (it is the same folder, asked
+  // for DELETE only now: Wine refuses that while a file in it is open); true when something held
+  // open stays in it.
+  template <class Open>
+  bool remove_folder(HANDLE folder, const Open& for_deleting, const std::string& path) {
     bool held = false;
+    // A listing that cannot be made leaves the folder, whose removal then says why.
     if (Result<std::vector<Listed>> entries = list_held(folder)) {
       for (const Listed& entry : *entries)
         held |= remove_entry(folder, entry, join_path(path, from_wide(entry.name)));
     }
-    // A listing that cannot be made leaves the folder, whose removal then says why.
-    if (Status removed = mark_for_deletion(folder); !removed) {
-      left(path, removed.error(), held);
-      return held;
+    return remove_opened(folder, for_deleting, path, held, false);
+  }
+
+  // Removes what `held` is through a handle `for_deleting` opens for DELETE, when that is the
+  // very same; a file ignores its read-only bit. True when it stays because it is held open
+  // (`holds_held`: something in it is).
+  template <class Open>
+  bool remove_opened(HANDLE held, const Open& for_deleting, const std::string& path, bool holds_held,
+                     bool file) {
+    Result<UniqueFile> deleting = for_deleting();
+    if (!deleting) {
+      const DWORD code = deleting.error().os_code;
+      if (not_there(code)) return false;
+      const bool stays_held = holds_held || code == ERROR_SHARING_VIOLATION;
+      left(path, deleting.error(), stays_held);
+      return stays_held;
     }
-    return false;
+    if (id_of(deleting->get()) != id_of(held)) {
+      left(path, exchanged(), false);
+      return false;
+    }
+    const Status removed = file ? delete_opened(deleting->get(), path) : mark_for_deletion(deleting->get());
+    if (removed) return false;
+    // A file opened for deleting that refuses it is held: a running program, a mapped file.
+    left(path, removed.error(), holds_held || file);
+    return holds_held || file;
   }
 
   bool remove_entry(HANDLE parent, const Listed& entry, const std::string& path) {
@@ -241,8 +277,8 @@ class TreeWalk {
     const ULONG options = listed == Kind::Folder ? FILE_DIRECTORY_FILE
                           : listed == Kind::File ? FILE_NON_DIRECTORY_FILE
                                                  : 0;
-    Result<UniqueFile> opened = open_beneath(
-        parent, entry.name, DELETE_ACCESS | (listed == Kind::Folder ? FOLDER_ACCESS : 0), options);
+    Result<UniqueFile> opened =
+        open_beneath(parent, entry.name, listed == Kind::Folder ? FOLDER_ACCESS : DELETE_ACCESS, options);
     if (!opened) {
       const DWORD code = opened.error().os_code;
       if (not_there(code)) return false;
@@ -254,8 +290,11 @@ class TreeWalk {
       left(path, exchanged(), false);
       return false;
     }
-    if (listed == Kind::Folder) return remove_folder(opened->get(), path);
-    // Opened for deleting, what refuses it now is held: a running program, a mapped file.
+    if (listed == Kind::Folder) {
+      return remove_folder(
+          opened->get(),
+          [&] { return open_beneath(parent, entry.name, DELETE | FILE_READ_ATTRIBUTES, options); }, path);
+    }
     const Status removed =
         listed == Kind::File ? delete_opened(opened->get(), path) : mark_for_deletion(opened->get());
     if (removed) return false;
