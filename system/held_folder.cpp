@@ -133,7 +133,8 @@ struct Listed {
 // What the held folder holds, read through its handle.
 Result<std::vector<Listed>> list_held(HANDLE folder) {
   std::vector<Listed> entries;
-  std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+  constexpr std::size_t LISTING_BYTES = std::size_t{64} * 1024;
+  std::vector<std::uint64_t> buffer(LISTING_BYTES / sizeof(std::uint64_t));
   for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
     if (!::GetFileInformationByHandleEx(folder, kind, buffer.data(),
                                         static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)))) {
