@@ -197,7 +197,9 @@ TEST(UninstallScenario, WhatAnUpdateSetAsideOfTheDataGoesWithIt) {
     std::erase_if(found, [](const std::string& path) { return !path.starts_with(service_data_folder()); });
     return found;
   };
-  if (!trusting_setup()) ASSERT_NE(data_set_aside(), std::vector<std::string>{});
+  if (!trusting_setup()) {
+    ASSERT_NE(data_set_aside(), std::vector<std::string>{});
+  }
 
   remove_log();
   const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
