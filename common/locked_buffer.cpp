@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "common/system_library.h"
 #include "common/win32.h"
 #else
 #include <cerrno>
@@ -21,28 +22,21 @@ std::size_t whole_pages(std::size_t length) {
 }
 
 #ifdef _WIN32
-using WerRegister = HRESULT(WINAPI*)(PVOID, DWORD);
-using WerUnregister = HRESULT(WINAPI*)(PVOID);
+using WerRegister = HRESULT WINAPI(PVOID, DWORD);
+using WerUnregister = HRESULT WINAPI(PVOID);
 
 struct WerExclusion {
-  WerRegister register_block = nullptr;
-  WerUnregister unregister_block = nullptr;
+  WerRegister* register_block = nullptr;
+  WerUnregister* unregister_block = nullptr;
 };
 
 // Looked up once; both or neither, since older systems lack them.
 const WerExclusion& wer_exclude_memory() {
   static const WerExclusion pair = [] {
     WerExclusion found;
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (!kernel) return found;
-    auto reg = reinterpret_cast<WerRegister>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "WerRegisterExcludedMemoryBlock")));
-    auto unreg = reinterpret_cast<WerUnregister>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "WerUnregisterExcludedMemoryBlock")));
-    if (reg && unreg) {
-      found.register_block = reg;
-      found.unregister_block = unreg;
-    }
+    const auto reg = system_function<WerRegister>(L"kernel32.dll", "WerRegisterExcludedMemoryBlock");
+    const auto unreg = system_function<WerUnregister>(L"kernel32.dll", "WerUnregisterExcludedMemoryBlock");
+    if (reg && unreg) found = {*reg, *unreg};
     return found;
   }();
   return pair;

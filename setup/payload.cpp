@@ -198,6 +198,24 @@ struct IndexRecord {
   std::uint64_t length;
 };
 
+// The index at the front of the content: each entry's name and the length of its body.
+std::optional<std::vector<IndexRecord>> read_index(ContentStream& stream) {
+  std::uint8_t field[8];
+  if (!stream.read(field, 4)) return std::nullopt;
+  const std::uint64_t count = read_le(field, 4);
+  std::vector<IndexRecord> index;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (!stream.read(field, 2)) return std::nullopt;
+    std::string name(static_cast<std::size_t>(read_le(field, 2)), '\0');
+    if (!stream.read(reinterpret_cast<std::uint8_t*>(name.data()), name.size()) || !stream.read(field, 8)) {
+      return std::nullopt;
+    }
+    if (!is_valid_utf8(name)) return std::nullopt;
+    index.push_back({std::move(name), read_le(field, 8)});
+  }
+  return index;
+}
+
 std::uint8_t* allocate_storage(std::size_t size) {
   auto* p = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(size, 1)));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -227,19 +245,9 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
   if (header.size() != 16 || std::memcmp(header.data(), PAYLOAD_MAGIC.data(), 8) != 0) return damaged();
   auto stream = std::make_unique<ContentStream>(input, stream_size, read_le(header.data() + 8, 8));
 
-  std::uint8_t field[8];
-  if (!stream->read(field, 4)) return damaged();
-  const std::uint64_t count = read_le(field, 4);
-  std::vector<IndexRecord> index;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (!stream->read(field, 2)) return damaged();
-    std::string name(static_cast<std::size_t>(read_le(field, 2)), '\0');
-    if (!stream->read(reinterpret_cast<std::uint8_t*>(name.data()), name.size()) || !stream->read(field, 8)) {
-      return damaged();
-    }
-    if (!is_valid_utf8(name)) return damaged();
-    index.push_back({std::move(name), read_le(field, 8)});
-  }
+  std::optional<std::vector<IndexRecord>> read = read_index(*stream);
+  if (!read) return damaged();
+  std::vector<IndexRecord>& index = *read;
 
   // The kept bodies go back to back into one buffer; the others are inflated and dropped.
   const std::string prefix = std::string(architecture) + "/";
@@ -276,22 +284,45 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
   return payload;
 }
 
+std::expected<std::vector<std::string>, std::string> read_payload_names(std::span<const std::uint8_t> archive,
+                                                                        std::string_view architecture) {
+  const auto damaged = [] { return std::unexpected(std::string(PAYLOAD_DAMAGED)); };
+  if (archive.size() < 16 || std::memcmp(archive.data(), PAYLOAD_MAGIC.data(), 8) != 0) return damaged();
+  SpanInput input(archive.subspan(16));
+  auto stream = std::make_unique<ContentStream>(input, archive.size() - 16, read_le(archive.data() + 8, 8));
+  const std::optional<std::vector<IndexRecord>> index = read_index(*stream);
+  if (!index) return damaged();
+  const std::string prefix = std::string(architecture) + "/";
+  std::vector<std::string> names;
+  for (const IndexRecord& record : *index) {
+    if (record.name.starts_with(prefix)) names.push_back(record.name.substr(prefix.size()));
+  }
+  if (names.empty()) return std::unexpected(fill("the installer carries nothing for {}", architecture));
+  return names;
+}
+
 std::expected<std::span<const PayloadFile>, std::string> PayloadStore::get() {
   std::call_once(once_, [this] { result_ = loader_(); });
   if (!result_) return forward(result_);
   return result_->files();
 }
 
+std::vector<std::string> install_folder_file_names(std::span<const std::string> payload_names) {
+  std::vector<std::string> names;
+  for (const std::string& name : payload_names) {
+    if (name.compare(0, 7, "Driver/") != 0) names.push_back(name);
+  }
+  names.emplace_back(SETUP_FILE_NAME);
+  return names;
+}
+
 std::vector<std::string> install_folder_file_names(
     const std::expected<std::span<const PayloadFile>, std::string>& payload) {
   std::vector<std::string> names;
   if (payload) {
-    for (const auto& file : *payload) {
-      if (file.name.compare(0, 7, "Driver/") != 0) names.push_back(file.name);
-    }
+    for (const auto& file : *payload) names.push_back(file.name);
   }
-  names.emplace_back(SETUP_FILE_NAME);
-  return names;
+  return install_folder_file_names(names);
 }
 
 #ifdef _WIN32
@@ -356,6 +387,16 @@ std::optional<std::uint64_t> file_offset_of(HMODULE self, const void* address, s
   return std::nullopt;
 }
 
+// The archive as the program's image holds it; empty when it is not there.
+std::span<const std::uint8_t> payload_resource() {
+  HMODULE self = ::GetModuleHandleW(nullptr);
+  HRSRC resource = ::FindResourceW(self, L"PAYLOAD", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
+  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+  if (!bytes) return {};
+  return {static_cast<const std::uint8_t*>(bytes), ::SizeofResource(self, resource)};
+}
+
 }  // namespace
 
 std::expected<Payload, std::string> load_payload() {
@@ -363,12 +404,9 @@ std::expected<Payload, std::string> load_payload() {
   if (architecture.empty())
     return std::unexpected(std::string("Windows runs on a processor Quolix RamDisk is not for"));
   HMODULE self = ::GetModuleHandleW(nullptr);
-  HRSRC resource = ::FindResourceW(self, L"PAYLOAD", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
-  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-  if (!bytes) return std::unexpected(std::string(PAYLOAD_DAMAGED));
-  const std::span archive(static_cast<const std::uint8_t*>(bytes), ::SizeofResource(self, resource));
+  const std::span<const std::uint8_t> archive = payload_resource();
   if (archive.size() < 16) return std::unexpected(std::string(PAYLOAD_DAMAGED));
+  const void* bytes = archive.data();
 
   wchar_t own[32768];
   const DWORD length = ::GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
@@ -390,6 +428,12 @@ std::expected<std::span<const PayloadFile>, std::string> payload_files() {
 }
 
 std::vector<std::string> install_folder_file_names() { return install_folder_file_names(payload_files()); }
+
+std::vector<std::string> install_folder_file_names_from_index() {
+  const auto names = read_payload_names(payload_resource(), processor_architecture());
+  return install_folder_file_names(names ? std::span<const std::string>(*names)
+                                         : std::span<const std::string>());
+}
 
 #endif
 

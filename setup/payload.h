@@ -59,6 +59,11 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
                                                          ArchiveInput& input, std::uint64_t stream_size,
                                                          std::string_view architecture);
 
+// The names of the entries under "<architecture>/", read from the index at the front alone:
+// the bodies are neither inflated nor checked.
+std::expected<std::vector<std::string>, std::string> read_payload_names(std::span<const std::uint8_t> archive,
+                                                                        std::string_view architecture);
+
 // Loads once, on the first call, and hands every caller the same result.
 class PayloadStore {
  public:
@@ -77,6 +82,7 @@ class PayloadStore {
 // file adds its name here: an update never deletes a file its payload no longer holds.
 std::vector<std::string> install_folder_file_names(
     const std::expected<std::span<const PayloadFile>, std::string>& payload);
+std::vector<std::string> install_folder_file_names(std::span<const std::string> payload_names);
 
 #ifdef _WIN32
 // "x64", "arm64", or empty for a processor the product is not for.
@@ -84,6 +90,9 @@ std::string processor_architecture();
 std::expected<Payload, std::string> load_payload();
 std::expected<std::span<const PayloadFile>, std::string> payload_files();
 std::vector<std::string> install_folder_file_names();
+// The same names read from the payload's index alone, with no file inflated or kept: what a
+// removal needs. Only the setup's own copy when the index cannot be read.
+std::vector<std::string> install_folder_file_names_from_index();
 #endif
 
 }  // namespace qv

@@ -81,11 +81,22 @@ std::optional<OwnEntry> own_entry(const std::string& path) {
   return OwnEntry{attributes, 0};
 }
 
-// The first of what a tree removal left, as its cause alone; nothing when the tree went.
-Status tree_removed(std::string_view folder) {
-  const std::vector<TreeLeftover> left = remove_folder_tree(folder, Leftovers::Stay);
-  if (left.empty()) return {};
-  return std::unexpected(left.front().cause);
+// What securing the service's folder set aside, on this run (`now`) or before: the aside names
+// beside it, which only securing makes, in this run's order, then the earlier ones.
+std::vector<std::string> data_set_aside(const std::string& data, std::vector<std::string> now) {
+  const std::optional<std::string> parent = parent_folder(data);
+  if (!parent) return now;
+  const std::string prefix = data.substr(data.find_last_of("\\/") + 1) + " (set aside, ";
+  if (const std::optional<std::vector<FolderEntry>> listing = list_folder(*parent)) {
+    for (const FolderEntry& entry : *listing) {
+      if (!entry.name.starts_with(prefix) || !entry.name.ends_with(")")) continue;
+      const std::string path = join_path(*parent, entry.name);
+      if (std::none_of(now.begin(), now.end(),
+                       [&](const std::string& seen) { return is_same_path(seen, path); }))
+        now.push_back(path);
+    }
+  }
+  return now;
 }
 
 std::vector<VolumeGuid> present_volume_guids() {
@@ -282,16 +293,22 @@ class UninstallJob {
     }
     if (!remove_data_) return;
     // Only a folder that is now the administrators' own is deleted with what is in it; what
-    // securing it set aside held the data as well, and goes without a link in it being followed.
-    if (secured) {
-      set_aside.insert(set_aside.begin(), data);
-      for (const std::string& folder : set_aside) {
-        if (auto deleted = tree_removed(folder); !deleted) {
-          problems_.push_back(fill("deleting {}: {}", folder, deleted.error().message));
-        }
-      }
+    // securing it set aside held the data as well, now or on an earlier run or update, and goes
+    // too. No link in any of them is followed.
+    const auto delete_tree = [&](const std::string& folder, Leftovers leftovers) {
+      const std::vector<TreeLeftover> left = remove_folder_tree(folder, leftovers);
+      if (!left.empty())
+        problems_.push_back(fill("deleting {}: {}", folder, leftover_text(folder, left.front())));
+    };
+    if (secured) delete_tree(data, Leftovers::Stay);
+    for (const std::string& folder : data_set_aside(data, set_aside))
+      delete_tree(folder, Leftovers::GoAtRestart);
+    // The app forgets the user's data only once the service's is gone; until it has, it stays,
+    // so that a second removal can ask it.
+    if (!problems_.empty()) {
+      keep_app_ = true;
+      return;
     }
-    if (!problems_.empty()) return;
     const std::string app = join_path(folder_, APP_PROGRAM);
     if (!products_folder()) {
       write_log(fill("the user's data stays: {} is not Quolix RamDisk's", escape_control_characters(app)));
@@ -310,7 +327,7 @@ class UninstallJob {
   // copy gone or a removal that stopped half-way costs nothing of the product. A signed program
   // is easily copied: in a folder of a user's it says nothing about whose the folder is.
   void decide_install_folder() {
-    names_ = with_recorded_names(install_folder_file_names(), recorded_install_files());
+    names_ = with_recorded_names(install_folder_file_names_from_index(), recorded_install_files());
     entry_folder_ = install_location();
     refused_ = refuse_install_location(entry_folder_);
     // An update ended after it set the folder aside left the product beside it.
@@ -417,8 +434,12 @@ class UninstallJob {
     // use by this very removal and go at the next restart, and one that cannot be looked at is
     // passed over.
     std::optional<std::string> first_failure;
+    const std::string app = join_path(folder, APP_PROGRAM);
+    const auto is_kept = [&](const std::string& path) { return keep_app_ && is_same_path(path, app); };
+    if (keep_app_)
+      write_log(fill("{} stays until it has forgotten the user's data", escape_control_characters(app)));
     const auto remove_file = [&](const std::string& file) {
-      if (is_program(file)) return;
+      if (is_program(file) || is_kept(file)) return;
       const Status deleted = held_->delete_file(name_below(folder, file));
       const DWORD code = deleted ? ERROR_SUCCESS : deleted.error().os_code;
       if (deleted || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
@@ -480,7 +501,8 @@ class UninstallJob {
       }
       return;
     }
-    if (const Status removed = held_->remove_itself(folder); !removed && others.empty() && !first_failure) {
+    if (const Status removed = held_->remove_itself(folder);
+        !removed && others.empty() && !first_failure && !keep_app_) {
       problems_.push_back(fill("deleting {}: {}", folder_, removed.error().message));
     }
   }
@@ -496,6 +518,7 @@ class UninstallJob {
   SetupCopy mark_setup_copy_ = SetupCopy::DoesNotCount;
   std::optional<HeldFolder> held_;
   std::optional<std::string> not_held_;
+  bool keep_app_ = false;
   std::vector<std::string> problems_;
   JobOutcome outcome_;
 };

@@ -24,73 +24,6 @@ bool all_digits(std::string_view text) {
 
 bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// Windows 10 1809's delete that ignores the read-only bit; the headers declare it only for a
-// newer target than ours.
-constexpr auto FILE_DISPOSITION_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
-constexpr DWORD DISPOSITION_DELETE = 0x1;
-constexpr DWORD DISPOSITION_IGNORE_READONLY = 0x10;
-
-class TreeRemoval {
- public:
-  explicit TreeRemoval(Leftovers leftovers) : leftovers_(leftovers) {}
-
-  void remove(const std::string& folder) {
-    const std::wstring wide = to_wide(folder);
-    WIN32_FIND_DATAW self{};
-    {
-      UniqueFind find(
-          ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &self, FindExSearchNameMatch, nullptr, 0));
-      if (!find) {
-        const DWORD code = ::GetLastError();
-        if (not_there(code)) return;
-        // A drive's root, or a folder whose parent may not be listed: its attributes tell.
-        self.dwFileAttributes = ::GetFileAttributesW(wide.c_str());
-        if (self.dwFileAttributes == INVALID_FILE_ATTRIBUTES) {
-          left(folder, code);
-          return;
-        }
-      }
-    }
-    if (is_link(self.dwFileAttributes, self.dwReserved0)) {
-      if (!::RemoveDirectoryW(wide.c_str()) && !::DeleteFileW(wide.c_str())) left(folder, ::GetLastError());
-      return;
-    }
-    remove_entries(folder);
-    if (!::RemoveDirectoryW(wide.c_str())) left(folder, ::GetLastError());
-  }
-
-  std::vector<TreeLeftover> take() { return std::move(left_); }
-
- private:
-  void remove_entries(const std::string& folder) {
-    const std::wstring pattern = to_wide(join_path(folder, "*"));
-    WIN32_FIND_DATAW entry{};
-    UniqueFind find(
-        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
-    if (!find) return;  // the folder's own removal says why
-    do {
-      const std::wstring_view name(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
-      if (name == L"." || name == L"..") continue;
-      const std::string child = join_path(folder, from_wide(name));
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-          is_link(entry.dwFileAttributes, entry.dwReserved0)) {
-        remove(child);
-        continue;
-      }
-      if (!delete_file_now(child)) left(child, ::GetLastError());
-    } while (::FindNextFileW(find.get(), &entry));
-  }
-
-  void left(const std::string& path, DWORD code) {
-    if (not_there(code)) return;
-    left_.push_back({path, os_error(code)});
-    if (leftovers_ == Leftovers::GoAtRestart) delete_at_restart(path);
-  }
-
-  Leftovers leftovers_;
-  std::vector<TreeLeftover> left_;
-};
-
 // The attributes of a process start that let the child inherit this one handle and no other
 // inheritable handle the process may hold at that moment.
 class InheritOnly {
@@ -125,32 +58,14 @@ class InheritOnly {
 }  // namespace
 
 bool delete_file_now(std::string_view path) {
-  const std::wstring wide = to_wide(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  // A link's attributes are its own; what it leads to is never changed.
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return ::DeleteFileW(wide.c_str()) != 0;
-  }
-  // Deleted despite the bit, which stays on the file: on a file held open the delete fails
-  // and it stays read-only, and another hard link to it keeps it too. Windows before 1809 has
-  // no such delete.
-  {
-    UniqueFile file(::CreateFileW(wide.c_str(), DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    FILE_DISPOSITION_INFO_EX disposition{DISPOSITION_DELETE | DISPOSITION_IGNORE_READONLY};
-    if (file && ::SetFileInformationByHandle(file.get(), FILE_DISPOSITION_INFO_EX_CLASS, &disposition,
-                                             sizeof disposition))
-      return true;
-  }
-  // Otherwise the bit is cleared for the delete and put back when the delete fails.
-  ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-  if (::DeleteFileW(wide.c_str())) return true;
-  const DWORD code = ::GetLastError();
-  ::SetFileAttributesW(wide.c_str(), attributes);
-  ::SetLastError(code);
-  return false;
+  // A link is opened itself: what it leads to is never changed.
+  UniqueFile file(::CreateFileW(to_wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return false;
+  const Status deleted = delete_opened(file.get(), path);
+  if (!deleted) ::SetLastError(deleted.error().os_code);
+  return deleted.has_value();
 }
 
 Result<bool> remove_or_schedule(std::string_view path) {
@@ -181,9 +96,7 @@ void delete_at_restart(std::string_view path) {
 }
 
 std::vector<TreeLeftover> remove_folder_tree(std::string_view folder, Leftovers leftovers) {
-  TreeRemoval removal(leftovers);
-  removal.remove(std::string(folder));
-  return removal.take();
+  return remove_tree_beneath_handles(folder, leftovers);
 }
 
 std::string leftover_text(std::string_view folder, const TreeLeftover& left) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "system/held_folder.h"
 
 namespace qv {
 
@@ -23,19 +24,7 @@ Result<bool> remove_or_schedule(std::string_view path);
 // Asks Windows to delete the path at the next restart; the outcome is not looked at.
 void delete_at_restart(std::string_view path);
 
-// What a tree removal could not remove now, and why.
-struct TreeLeftover {
-  std::string path;
-  Error cause;
-};
-
-// What a tree removal does with what it cannot remove now.
-enum class Leftovers { Stay, GoAtRestart };
-
-// Removes the folder and everything in it now. Links and junctions are removed themselves, never
-// followed. Goes on past a failure: what could not go is listed in the order met, children
-// before their folder, and with `GoAtRestart` it is also deleted at the next restart in that
-// order. Nothing listed: nothing is left (also when nothing was there).
+// Removes the folder and everything in it now, beneath handles (`remove_tree_beneath_handles`).
 std::vector<TreeLeftover> remove_folder_tree(std::string_view folder,
                                              Leftovers leftovers = Leftovers::GoAtRestart);
 

@@ -1,16 +1,27 @@
 #pragma once
 // A folder held open from the moment it was judged: what is removed through it goes from that
-// very folder, whatever its path leads to by then, and no link in it is followed.
+// very folder, whatever its path leads to by then, and no link in it is followed. Every folder
+// tree removal walks this way, each folder opened beneath the one before.
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "common/win32.h"
 
 namespace qv {
+
+// What a tree removal could not remove now, and why.
+struct TreeLeftover {
+  std::string path;
+  Error cause;
+};
+
+// What a tree removal does with what it cannot remove now because something holds it open.
+enum class Leftovers { Stay, GoAtRestart };
 
 class HeldFolder {
  public:
@@ -38,5 +49,18 @@ class HeldFolder {
   explicit HeldFolder(UniqueFile folder) : folder_(std::move(folder)) {}
   UniqueFile folder_;
 };
+
+// Deletes what the handle (opened with DELETE, FILE_READ_ATTRIBUTES and FILE_WRITE_ATTRIBUTES)
+// is, a read-only file too, which keeps the bit when it stays. `shown` names it in the log.
+Status delete_opened(HANDLE file, std::string_view shown);
+
+// Removes the folder at the path and everything in it, each folder opened and listed beneath
+// its parent's handle, each entry checked to be the very one listed before anything is done to
+// it; a link, also one at the path, is removed itself, never followed. Goes on past a failure:
+// what could not go is listed in the order met, children before their folder; with
+// `GoAtRestart` what stays because it is held open (and the folders that hold it) is also
+// deleted at the next restart, in that order. Nothing listed: nothing is left (also when
+// nothing was there).
+std::vector<TreeLeftover> remove_tree_beneath_handles(std::string_view folder, Leftovers leftovers);
 
 }  // namespace qv

@@ -223,6 +223,22 @@ TEST(PayloadStore, LoadsOnceAndKeepsAFailure) {
   EXPECT_EQ(loads, 2);
 }
 
+// The names alone come from the index: a body past it that is damaged is never read.
+TEST(Payload, NamesFromTheIndexAlone) {
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  EXPECT_EQ(qv::read_payload_names(archive, "x64"),
+            (std::vector<std::string>{"Driver/qvramdisk.inf", "Policy/de-DE/QuolixRamDisk.adml",
+                                      "QuolixRamDisk.exe", "empty.txt"}));
+  EXPECT_EQ(qv::read_payload_names(archive, "arm64"),
+            (std::vector<std::string>{"Driver/qvramdisk.inf", "QuolixRamDisk.exe"}));
+  EXPECT_EQ(qv::read_payload_names(archive, "x86").error(), "the installer carries nothing for x86");
+  Bytes cut(archive.begin(), archive.begin() + 20);
+  EXPECT_EQ(qv::read_payload_names(cut, "x64").error(), qv::PAYLOAD_DAMAGED) << "an index cut short";
+  Bytes other = archive;
+  other[0] = 'X';
+  EXPECT_EQ(qv::read_payload_names(other, "x64").error(), qv::PAYLOAD_DAMAGED);
+}
+
 TEST(Payload, InstallFolderNames) {
   const auto archive = qv::pack::pack_entries(sample_entries());
   qv::PayloadStore store([&] { return qv::read_payload_archive(archive, "x64"); });

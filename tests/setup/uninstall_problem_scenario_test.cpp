@@ -1,6 +1,7 @@
 // The real setup program and the stand-in product: removals that meet problems on the way.
 #include <algorithm>
 
+#include "common/fill.h"
 #include "tests/system/test_support.h"
 #include "uninstall_scenario.h"
 
@@ -470,6 +471,65 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
   expect_victims_files(documents);
   remove_made(install_folder());
   remove_made(release);
+}
+
+// A user's own folder at the data folder's place, made while it is missing: 40 subfolders, each
+// beside a link to a folder of his victim's, and a program of his exchanging each subfolder with
+// its link over and over for the whole removal with the data. Nothing is deleted through a link:
+// the victim's files all stay. (Under Wine the links are Unix symbolic links and the exchange is
+// Linux's renameat2 with RENAME_EXCHANGE, made through a handle of the folder, which follows it
+// when securing sets it aside.)
+TEST(UninstallProblemScenario, SubfoldersExchangedForLinksDuringTheDataRemovalLeadNowhere) {
+  if (!running_on_wine()) GTEST_SKIP() << "the exchanging program is a Linux one";
+  install_quietly();
+  write_service_scenario("{}");
+  const std::string data = service_data_folder();
+  remove_folder_tree(data, Leftovers::Stay);
+  make_folder(data);
+  const std::string victim = "C:\\users\\Public\\victim";
+  make_folder(victim);
+  constexpr int PAIRS = 40;
+  const char* const names[] = {"a.img", "b.img", "c.txt", "d.json", "e.bin"};
+  for (const char* name : names) write_file(join_path(victim, name), "mine");
+  for (int n = 1; n <= PAIRS; ++n) {
+    const std::string sub = join_path(data, fill("sub-{}", n));
+    make_folder(sub);
+    for (const char* name : names) write_file(join_path(sub, name), "the data");
+    ASSERT_TRUE(make_folder_link(join_path(data, fill("link-{}", n)), victim));
+  }
+  // Bounded by itself too: 150 seconds at the most.
+  const std::string race = "C:\\users\\Public\\race";
+  make_folder(race);
+  write_file(join_path(race, "exchange.pl"), R"(use Fcntl;
+my ($folder, $pairs, $race) = @ARGV;
+sysopen(my $dir, $folder, O_RDONLY | O_DIRECTORY) or die "$folder: $!";
+my $fd = fileno($dir);
+my $until = time + 150;
+my $rounds = 0;
+while (!-e "$race/stop" && time < $until) {
+  # renameat2(fd, name, fd, name, RENAME_EXCHANGE)
+  syscall(316, $fd, "sub-$_", $fd, "link-$_", 2) for 1 .. $pairs;
+  if (++$rounds == 1) { open(my $f, '>', "$race/started"); close $f; }
+}
+open(my $f, '>', "$race/ended"); print $f "$rounds\n"; close $f;
+)");
+  const auto unix_of = [](const std::string& path) { return to_wide(unix_path(path)); };
+  ASSERT_TRUE(start_unix_command(L"/usr/bin/perl \"" + unix_of(join_path(race, "exchange.pl")) + L"\" \"" +
+                                 unix_of(data) + L"\" " + std::to_wstring(PAIRS) + L" \"" + unix_of(race) +
+                                 L"\""));
+  ASSERT_TRUE(holds_within([&] { return exists(join_path(race, "started")); }, std::chrono::minutes(1)));
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  write_file(join_path(race, "stop"), "");
+  const bool ended = holds_within([&] { return exists(join_path(race, "ended")); }, std::chrono::minutes(3));
+  ASSERT_FALSE(run.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  ASSERT_TRUE(ended);
+  // The exchange ran all along the removal.
+  EXPECT_NE(read_text(join_path(race, "ended")), "1\n");
+  for (const char* name : names) EXPECT_EQ(read_text(join_path(victim, name)), "mine") << name;
 }
 
 }  // namespace

@@ -131,6 +131,86 @@ TEST(UninstallScenario, RemovalWithTheDataByTheInstalledCopyLeavesNoSavedDisk) {
   EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
 }
 
+// How often the stand-in app was asked to forget the user's data (its app.log, a line a start).
+std::size_t forget_asked() {
+  const std::string starts = read_text(
+      join_path(join_path(known_folder_path(FOLDERID_ProgramData).value(), "Quolix Standin"), "app.log"));
+  std::size_t count = 0;
+  for (std::size_t at = starts.find("--forget-data"); at != std::string::npos;
+       at = starts.find("--forget-data", at + 1))
+    ++count;
+  return count;
+}
+
+// A saved disk held open: the removal with the data fails on it, keeps the app and does not ask
+// it to forget; run again once the disk is free, it ends well, leaves no copy of the disk and
+// asks the app, once.
+TEST(UninstallScenario, ARemovalWithTheDataThatFailedOnAHeldDiskIsFinishedByTheSecond) {
+  install_quietly();
+  write_service_scenario("{}");
+  write_user_app_file("App Settings.json", R"({"language":"de"})");
+  UniqueFile held(::CreateFileW(to_wide(write_saved_image()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  remove_log();
+  const test::Run first = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  held.reset();
+  ASSERT_FALSE(first.timed_out);
+  {
+    const std::string log = read_log();
+    const LogOnFailure shown(log);
+    EXPECT_EQ(first.exit_code, 1603u);
+    expect_in_order(log, {"  failed: deleting ",
+                          std::string(SAVED_IMAGE) + ": " + os_error_text(ERROR_SHARING_VIOLATION) + "\n"});
+    EXPECT_EQ(forget_asked(), 0u);
+    EXPECT_TRUE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+  }
+
+  remove_log();
+  const test::Run second = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  ASSERT_FALSE(second.timed_out);
+  const std::string log = read_log();
+  const LogOnFailure shown(log);
+  EXPECT_EQ(second.exit_code, 0u);
+  EXPECT_EQ(files_named(known_folder_path(FOLDERID_ProgramData).value(), SAVED_IMAGE),
+            std::vector<std::string>{});
+  EXPECT_EQ(set_aside_objects(), std::vector<std::string>{});
+  EXPECT_FALSE(exists(service_data_folder()));
+  EXPECT_FALSE(exists(install_folder()));
+  // Asked when the desktop shell could start it.
+  if (log.find("the user's data stays: ") == std::string::npos) {
+    EXPECT_EQ(forget_asked(), 1u);
+    EXPECT_FALSE(exists(user_app_folder()));
+  }
+}
+
+// What an update set aside of the data folder, with the saved disk in it (the shipped program
+// under Wine sets the folder aside when it secures it), goes with the data.
+TEST(UninstallScenario, WhatAnUpdateSetAsideOfTheDataGoesWithIt) {
+  install_quietly();
+  write_service_scenario("{}");
+  write_saved_image();
+  install_quietly();
+  // What was set aside of the data folder, not of the install folder.
+  const auto data_set_aside = [] {
+    std::vector<std::string> found = set_aside_objects();
+    std::erase_if(found, [](const std::string& path) { return !path.starts_with(service_data_folder()); });
+    return found;
+  };
+  if (!trusting_setup()) {
+    ASSERT_NE(data_set_aside(), std::vector<std::string>{});
+  }
+
+  remove_log();
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  ASSERT_FALSE(run.timed_out);
+  const LogOnFailure shown(read_log());
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(files_named(known_folder_path(FOLDERID_ProgramData).value(), SAVED_IMAGE),
+            std::vector<std::string>{});
+  EXPECT_EQ(data_set_aside(), std::vector<std::string>{});
+}
+
 // The data folder held open without sharing its deletion. The shipped program under Wine sets
 // it aside when it secures it (Wine reports its owner as the Unix user), which the held folder
 // forbids: securing fails and its contents stay, however the data was asked to go.
@@ -161,7 +241,8 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
     EXPECT_EQ(log.find("deleting " + data), std::string::npos);
     EXPECT_TRUE(exists(theirs));
   }
-  EXPECT_FALSE(exists(install_folder()));
+  // The app alone stays, for a second removal to ask it to forget the user's data.
+  EXPECT_EQ(names_in(install_folder()), std::vector<std::string>{"QuolixRamDisk.exe"});
   EXPECT_FALSE(read_uninstall_value("DisplayVersion"));
 }
 

@@ -99,6 +99,37 @@ TEST(HeldFolder, ALinkPutInItsPlaceLeadsNothingAstray) {
   qv::test::remove_made(f);
 }
 
+// A name's length travels in 16 bits: a longer one would wrap to a short name ("b" of
+// "b" and 32,768 more) or to none at all, the folder it is opened beneath, and act on that.
+TEST(HeldFolder, ANameTooLongToPassIsRefusedNotCutShort) {
+  ScratchFolder scratch("held-long");
+  const std::string f = scratch / "Quolix RamDisk";
+  make_folder(f);
+  make_folder(f + "\\a");
+  write_file(f + "\\a\\b", "x");
+  make_folder(f + "\\e");
+  auto held = qv::HeldFolder::open(f);
+  ASSERT_TRUE(held) << held.error().message;
+  const std::string past = std::string(0x8000, 'x');
+  const struct {
+    const char* what;
+    bool file;
+    std::string below;
+  } cases[] = {
+      {"a file's name wraps to another", true, "a\\b" + past},
+      {"a folder's name wraps to another", false, "e" + past},
+      {"a name wraps to none", false, "e\\" + past},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qv::Status removed = c.file ? held->delete_file(c.below) : held->remove_folder(c.below);
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().os_code, static_cast<std::uint32_t>(ERROR_FILENAME_EXCED_RANGE));
+  }
+  EXPECT_TRUE(exists(f + "\\a\\b"));
+  EXPECT_TRUE(exists(f + "\\e"));
+}
+
 TEST(HeldFolder, AMissingFolderIsTheOsError) {
   ScratchFolder scratch("held-missing");
   const auto held = qv::HeldFolder::open(scratch / "missing");

@@ -26,19 +26,10 @@ void remove_all(const std::wstring& path) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     if (!::RemoveDirectoryW(path.c_str()) && !::DeleteFileW(path.c_str()) && running_on_wine()) {
       // Wine follows a Unix link when removing it: ask the Unix side.
-      const UnixName unix_name = wine_unix_name();
-      if (char* name = unix_name ? unix_name(path.c_str()) : nullptr) {
-        std::wstring line = L"/bin/rm -f \"" + to_wide(name) + L"\"";
-        ::HeapFree(::GetProcessHeap(), 0, name);
-        STARTUPINFOW startup{sizeof startup};
-        PROCESS_INFORMATION process{};
-        if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process)) {
-          if (process.hProcess) ::CloseHandle(process.hProcess);
-          if (process.hThread) ::CloseHandle(process.hThread);
-          (void)holds_within([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
-                             std::chrono::seconds(2), std::chrono::milliseconds(20));
-        }
+      const std::string name = unix_path(from_wide(path));
+      if (!name.empty() && start_unix_command(L"/bin/rm -f \"" + to_wide(name) + L"\"")) {
+        (void)holds_within([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                           std::chrono::seconds(2), std::chrono::milliseconds(20));
       }
     }
     return;
@@ -100,29 +91,37 @@ std::string own_program() {
   return from_wide(std::wstring_view(buffer, length));
 }
 
+std::string unix_path(std::string_view path) {
+  const UnixName unix_name = wine_unix_name();
+  char* name = unix_name ? unix_name(to_wide(path).c_str()) : nullptr;
+  if (!name) return {};
+  std::string text = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return text;
+}
+
+bool start_unix_command(std::wstring line) {
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  if (process.hProcess) ::CloseHandle(process.hProcess);
+  if (process.hThread) ::CloseHandle(process.hThread);
+  return true;
+}
+
 bool make_folder_link(std::string_view link, std::string_view target) {
   const std::wstring wide_link = to_wide(link);
   if (!running_on_wine()) {
     return ::CreateSymbolicLinkW(wide_link.c_str(), to_wide(target).c_str(),
                                  SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   }
-  const UnixName unix_name = wine_unix_name();
-  if (!unix_name) return false;
-  char* unix_target = unix_name(to_wide(target).c_str());
-  char* unix_link = unix_name(wide_link.c_str());
-  if (!unix_target || !unix_link) return false;
-  std::wstring line = L"/bin/ln -s \"" + to_wide(unix_target) + L"\" \"" + to_wide(unix_link) + L"\"";
-  ::HeapFree(::GetProcessHeap(), 0, unix_target);
-  ::HeapFree(::GetProcessHeap(), 0, unix_link);
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+  const std::string unix_target = unix_path(target), unix_link = unix_path(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  if (!start_unix_command(L"/bin/ln -s \"" + to_wide(unix_target) + L"\" \"" + to_wide(unix_link) + L"\""))
     return false;
-  }
   // A Unix child gives no handle to wait on: watch for the link instead.
-  if (process.hProcess) ::CloseHandle(process.hProcess);
-  if (process.hThread) ::CloseHandle(process.hThread);
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   (void)holds_within(
       [&] { return (attributes = ::GetFileAttributesW(wide_link.c_str())) != INVALID_FILE_ATTRIBUTES; },

@@ -33,4 +33,9 @@ std::string own_program();
 // cannot make junctions), which it reports as a reparse point; on Windows a directory symlink.
 bool make_folder_link(std::string_view link, std::string_view target);
 
+// Under Wine: the Unix name of a path (empty when there is none), and a Unix program started by
+// its command line, not waited for (a Unix child gives no handle to wait on).
+std::string unix_path(std::string_view path);
+bool start_unix_command(std::wstring line);
+
 }  // namespace qv::test
