@@ -478,7 +478,10 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
 // its link over and over for the whole removal with the data. Nothing is deleted through a link:
 // the victim's files all stay. (Under Wine the links are Unix symbolic links and the exchange is
 // Linux's renameat2 with RENAME_EXCHANGE, made through a handle of the folder, which follows it
-// when securing sets it aside.)
+// when securing sets it aside.) The victim's files have names the subfolders do not hold: Wine
+// deletes a file at its last close by the path it was opened under, so an exchange between the
+// check and the close would take a file of the same name beside the link, which Windows, deleting
+// the file the handle holds, never does; what is checked here is the removal's own walk.
 TEST(UninstallProblemScenario, SubfoldersExchangedForLinksDuringTheDataRemovalLeadNowhere) {
   if (!running_on_wine()) GTEST_SKIP() << "the exchanging program is a Linux one";
   install_quietly();
@@ -490,11 +493,12 @@ TEST(UninstallProblemScenario, SubfoldersExchangedForLinksDuringTheDataRemovalLe
   make_folder(victim);
   constexpr int PAIRS = 40;
   const char* const names[] = {"a.img", "b.img", "c.txt", "d.json", "e.bin"};
+  const char* const data_names[] = {"f.img", "g.img", "h.txt", "i.json", "j.bin"};
   for (const char* name : names) write_file(join_path(victim, name), "mine");
   for (int n = 1; n <= PAIRS; ++n) {
     const std::string sub = join_path(data, fill("sub-{}", n));
     make_folder(sub);
-    for (const char* name : names) write_file(join_path(sub, name), "the data");
+    for (const char* name : data_names) write_file(join_path(sub, name), "the data");
     ASSERT_TRUE(make_folder_link(join_path(data, fill("link-{}", n)), victim));
   }
   // Bounded by itself too: 150 seconds at the most.
