@@ -31,27 +31,7 @@ class BuildNumber {
 };
 
 // A message box of the process: a visible dialog-class window.
-HWND message_box_of(DWORD process_id) {
-  struct Search {
-    DWORD id;
-    HWND found;
-  } search{process_id, nullptr};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t name[64] = {};
-        ::GetClassNameW(hwnd, name, 64);
-        if (owner == s->id && ::IsWindowVisible(hwnd) && std::wstring(name) == L"#32770") {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND message_box_of(DWORD process_id) { return visible_window_of(process_id, L"#32770"); }
 
 std::string text_of(HWND hwnd) {
   wchar_t text[512] = {};

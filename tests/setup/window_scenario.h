@@ -51,11 +51,13 @@ inline void end_setup(const SetupProcess& setup) {
   if (!wait_exit(setup, 0)) ::TerminateProcess(setup.process.get(), 1);
 }
 
-inline HWND visible_window_of(DWORD process_id) {
+// A visible window of the process of that class: the setup's own, or a message box ("#32770").
+inline HWND visible_window_of(DWORD process_id, const wchar_t* window_class = L"QvToolkitWindow") {
   struct Search {
     DWORD id;
+    const wchar_t* window_class;
     HWND found;
-  } search{process_id, nullptr};
+  } search{process_id, window_class, nullptr};
   ::EnumWindows(
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
@@ -63,7 +65,7 @@ inline HWND visible_window_of(DWORD process_id) {
         ::GetWindowThreadProcessId(hwnd, &owner);
         wchar_t name[64] = {};
         ::GetClassNameW(hwnd, name, 64);
-        if (owner == s->id && ::IsWindowVisible(hwnd) && std::wstring(name) == L"QvToolkitWindow") {
+        if (owner == s->id && ::IsWindowVisible(hwnd) && std::wstring(name) == s->window_class) {
           s->found = hwnd;
           return FALSE;
         }
