@@ -39,15 +39,32 @@ std::shared_ptr<WindowAdapter> HeadlessWindowAdapter::show_popup(std::shared_ptr
   popup->set_component(std::move(root));
   popup->set_size(rect.width, rect.height);
   (void)popup->show();
-  popups_.emplace_back(popup, rect);
+  popups_.push_back({popup, rect, {}});
   return popup;
 }
 
+void HeadlessWindowAdapter::set_size(float width, float height) {
+  window_.set_size(width, height);
+  for (OpenPopup& p : popups_) {
+    if (!p.place || p.adapter.expired()) continue;
+    if (const std::optional<ItemRect> rect = p.place()) {
+      p.rect = *rect;
+      p.adapter.lock()->set_size(rect->width, rect->height);
+    }
+  }
+}
+
+void HeadlessWindowAdapter::keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
+                                          std::function<std::optional<ItemRect>()> place) {
+  for (OpenPopup& p : popups_)
+    if (p.adapter.lock() == popup) p.place = std::move(place);
+}
+
 std::vector<HeadlessWindowAdapter::Popup> HeadlessWindowAdapter::popups() {
-  std::erase_if(popups_, [](const auto& p) { return p.first.expired(); });
+  std::erase_if(popups_, [](const OpenPopup& p) { return p.adapter.expired(); });
   std::vector<Popup> out;
-  for (const auto& [weak, rect] : popups_)
-    if (auto adapter = weak.lock()) out.push_back({adapter, rect});
+  for (const OpenPopup& p : popups_)
+    if (auto adapter = p.adapter.lock()) out.push_back({adapter, p.rect});
   return out;
 }
 

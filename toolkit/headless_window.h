@@ -18,8 +18,11 @@ class HeadlessWindowAdapter final : public WindowAdapter {
   Status show() override;
   Status hide() override;
   void request_redraw() override { redraw_requested_ = true; }
-  void set_size(float width, float height) override { window_.set_size(width, height); }
+  // Also places the kept pop-ups anew.
+  void set_size(float width, float height) override;
   std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
+  void keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
+                     std::function<std::optional<ItemRect>()> place) override;
   struct Popup {
     std::shared_ptr<HeadlessWindowAdapter> adapter;
     ItemRect rect;  // in this window
@@ -49,7 +52,12 @@ class HeadlessWindowAdapter final : public WindowAdapter {
   std::vector<IntRect> last_repaint_;
   bool visible_ = false;
   bool redraw_requested_ = true;
-  std::vector<std::pair<std::weak_ptr<HeadlessWindowAdapter>, ItemRect>> popups_;
+  struct OpenPopup {
+    std::weak_ptr<HeadlessWindowAdapter> adapter;
+    ItemRect rect;
+    std::function<std::optional<ItemRect>()> place;
+  };
+  std::vector<OpenPopup> popups_;
 };
 
 }  // namespace qv::toolkit

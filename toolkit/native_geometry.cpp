@@ -90,6 +90,18 @@ std::optional<PixelRect> fit_in_work_area(const PixelRect& outer, std::int32_t c
   return kept_inside(outer, outer_w, outer_h, work);
 }
 
+std::optional<PixelRect> FitRun::fit(const PixelRect& outer, std::int32_t client_width,
+                                     std::int32_t client_height, const PixelRect& work, float scale,
+                                     float width, float height) {
+  if (!start_ || !left_ || *left_ != outer) start_ = Start{outer, client_width, client_height};
+  const PixelRect result =
+      fit_in_work_area(start_->outer, start_->client_width, start_->client_height, work, scale, width, height)
+          .value_or(start_->outer);
+  left_ = result;
+  if (result == outer) return std::nullopt;
+  return result;
+}
+
 std::optional<PixelRect> fit_height_in_work_area(const PixelRect& outer, std::int32_t client_height,
                                                  const PixelRect& work, float scale, float height) {
   const std::int64_t frame_h = outer.height() - client_height;

@@ -43,6 +43,25 @@ std::optional<PixelRect> fit_in_work_area(const PixelRect& outer, std::int32_t c
                                           std::int32_t client_height, const PixelRect& work, float scale,
                                           float width, float height);
 
+// A window sized anew for each of a run of contents, as the languages a user walks through
+// with the arrow keys: each size is fitted from the window as it stood before the run, so that
+// a content passed over leaves no trace. A window that is no longer where the last fit left it
+// (the user or another road moved or sized it) starts a new run.
+class FitRun {
+ public:
+  // The new outer rectangle for `width` x `height` (logical); none when nothing changes.
+  std::optional<PixelRect> fit(const PixelRect& outer, std::int32_t client_width, std::int32_t client_height,
+                               const PixelRect& work, float scale, float width, float height);
+
+ private:
+  struct Start {
+    PixelRect outer;
+    std::int32_t client_width = 0, client_height = 0;
+  };
+  std::optional<Start> start_;
+  std::optional<PixelRect> left_;
+};
+
 // The new outer rectangle of a window whose client area is to be `height` (logical) high,
 // taller or shorter, within the work area's height; the width stays, and the window moves only
 // as far as needed to lie inside the work area. None when nothing changes.

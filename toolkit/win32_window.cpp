@@ -262,13 +262,35 @@ std::shared_ptr<WindowAdapter> Win32WindowAdapter::show_popup(std::shared_ptr<Co
   auto popup = *made;
   popup->popup_ = true;
   popup->apply_scale(window_.scale_factor());
-  popup->set_size(rect.width, rect.height);
+  place_popup(*popup, rect);
+  (void)popup->show();
+  return popup;
+}
+
+void Win32WindowAdapter::place_popup(Win32WindowAdapter& popup, const ItemRect& rect) {
+  popup.set_size(rect.width, rect.height);
   const float s = window_.scale_factor();
   POINT corner{static_cast<LONG>(std::lround(rect.x * s)), static_cast<LONG>(std::lround(rect.y * s))};
   ClientToScreen(hwnd_.get(), &corner);
-  popup->set_position(corner.x, corner.y);
-  (void)popup->show();
-  return popup;
+  popup.set_position(corner.x, corner.y);
+}
+
+void Win32WindowAdapter::keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
+                                       std::function<std::optional<ItemRect>()> place) {
+  auto native = std::dynamic_pointer_cast<Win32WindowAdapter>(popup);
+  if (!native || !place) return;
+  kept_popups_.push_back({native, std::move(place)});
+}
+
+void Win32WindowAdapter::place_kept_popups() {
+  std::erase_if(kept_popups_, [](const KeptPopup& kept) { return kept.popup.expired(); });
+  // A copy: placing may run code that keeps another pop-up.
+  const std::vector<KeptPopup> kept = kept_popups_;
+  for (const KeptPopup& k : kept) {
+    auto popup = k.popup.lock();
+    if (!popup || !popup->hwnd_ || !IsWindowVisible(popup->hwnd_.get())) continue;
+    if (const std::optional<ItemRect> rect = k.place()) place_popup(*popup, *rect);
+  }
 }
 
 Status Win32WindowAdapter::show_without_activation() {
@@ -427,8 +449,12 @@ LRESULT Win32WindowAdapter::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         window_.set_size(w, h);
         request_redraw();
       }
+      place_kept_popups();
       return 0;
     }
+    case WM_MOVE:
+      place_kept_popups();
+      break;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       const float s = window_.scale_factor();
@@ -763,6 +789,12 @@ void Win32WindowAdapter::bring_to_front() {
 void Win32WindowAdapter::fit_in_monitor(float width, float height) {
   fit_with([&](const PixelRect& outer, const RECT& client, const PixelRect& work) {
     return fit_in_work_area(outer, client.right, client.bottom, work, window_.scale_factor(), width, height);
+  });
+}
+
+void Win32WindowAdapter::fit_run_in_monitor(float width, float height) {
+  fit_with([&](const PixelRect& outer, const RECT& client, const PixelRect& work) {
+    return fit_run_.fit(outer, client.right, client.bottom, work, window_.scale_factor(), width, height);
   });
 }
 

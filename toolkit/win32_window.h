@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "common/unique_resource.h"
@@ -75,6 +76,8 @@ class Win32WindowAdapter final : public WindowAdapter {
   void set_size(float width, float height) override;
   // An owned pop-up without a frame, shown and activated; deactivating it invokes its dismissed.
   std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect) override;
+  void keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
+                     std::function<std::optional<ItemRect>()> place) override;
   void set_title(const std::string& title);
   HWND hwnd() const { return hwnd_.get(); }
   bool alive() const { return hwnd_.valid(); }
@@ -100,6 +103,9 @@ class Win32WindowAdapter final : public WindowAdapter {
   // Grows the window to hold a logical size, inside its monitor's work area (nothing when it is
   // maximized or full-screen, or the monitor cannot be asked).
   void fit_in_monitor(float width, float height);
+  // As fit_in_monitor, one of a run of sizes: each is fitted from the window as it stood before
+  // the run (FitRun), so that a size asked for on the way leaves no trace.
+  void fit_run_in_monitor(float width, float height);
   // Sets the client height to hold `height` (logical) exactly, taller or shorter, inside the
   // work area; the width stays. Nothing when it is maximized or full-screen.
   void fit_height_in_monitor(float height);
@@ -162,6 +168,14 @@ class Win32WindowAdapter final : public WindowAdapter {
   bool tracking_leave_ = false;
   bool from_environment_ = false;
   bool popup_ = false;
+  struct KeptPopup {
+    std::weak_ptr<Win32WindowAdapter> popup;
+    std::function<std::optional<ItemRect>()> place;
+  };
+  std::vector<KeptPopup> kept_popups_;
+  void place_popup(Win32WindowAdapter& popup, const ItemRect& rect);
+  void place_kept_popups();
+  FitRun fit_run_;
   bool own_caption_ = false;
   int width_at_size_move_ = -1;
   wchar_t high_surrogate_ = 0;

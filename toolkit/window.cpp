@@ -425,6 +425,9 @@ std::shared_ptr<WindowAdapter> WindowAdapter::show_popup(std::shared_ptr<Compone
   return nullptr;
 }
 
+void WindowAdapter::keep_popup_at(const std::shared_ptr<WindowAdapter>&,
+                                  std::function<std::optional<ItemRect>()>) {}
+
 bool Window::request_close() {
   if (!close_requested.has_handler()) return true;
   return close_requested.call();

@@ -129,6 +129,11 @@ class WindowAdapter {
   // over `rect` in this window's logical coordinates; the pop-up closes when its adapter is
   // dropped. Null when this adapter makes no pop-ups.
   virtual std::shared_ptr<WindowAdapter> show_popup(std::shared_ptr<Component> root, const ItemRect& rect);
+  // Keeps an open pop-up of this window over the rectangle `place` answers (this window's
+  // logical coordinates), asked again whenever this window moves or changes its size; no answer
+  // leaves the pop-up where it is.
+  virtual void keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
+                             std::function<std::optional<ItemRect>()> place);
   // A pop-up's: the platform closed it (another window took the activation). The handler must
   // not drop the adapter before the current event has been handled.
   Callback<void()> dismissed;

@@ -211,6 +211,19 @@ void LanguageComboBox::open_list() {
   if (!shown) return;
   list_ = made;
   list_window_ = shown;
+  // The window may change its size or place while the list is open (a language chosen with
+  // the arrow keys fits it anew): the list stays above its field.
+  adapter->keep_popup_at(
+      shown,
+      [weak_window = std::weak_ptr<Window>(window), weak_field = std::weak_ptr<Component>(self_rc()),
+       height]() -> std::optional<ItemRect> {
+        auto w = weak_window.lock();
+        auto f = weak_field.lock();
+        if (!w || !f) return std::nullopt;
+        auto rect = w->item_rect(ItemWeak{f, 0});
+        if (!rect) return std::nullopt;
+        return ItemRect{rect->x, rect->y - LIST_GAP - height, WIDTH, height};
+      });
   std::weak_ptr<LanguageComboBox> weak = std::static_pointer_cast<LanguageComboBox>(self_rc());
   shown->dismissed.set_handler([weak, raw = shown.get()] {
     auto self = weak.lock();

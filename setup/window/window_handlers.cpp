@@ -99,6 +99,11 @@ void choose_language(SetupWindow& window, std::optional<std::string>& choice, in
   const std::string_view code = LANGUAGES[static_cast<std::size_t>(index)].code;
   ui::apply_ui_language(window, code, font_for_language(code));
   choice = std::string(code);
+  // The arrow keys walk the languages one by one: the window takes the size of the language
+  // chosen, not of the widest one passed over. The size watch that follows finds it fitted.
+  if (auto adapter = native_adapter(window))
+    adapter->fit_run_in_monitor(window.preferred_width.get_untracked(),
+                                window.content_height.get_untracked());
 }
 
 void choose_appearance(SetupWindow& window, std::optional<Appearance>& choice, int appearance) {

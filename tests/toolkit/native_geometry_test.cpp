@@ -66,6 +66,34 @@ TEST(FitInWorkArea, GrowsButNeverShrinksBelowTheCurrentSize) {
   EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 2, 560, 360), (PixelRect{100, 100, 1236, 859}));
 }
 
+TEST(FitRun, EachSizeIsFittedFromTheWindowBeforeTheRun) {
+  struct Step {
+    float width, height;
+    PixelRect expected;
+  };
+  // Walking 560 -> 700 (a wide language) -> 600: the window ends 600 wide, not 700; back to
+  // 500 it is the window it was before the run.
+  const Step steps[] = {
+      {700, 360, {100, 100, 816, 499}},
+      {600, 400, {100, 100, 716, 539}},
+      {500, 300, OUTER},
+      {560, 5000, {100, 0, 676, 1040}},
+  };
+  FitRun run;
+  PixelRect outer = OUTER;
+  for (const Step& step : steps) {
+    const auto fitted =
+        run.fit(outer, static_cast<std::int32_t>(outer.width() - 16),
+                static_cast<std::int32_t>(outer.height() - 39), WORK, 1, step.width, step.height);
+    outer = fitted.value_or(outer);
+    EXPECT_EQ(outer, step.expected) << step.width;
+  }
+  // Moved by the user (not where the run left it): a new run starts from there.
+  const PixelRect moved{300, 50, 300 + 576, 50 + 399};
+  EXPECT_EQ(run.fit(moved, 560, 360, WORK, 1, 500, 300), std::nullopt);
+  EXPECT_EQ(run.fit(moved, 560, 360, WORK, 1, 620, 360), (PixelRect{300, 50, 936, 449}));
+}
+
 TEST(FitInWorkArea, OnceTheWidthChangesTheHeightIsTheOneAskedFor) {
   // Wider: the page wraps less, so it may ask for less height than the window has.
   EXPECT_EQ(fit_in_work_area(OUTER, 560, 360, WORK, 1, 600, 300), (PixelRect{100, 100, 716, 439}));

@@ -106,6 +106,19 @@ TEST_F(LanguageBoxTest, ListOpensAboveTheFieldWithTheCurrentRowInView) {
   EXPECT_FLOAT_EQ(LanguageComboBox::list_height(8), 264);
 }
 
+TEST_F(LanguageBoxTest, TheOpenListFollowsItsFieldWhenTheWindowChangesItsSize) {
+  box().open_list();
+  settle();
+  for (const auto& [width, height] : {std::pair{760.0f, 700.0f}, std::pair{640.0f, 560.0f}}) {
+    adapter->set_size(width, height);
+    settle();
+    auto popups = adapter->popups();
+    ASSERT_EQ(popups.size(), 1u);
+    const toolkit::ItemRect field = rect_of(w->language_box.instance(), 0);
+    EXPECT_EQ(popups[0].rect, (toolkit::ItemRect{field.x, field.y - 4 - 272, 170, 272})) << width;
+  }
+}
+
 TEST_F(LanguageBoxTest, KeysAndWheelInTheOpenList) {
   w->language_index.set(1);
   box().open_list();
