@@ -778,7 +778,14 @@ bool SetupWindow::ensure_dynamic_children() {
   const int shown = page.get_untracked();
   auto adapter = window_adapter();
   // Before the root is in its window the page has not appeared yet.
-  if (shown == focused_page_ || !adapter) return changed;
+  if (!adapter) return changed;
+  if (shown == focused_page_) {
+    // The window shows its page before its loop first turns, so the start watch may never see
+    // the button go off and on again when the service answers before that turn: each frame
+    // after the button comes on looks for the focus that waits for it as well.
+    focus_primary_come_on();
+    return changed;
+  }
   focused_page_ = shown;
   // As a dialog's default button: Enter works on a page at once. The licence page takes the
   // focus itself; the progress page has nothing to press.

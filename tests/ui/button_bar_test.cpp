@@ -179,7 +179,8 @@ TEST_F(SetupWindowTest, APrimaryButtonComingOnLaterTakesTheFocus) {
   w->start_job.set_handler([&] { ++starts; });
   for (const bool removal : {false, true}) {
     for (const bool user_moved : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << (removal ? "removal" : "install") << (user_moved ? ", moved" : ""));
+      SCOPED_TRACE(::testing::Message()
+                   << (removal ? "removal" : "install") << (user_moved ? ", moved" : ""));
       w->page.set(1);
       w->uninstalling.set(removal);
       w->checking_machine.set(true);
@@ -204,6 +205,24 @@ TEST_F(SetupWindowTest, APrimaryButtonComingOnLaterTakesTheFocus) {
       EXPECT_EQ(starts, 1);
     }
   }
+}
+
+// The placement shows the page before the loop first turns, and a late answer may still come
+// before that turn: no watch sees the button go off and on again, yet it takes the focus.
+TEST_F(SetupWindowTest, AnAnswerBeforeTheLoopsFirstTurnGivesTheFocusAsWell) {
+  w->page.set(1);
+  settle();
+  adapter->window().clear_focus();
+  w->checking_machine.set(true);
+  w->page.set(0);
+  (void)w->ensure_dynamic_children();
+  auto& primary = w->button(BarButton::Primary);
+  ASSERT_TRUE(primary);
+  EXPECT_FALSE(primary->enabled.get());
+  EXPECT_FALSE(primary->focus.area.has_focus.get());
+  w->checking_machine.set(false);
+  settle();
+  EXPECT_TRUE(primary->focus.area.has_focus.get());
 }
 
 TEST_F(SetupWindowTest, FaceColoursMoveOver120Ms) {
