@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The shipped programs as built: no debug sections and no symbol table, nothing left for strip
-# to take (within 2 %, the signature and the debug link), and one .gnu_debuglink naming the
-# debug file beside the program, from which gdb reads the program's symbols and lines.
+# to take but the signature (and, within 2 %, the debug link), and one .gnu_debuglink naming
+# the debug file beside the program, from which gdb reads the program's symbols and lines.
 # usage: stripped_programs_test.sh <mingw tool prefix> <program>...
 set -uo pipefail
 tools=$1
@@ -30,7 +30,10 @@ for program in "$@"; do
   "${tools}strip" -o "$work/$name" "$program"
   size=$(stat -c %s "$program")
   stripped=$(stat -c %s "$work/$name")
-  [ $((size * 100)) -le $((stripped * 102)) ] || fail "$size bytes, $stripped stripped"
+  # strip drops the Authenticode signature too, which a small signed program is mostly made of.
+  signature=$("${tools}objdump" -p "$program" | awk '/Security Directory/ { print $4 }')
+  unsigned=$((size - 16#${signature:-0}))
+  [ $((unsigned * 100)) -le $((stripped * 102)) ] || fail "$size bytes ($unsigned without the signature), $stripped stripped"
   echo "$name: $size bytes, strip gives $stripped; debug file $(stat -c %s "$program.debug") bytes"
 
   # The entry point by name, and the C runtime's start-up by its source line: both only from
