@@ -301,8 +301,9 @@ class UninstallJob {
         problems_.push_back(fill("deleting {}: {}", folder, leftover_text(folder, left.front())));
     };
     if (secured) delete_tree(data, Leftovers::Stay);
-    for (const std::string& folder : data_set_aside(data, set_aside))
-      delete_tree(folder, Leftovers::GoAtRestart);
+    // A copy was set aside because others could change it: a link they put on the way to what
+    // stays would steer a deletion by path at the restart. What stays waits for the next removal.
+    for (const std::string& folder : data_set_aside(data, set_aside)) delete_tree(folder, Leftovers::Stay);
     // The app forgets the user's data only once the service's is gone; until it has, it stays,
     // so that a second removal can ask it.
     if (!problems_.empty()) {

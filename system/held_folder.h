@@ -59,8 +59,9 @@ Status delete_opened(HANDLE file, std::string_view shown);
 // it; a link, also one at the path, is removed itself, never followed. Goes on past a failure:
 // what could not go is listed in the order met, children before their folder; with
 // `GoAtRestart` what stays because it is held open (and the folders that hold it) is also
-// deleted at the next restart, in that order. Nothing listed: nothing is left (also when
-// nothing was there).
+// deleted at the next restart, in that order: Windows deletes those by their paths, following
+// any link put on the way, so `GoAtRestart` is only for a tree no one but the administrators can
+// change. Nothing listed: nothing is left (also when nothing was there).
 std::vector<TreeLeftover> remove_tree_beneath_handles(std::string_view folder, Leftovers leftovers);
 
 }  // namespace qv

@@ -142,9 +142,36 @@ std::size_t forget_asked() {
   return count;
 }
 
+// What Windows is to delete at the next restart beneath the folder, by path.
+std::vector<std::string> deleted_at_restart_beneath(const std::string& folder) {
+  std::vector<std::string> found;
+  auto key = open_registry_key(RegistryRoot::LocalMachine,
+                               "SYSTEM\\CurrentControlSet\\Control\\Session Manager", KEY_READ);
+  if (!key) return found;
+  const auto value = read_registry_value(key->get(), "PendingFileRenameOperations");
+  if (!value) return found;
+  std::vector<std::string> items;
+  std::u16string current;
+  for (const char16_t unit : *value) {
+    if (unit != u'\0') {
+      current += unit;
+      continue;
+    }
+    items.push_back(utf16_to_utf8_lossy(current));
+    current.clear();
+  }
+  for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+    const std::string path = items[i].starts_with("\\??\\") ? items[i].substr(4) : items[i];
+    if (items[i + 1].empty() && long_path_within(folder, path)) found.push_back(path);
+  }
+  return found;
+}
+
 // A saved disk held open: the removal with the data fails on it, keeps the app and does not ask
 // it to forget; run again once the disk is free, it ends well, leaves no copy of the disk and
-// asks the app, once.
+// asks the app, once. What was set aside of the data folder may be the folder of a user who
+// made it, who could put a link on the way to a held file: nothing in it is left for Windows
+// to delete by its path at the restart.
 TEST(UninstallScenario, ARemovalWithTheDataThatFailedOnAHeldDiskIsFinishedByTheSecond) {
   install_quietly();
   write_service_scenario("{}");
@@ -164,6 +191,8 @@ TEST(UninstallScenario, ARemovalWithTheDataThatFailedOnAHeldDiskIsFinishedByTheS
                           std::string(SAVED_IMAGE) + ": " + os_error_text(ERROR_SHARING_VIOLATION) + "\n"});
     EXPECT_EQ(forget_asked(), 0u);
     EXPECT_TRUE(exists(join_path(install_folder(), "QuolixRamDisk.exe")));
+    EXPECT_EQ(deleted_at_restart_beneath(known_folder_path(FOLDERID_ProgramData).value()),
+              std::vector<std::string>{});
   }
 
   remove_log();
