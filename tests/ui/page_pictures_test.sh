@@ -11,12 +11,14 @@ rm -rf "$out"
 mkdir -p "$out"
 differing=()
 count=0
-drawn=()
+# A set, not a list piped to `grep -q`: grep ends at the first match, and the writer of the rest
+# of the list then fails with SIGPIPE, which pipefail reports as "not found".
+declare -A drawn=()
 page() {
   local name=$1
   shift
   count=$((count + 1))
-  drawn+=("$name.png")
+  drawn["$name.png"]=1
   if ! "$snapshot" --scene=setup "$@" --compare="$pictures/$name.png" "$out/$name-difference.png"; then
     differing+=("$name")
   fi
@@ -27,7 +29,7 @@ taken=$(grep -ho '"window-[^"]*"' "$scenarios"/*_scenario_test.cpp | tr -d '"' |
 strays=()
 for file in "$pictures"/*; do
   name=$(basename "$file")
-  if printf '%s\n' "${drawn[@]}" | grep -qxF "$name"; then continue; fi
+  if [[ -n ${drawn[$name]:-} ]]; then continue; fi
   if [[ $name == window-*.png ]] && grep -qxF "${name%.png}" <<<"$taken"; then continue; fi
   strays+=("$name")
 done
