@@ -56,8 +56,12 @@ void HeadlessWindowAdapter::set_size(float width, float height) {
 
 void HeadlessWindowAdapter::keep_popup_at(const std::shared_ptr<WindowAdapter>& popup,
                                           std::function<std::optional<ItemRect>()> place) {
-  for (OpenPopup& p : popups_)
-    if (p.adapter.lock() == popup) p.place = std::move(place);
+  for (OpenPopup& p : popups_) {
+    if (p.adapter.lock() == popup) {
+      p.place = std::move(place);
+      return;
+    }
+  }
 }
 
 std::vector<HeadlessWindowAdapter::Popup> HeadlessWindowAdapter::popups() {
