@@ -203,14 +203,12 @@ Status extract_driver_files(std::span<const PayloadFile> payload, std::string_vi
   return {};
 }
 
-bool read_inf_driver_ver(DriverState driver_state) {
+bool read_inf_driver_ver(std::span<const PayloadFile> payload, DriverState driver_state) {
   std::optional<std::string> carried;
-  if (auto payload = payload_files()) {
-    for (const PayloadFile& file : *payload) {
-      if (file.name == DRIVER_INF) {
-        carried = inf_driver_ver(decode_inf_text(file.contents));
-        break;
-      }
+  for (const PayloadFile& file : payload) {
+    if (file.name == DRIVER_INF) {
+      carried = inf_driver_ver(decode_inf_text(file.contents));
+      break;
     }
   }
   const auto installed = installed_driver_version();

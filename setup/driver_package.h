@@ -56,7 +56,7 @@ using UniqueDeviceInfoList = UniqueResource<InvalidIsNothing<&::SetupDiDestroyDe
 std::vector<std::string> device_hardware_ids(HDEVINFO list, SP_DEVINFO_DATA& device);
 bool is_product_device(HDEVINFO list, SP_DEVINFO_DATA& device);
 Status extract_driver_files(std::span<const PayloadFile> payload, std::string_view folder);
-bool read_inf_driver_ver(DriverState driver_state);
+bool read_inf_driver_ver(std::span<const PayloadFile> payload, DriverState driver_state);
 std::optional<std::string> installed_driver_version();
 // Whether Windows must restart; "installing the driver: {}".
 Result<bool> install_driver_package(std::string_view inf_path, bool interactive);

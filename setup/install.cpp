@@ -155,7 +155,7 @@ class InstallJob {
     closed_sessions_ = closed.sessions;
 
     const DriverState state = query_driver_disks();
-    if (!read_inf_driver_ver(state)) {
+    if (!read_inf_driver_ver(payload_, state)) {
       plan_ = DriverChange::Stays;
     } else {
       auto disks = query_service_disks(true, state);

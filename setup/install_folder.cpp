@@ -369,13 +369,28 @@ std::optional<std::string> refuse_install_location(std::string_view folder) {
   return std::nullopt;
 }
 
+namespace {
+
+// Who signed the running program, read once: its file does not change while it runs, and the
+// payload it carries is not hashed for it (the running code is trusted by running).
+const std::optional<FileSignature>& own_signature() {
+  static const std::optional<FileSignature> own = []() -> std::optional<FileSignature> {
+    const Result<std::string> path = own_program_path();
+    if (!path) return std::nullopt;
+    Result<std::optional<FileSignature>> signature = embedded_signature(*path);
+    if (!signature) return std::nullopt;
+    return std::move(*signature);
+  }();
+  return own;
+}
+
+}  // namespace
+
 std::optional<std::string> products_program_in(std::string_view folder,
                                                const std::vector<std::string>& expected,
                                                SetupCopy setup_copy) {
-  const Result<std::string> own = own_program_path();
+  const std::optional<FileSignature>& own = own_signature();
   if (!own) return std::nullopt;
-  const Result<std::optional<FileSignature>> own_signature = file_signature(*own);
-  if (!own_signature || !*own_signature) return std::nullopt;
   const std::string base = normalise_path(long_path(folder));
   for (const std::string& name : expected) {
     // Only a name right in the folder: a recorded one may lead anywhere.
@@ -390,7 +405,7 @@ std::optional<std::string> products_program_in(std::string_view folder,
         is_link(found.dwFileAttributes, found.dwReserved0))
       continue;
     const Result<std::optional<FileSignature>> signature = file_signature(program);
-    if (signature && signed_alike(*signature, *own_signature)) return program;
+    if (signature && signed_alike(*signature, own)) return program;
   }
   return std::nullopt;
 }

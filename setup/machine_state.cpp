@@ -18,7 +18,11 @@ DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState dri
 }
 
 #ifdef _WIN32
-MachineProbe probe_machine_at_once() {
+std::expected<std::span<const PayloadFile>, std::string> payload_for(PayloadUse use) {
+  return use == PayloadUse::Install ? payload_files() : checked_payload_keeping(DRIVER_INF);
+}
+
+MachineProbe probe_machine_at_once(PayloadUse use) {
   MachineProbe probe;
   MachineState& state = probe.state;
   state.installed_version = read_uninstall_value("DisplayVersion");
@@ -29,13 +33,13 @@ MachineProbe probe_machine_at_once() {
     problem(StartupProblem::OldWindows);
   } else if (processor_architecture().empty()) {
     problem(StartupProblem::OtherProcessor);
-  } else if (!payload_files()) {
+  } else if (!payload_for(use)) {
     problem(StartupProblem::NoPayload);
   }
   if (state.problem) return probe;
 
   probe.driver_state = query_driver_disks();
-  probe.must_install = read_inf_driver_ver(probe.driver_state);
+  probe.must_install = read_inf_driver_ver(*payload_for(use), probe.driver_state);
   probe.ask_service = true;
   state.driver_disks = driver_disks_for(probe.must_install, false, probe.driver_state);
   state.other_driver = probe.driver_state == DriverState::OtherInterface;
@@ -55,7 +59,7 @@ MachineState with_service_disks(MachineProbe probe) {
   return std::move(state);
 }
 
-MachineState probe_machine_state() { return with_service_disks(probe_machine_at_once()); }
+MachineState probe_machine_state(PayloadUse use) { return with_service_disks(probe_machine_at_once(use)); }
 #endif
 
 }  // namespace qv

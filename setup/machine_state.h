@@ -2,12 +2,15 @@
 // What the setup finds before it changes anything.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/setup_constants.h"
 #include "driver/adapter.h"
+#include "setup/payload.h"
 
 namespace qv {
 
@@ -41,10 +44,16 @@ struct MachineProbe {
 
 DriverChange driver_disks_for(bool must_install, bool has_disks, DriverState driver_state);
 
+// What the run ahead needs of the payload's files: an install all of them; a removal none, so
+// the probe checks the payload whole but keeps only the driver's INF of it.
+enum class PayloadUse : std::uint8_t { Install, Removal };
+
 #ifdef _WIN32
 // Never fails: every failure shows as a problem or a neutral field.
-MachineState probe_machine_state();
-MachineProbe probe_machine_at_once();
+MachineState probe_machine_state(PayloadUse use = PayloadUse::Install);
+MachineProbe probe_machine_at_once(PayloadUse use = PayloadUse::Install);
+// The payload's files as the probe for `use` loads them.
+std::expected<std::span<const PayloadFile>, std::string> payload_for(PayloadUse use);
 // The probe's state with the disks the service reports, when it is to be asked.
 MachineState with_service_disks(MachineProbe probe);
 #endif

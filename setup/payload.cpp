@@ -232,15 +232,17 @@ std::uint8_t* allocate_storage(std::size_t size) {
 }  // namespace
 
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> archive,
-                                                         std::string_view architecture) {
+                                                         std::string_view architecture,
+                                                         std::optional<std::string_view> only) {
   if (archive.size() < 16) return std::unexpected(std::string(PAYLOAD_DAMAGED));
   SpanInput input(archive.subspan(16));
-  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture);
+  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture, only);
 }
 
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> header,
                                                          ArchiveInput& input, std::uint64_t stream_size,
-                                                         std::string_view architecture) {
+                                                         std::string_view architecture,
+                                                         std::optional<std::string_view> only) {
   const auto damaged = [] { return std::unexpected(std::string(PAYLOAD_DAMAGED)); };
   if (header.size() != 16 || std::memcmp(header.data(), PAYLOAD_MAGIC.data(), 8) != 0) return damaged();
   auto stream = std::make_unique<ContentStream>(input, stream_size, read_le(header.data() + 8, 8));
@@ -251,9 +253,15 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
 
   // The kept bodies go back to back into one buffer; the others are inflated and dropped.
   const std::string prefix = std::string(architecture) + "/";
+  const auto kept = [&](const IndexRecord& record) {
+    return record.name.starts_with(prefix) &&
+           (!only || std::string_view(record.name).substr(prefix.size()) == *only);
+  };
   std::uint64_t kept_size = 0;
+  bool carried = false;
   for (const auto& record : index) {
-    if (record.name.starts_with(prefix)) {
+    carried = carried || record.name.starts_with(prefix);
+    if (kept(record)) {
       kept_size += record.length;
       if (kept_size < record.length) return damaged();
     }
@@ -269,7 +277,7 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
   std::uint8_t* const base = payload.storage_.get();
   std::size_t at = 0;
   for (auto& record : index) {
-    if (record.name.starts_with(prefix)) {
+    if (kept(record)) {
       const auto length = static_cast<std::size_t>(record.length);
       if (!stream->read(base + at, length)) return damaged();
       payload.files_.push_back({record.name.substr(prefix.size()), {base + at, length}});
@@ -279,8 +287,7 @@ std::expected<Payload, std::string> read_payload_archive(std::span<const std::ui
     }
   }
   if (!stream->finish()) return damaged();
-  if (payload.files_.empty())
-    return std::unexpected(fill("the installer carries nothing for {}", architecture));
+  if (!carried) return std::unexpected(fill("the installer carries nothing for {}", architecture));
   return payload;
 }
 
@@ -399,7 +406,7 @@ std::span<const std::uint8_t> payload_resource() {
 
 }  // namespace
 
-std::expected<Payload, std::string> load_payload() {
+std::expected<Payload, std::string> load_payload(std::optional<std::string_view> only) {
   const std::string architecture = processor_architecture();
   if (architecture.empty())
     return std::unexpected(std::string("Windows runs on a processor Quolix RamDisk is not for"));
@@ -416,14 +423,19 @@ std::expected<Payload, std::string> load_payload() {
     file.reset(::CreateFileW(own, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   }
-  if (!file) return read_payload_archive(archive, architecture);
+  if (!file) return read_payload_archive(archive, architecture, only);
   // The header comes from the image, the rest from the file; the checksum tells if they differ.
   FileInput input(file.get(), *offset + 16, archive.size() - 16);
-  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture);
+  return read_payload_archive(archive.first(16), input, archive.size() - 16, architecture, only);
 }
 
 std::expected<std::span<const PayloadFile>, std::string> payload_files() {
-  static PayloadStore store(load_payload);
+  static PayloadStore store([] { return load_payload(); });
+  return store.get();
+}
+
+std::expected<std::span<const PayloadFile>, std::string> checked_payload_keeping(std::string_view only) {
+  static PayloadStore store([only = std::string(only)] { return load_payload(only); });
   return store.get();
 }
 

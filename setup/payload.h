@@ -46,18 +46,22 @@ class Payload {
   };
   friend std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t>,
                                                                   ArchiveInput&, std::uint64_t,
-                                                                  std::string_view);
+                                                                  std::string_view,
+                                                                  std::optional<std::string_view>);
   std::unique_ptr<std::uint8_t, Free> storage_;
   std::vector<PayloadFile> files_;
 };
 
-// Inflates the archive and keeps the entries under "<architecture>/".
+// Inflates the archive and keeps the entries under "<architecture>/"; with `only`, every body is
+// still inflated and checked but only the entry of that name is kept.
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> archive,
-                                                         std::string_view architecture);
+                                                         std::string_view architecture,
+                                                         std::optional<std::string_view> only = std::nullopt);
 // The same with the header apart and the `stream_size` bytes after it read from `input`.
 std::expected<Payload, std::string> read_payload_archive(std::span<const std::uint8_t> header,
                                                          ArchiveInput& input, std::uint64_t stream_size,
-                                                         std::string_view architecture);
+                                                         std::string_view architecture,
+                                                         std::optional<std::string_view> only = std::nullopt);
 
 // The names of the entries under "<architecture>/", read from the index at the front alone:
 // the bodies are neither inflated nor checked.
@@ -87,8 +91,12 @@ std::vector<std::string> install_folder_file_names(std::span<const std::string> 
 #ifdef _WIN32
 // "x64", "arm64", or empty for a processor the product is not for.
 std::string processor_architecture();
-std::expected<Payload, std::string> load_payload();
+std::expected<Payload, std::string> load_payload(std::optional<std::string_view> only = std::nullopt);
 std::expected<std::span<const PayloadFile>, std::string> payload_files();
+// The payload checked as `payload_files` checks it, with only the entry named `only` kept in
+// memory: what a removal needs of the files. Loaded once, on the first call; every call must
+// name the same entry.
+std::expected<std::span<const PayloadFile>, std::string> checked_payload_keeping(std::string_view only);
 std::vector<std::string> install_folder_file_names();
 // The same names read from the payload's index alone, with no file inflated or kept: what a
 // removal needs. Only the setup's own copy when the index cannot be read.

@@ -7,6 +7,8 @@
 
 #include <shellapi.h>
 
+#include <thread>
+
 #include "common/fill.h"
 #include "common/languages.h"
 #include "common/setup_log.h"
@@ -22,6 +24,7 @@
 #include "setup/window/run_setup_window.h"
 #include "system/languages.h"
 #include "system/registry.h"
+#include "system/signer.h"
 #endif
 
 namespace qv {
@@ -55,12 +58,13 @@ namespace {
 UniqueHandle g_setup_mutex;
 
 std::uint32_t quiet_road(const CommandLine& line) {
-  const MachineState state = probe_machine_state();
+  const PayloadUse use = line.uninstall ? PayloadUse::Removal : PayloadUse::Install;
+  const MachineState state = probe_machine_state(use);
   if (state.problem) {
     write_log(fill("cannot go on: {}", startup_problem_name(*state.problem)));
     if (*state.problem != StartupProblem::NoPayload) return 1633;
     // Say what is wrong with the payload, so that a damaged download is told apart.
-    if (const auto payload = payload_files(); !payload) write_log(payload.error());
+    if (const auto payload = payload_for(use); !payload) write_log(payload.error());
     return 1603;
   }
   const ProgressCallback no_progress = [](std::uint64_t) {};
@@ -143,6 +147,11 @@ std::uint32_t run_setup(const std::vector<std::string>& args) {
     return 1618;
   }
   g_setup_mutex = std::move(mutex);
+  // The first signature check would load the trust functions and the machine's certificate
+  // stores; that happens beside the checks of the payload and the machine that come first.
+  const std::jthread prepared([] {
+    if (const Result<std::string> own = own_program_path()) prepare_signature_checks(*own);
+  });
 
   if (!line.install_only_args.empty() && read_uninstall_value("DisplayVersion")) {
     write_log(fill("installed already, where it stays: {} left aside",

@@ -420,23 +420,39 @@ class UninstallJob {
     }
     // Only what an install put there goes; whatever else is in it stays where it is.
     const FolderContents contents = sort_folder_contents(folder, *listing, "", names_, false);
+    // Each path compared in its long form, the few named ones made once: a look at the disk per
+    // listed entry and comparison would cost more than deleting the entry. The listing gives
+    // each entry's own name, so beneath the folder's long form it is long already.
+    const std::string long_folder = long_path(folder);
+    const auto long_of_listed = [&](const std::string& path) {
+      return join_path(long_folder, name_below(folder, path));
+    };
+    const auto same = [](std::string_view a, std::string_view b) {
+      return path_is_within(a, b, names_equal) && path_is_within(b, a, names_equal);
+    };
+    const std::string long_program = runs_from_it ? long_path(*program) : std::string();
     const auto is_program = [&](const std::string& path) {
-      return runs_from_it && is_same_path(path, *program);
+      return runs_from_it && same(long_of_listed(path), long_program);
     };
     // The program that marks the folder as the product's, and the setup's copy, go last and
     // only once all else went: a removal that fails, or is ended, half-way leaves the folder
     // one that a second removal knows as the product's.
     const std::optional<std::string> mark = products_program_in(folder, names_, mark_setup_copy_);
-    const std::string setup_copy = join_path(folder, SETUP_FILE_NAME);
+    const std::optional<std::string> long_mark = mark ? std::optional(long_path(*mark)) : std::nullopt;
+    const std::string long_setup_copy = join_path(long_folder, SETUP_FILE_NAME);
     const auto goes_last = [&](const std::string& path) {
-      return (mark && is_same_path(path, *mark)) || is_same_path(path, setup_copy);
+      const std::string listed = long_of_listed(path);
+      return (long_mark && same(listed, *long_mark)) || same(listed, long_setup_copy);
     };
     // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
     // use by this very removal and go at the next restart, and one that cannot be looked at is
     // passed over.
     std::optional<std::string> first_failure;
     const std::string app = join_path(folder, APP_PROGRAM);
-    const auto is_kept = [&](const std::string& path) { return keep_app_ && is_same_path(path, app); };
+    const std::string long_app = join_path(long_folder, APP_PROGRAM);
+    const auto is_kept = [&](const std::string& path) {
+      return keep_app_ && same(long_of_listed(path), long_app);
+    };
     if (keep_app_)
       write_log(fill("{} stays until it has forgotten the user's data", escape_control_characters(app)));
     const auto remove_file = [&](const std::string& file) {

@@ -37,26 +37,64 @@ struct TrustApi {
   decltype(::CryptMsgControl)* message_control = nullptr;
 };
 
+// Fills `slot` with the system function; the first one missing is kept in `missing`.
+template <class Function>
+void take(Function*& slot, const wchar_t* dll, const char* name, Error& missing) {
+  auto found = system_function<Function>(dll, name);
+  if (found)
+    slot = *found;
+  else if (missing.message.empty())
+    missing = found.error();
+}
+
 Result<TrustApi> load_trust_api() {
   TrustApi api;
   Error missing;
-  const auto take = [&missing](auto& slot, const wchar_t* dll, const char* name) {
-    auto found = system_function<std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>>(dll, name);
-    if (found)
-      slot = *found;
-    else if (missing.message.empty())
-      missing = found.error();
-  };
-  take(api.verify, L"wintrust.dll", "WinVerifyTrust");
-  take(api.provider_data, L"wintrust.dll", "WTHelperProvDataFromStateData");
-  take(api.signer_from_chain, L"wintrust.dll", "WTHelperGetProvSignerFromChain");
-  take(api.name_to_text, L"crypt32.dll", "CertNameToStrW");
-  take(api.message_control, L"crypt32.dll", "CryptMsgControl");
+  take(api.verify, L"wintrust.dll", "WinVerifyTrust", missing);
+  take(api.provider_data, L"wintrust.dll", "WTHelperProvDataFromStateData", missing);
+  take(api.signer_from_chain, L"wintrust.dll", "WTHelperGetProvSignerFromChain", missing);
+  take(api.name_to_text, L"crypt32.dll", "CertNameToStrW", missing);
+  take(api.message_control, L"crypt32.dll", "CryptMsgControl", missing);
   if (!missing.message.empty()) return std::unexpected(missing);
   if (!api.verify || !api.provider_data || !api.signer_from_chain || !api.name_to_text ||
       !api.message_control)
     return std::unexpected(Error("Windows' trust verification functions are missing"));
   return api;
+}
+
+// What reads a signed message without WinVerifyTrust.
+struct MessageApi {
+  decltype(::CryptQueryObject)* query = nullptr;
+  decltype(::CryptMsgGetParam)* get_param = nullptr;
+  decltype(::CryptMsgClose)* close_message = nullptr;
+  decltype(::CertFindCertificateInStore)* find_certificate = nullptr;
+  decltype(::CertFreeCertificateContext)* free_certificate = nullptr;
+  decltype(::CertCloseStore)* close_store = nullptr;
+  decltype(::CertGetCertificateChain)* get_chain = nullptr;
+  decltype(::CertFreeCertificateChain)* free_chain = nullptr;
+};
+
+Result<MessageApi> load_message_api() {
+  MessageApi api;
+  Error missing;
+  const auto take_crypt32 = [&missing](auto& slot, const char* name) {
+    take(slot, L"crypt32.dll", name, missing);
+  };
+  take_crypt32(api.query, "CryptQueryObject");
+  take_crypt32(api.get_param, "CryptMsgGetParam");
+  take_crypt32(api.close_message, "CryptMsgClose");
+  take_crypt32(api.find_certificate, "CertFindCertificateInStore");
+  take_crypt32(api.free_certificate, "CertFreeCertificateContext");
+  take_crypt32(api.close_store, "CertCloseStore");
+  take_crypt32(api.get_chain, "CertGetCertificateChain");
+  take_crypt32(api.free_chain, "CertFreeCertificateChain");
+  if (!missing.message.empty()) return std::unexpected(missing);
+  return api;
+}
+
+const Result<MessageApi>& message_api() {
+  static const Result<MessageApi> loaded = load_message_api();
+  return loaded;
 }
 
 const Result<TrustApi>& trust_api() {
@@ -120,6 +158,22 @@ bool message_and_signer_verified(const CRYPT_PROVIDER_DATA& provider) {
   return true;
 }
 
+// The message is signed with this very certificate's key.
+bool signed_by(const TrustApi& api, HCRYPTMSG message, const CERT_CONTEXT* certificate) {
+  VerifySignatureExPara para{sizeof para, 0, 0, VERIFY_SIGNER_CERT, const_cast<CERT_CONTEXT*>(certificate)};
+  return api.message_control(message, 0, VERIFY_SIGNATURE_EX, &para) != FALSE;
+}
+
+std::optional<FileSignature> signature_of(const TrustApi& api, const CERT_CONTEXT* certificate) {
+  wchar_t buffer[1024] = {};
+  const DWORD length =
+      api.name_to_text(X509_ASN_ENCODING, &certificate->pCertInfo->Subject, CERT_X500_NAME_STR, buffer, 1024);
+  if (length < 2) return std::nullopt;
+  return FileSignature{from_wide(std::wstring_view(buffer, ::wcsnlen(buffer, 1024))),
+                       std::vector<std::uint8_t>(certificate->pbCertEncoded,
+                                                 certificate->pbCertEncoded + certificate->cbCertEncoded)};
+}
+
 }  // namespace
 
 TrustVerifier& windows_trust_verifier() {
@@ -165,16 +219,79 @@ Result<std::optional<FileSignature>> file_signature(std::string_view path, Trust
   if (verdict != 0) {
     // Whatever the chain: the message is signed with this very certificate's key.
     if (!provider->hMsg) return std::nullopt;
-    VerifySignatureExPara para{sizeof para, 0, 0, VERIFY_SIGNER_CERT, const_cast<CERT_CONTEXT*>(leaf)};
-    if (!api.message_control(provider->hMsg, 0, VERIFY_SIGNATURE_EX, &para)) return std::nullopt;
+    if (!signed_by(api, provider->hMsg, leaf)) return std::nullopt;
   }
-  wchar_t buffer[1024] = {};
-  const DWORD length =
-      api.name_to_text(X509_ASN_ENCODING, &leaf->pCertInfo->Subject, CERT_X500_NAME_STR, buffer, 1024);
-  if (length < 2) return std::nullopt;
-  return FileSignature{
-      from_wide(std::wstring_view(buffer, ::wcsnlen(buffer, 1024))),
-      std::vector<std::uint8_t>(leaf->pbCertEncoded, leaf->pbCertEncoded + leaf->cbCertEncoded)};
+  return signature_of(api, leaf);
+}
+
+namespace {
+
+// The embedded signature's message, its certificates and the certificate of its signer, once
+// the signer's signature over what it signs verifies.
+class EmbeddedSigner {
+ public:
+  EmbeddedSigner(const MessageApi& api, const TrustApi& trust, std::string_view path) : api_(api) {
+    const std::wstring file = to_wide(path);
+    if (!api.query(CERT_QUERY_OBJECT_FILE, file.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+                   CERT_QUERY_FORMAT_FLAG_BINARY, 0, nullptr, nullptr, nullptr, &store_, &message_, nullptr))
+      return;
+    DWORD size = 0;
+    if (!store_ || !message_ || !api.get_param(message_, CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
+        size == 0)
+      return;
+    std::vector<std::uint64_t> info(size / sizeof(std::uint64_t) + 1);
+    if (!api.get_param(message_, CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size)) return;
+    const CERT_CONTEXT* found = api.find_certificate(store_, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                     CERT_FIND_SUBJECT_CERT, info.data(), nullptr);
+    if (!found) return;
+    // A certificate merely put beside the signature does not count.
+    if (!found->pbCertEncoded || found->cbCertEncoded == 0 || !signed_by(trust, message_, found)) {
+      api.free_certificate(found);
+      return;
+    }
+    signer_ = found;
+  }
+  ~EmbeddedSigner() {
+    if (signer_) api_.free_certificate(signer_);
+    if (store_) api_.close_store(store_, 0);
+    if (message_) api_.close_message(message_);
+  }
+  EmbeddedSigner(const EmbeddedSigner&) = delete;
+  EmbeddedSigner& operator=(const EmbeddedSigner&) = delete;
+
+  const CERT_CONTEXT* signer() const { return signer_; }
+  HCERTSTORE certificates() const { return store_; }
+
+ private:
+  const MessageApi& api_;
+  HCERTSTORE store_ = nullptr;
+  HCRYPTMSG message_ = nullptr;
+  const CERT_CONTEXT* signer_ = nullptr;
+};
+
+}  // namespace
+
+Result<std::optional<FileSignature>> embedded_signature(std::string_view path) {
+  if (!trust_api()) return forward(trust_api());
+  if (!message_api()) return forward(message_api());
+  const EmbeddedSigner signed_file(*message_api(), *trust_api(), path);
+  if (!signed_file.signer()) return std::nullopt;
+  return signature_of(*trust_api(), signed_file.signer());
+}
+
+void prepare_signature_checks(std::string_view signed_program) {
+  if (!trust_api() || !message_api()) return;
+  const MessageApi& api = *message_api();
+  const EmbeddedSigner signed_file(api, *trust_api(), signed_program);
+  if (!signed_file.signer()) return;
+  // The default chain engine, which the verification uses too, opens the machine's stores once
+  // for the process and keeps them.
+  CERT_CHAIN_PARA para{};
+  para.cbSize = sizeof para;
+  const CERT_CHAIN_CONTEXT* chain = nullptr;
+  if (api.get_chain(nullptr, signed_file.signer(), nullptr, signed_file.certificates(), &para, 0, nullptr,
+                    &chain))
+    api.free_chain(chain);
 }
 
 Result<std::optional<std::string>> signer_name(std::string_view path) {

@@ -39,6 +39,17 @@ TrustVerifier& windows_trust_verifier();
 Result<std::optional<FileSignature>> file_signature(std::string_view path);
 Result<std::optional<FileSignature>> file_signature(std::string_view path, TrustVerifier& verifier);
 
+// The certificate that signed the file's embedded signature, once the signer's signature over
+// what it signs verifies; the file's own bytes are not hashed. Only for the running program,
+// whose file is the code that runs anyway: what it carries is never hashed again to learn who
+// signed it. None for an unsigned file or a signature its certificate did not make.
+Result<std::optional<FileSignature>> embedded_signature(std::string_view path);
+
+// Loads what the signature checks call and builds the chain of `signed_program`'s signer once,
+// which opens the machine's certificate stores, so that the first check does not wait for them:
+// for a thread of its own beside the run's first steps.
+void prepare_signature_checks(std::string_view signed_program);
+
 // The subject of `file_signature`.
 Result<std::optional<std::string>> signer_name(std::string_view path);
 

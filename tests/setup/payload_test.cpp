@@ -136,6 +136,37 @@ TEST(Payload, AFlippedBitThatStillInflatesIsRefused) {
   }
 }
 
+// What a removal loads: one entry kept, every body still inflated and checked.
+TEST(Payload, KeepingOneEntryStillChecksEveryBody) {
+  const auto archive = qv::pack::pack_entries(sample_entries());
+  const auto inf = qv::read_payload_archive(archive, "x64", "Driver/qvramdisk.inf");
+  ASSERT_TRUE(inf) << inf.error();
+  ASSERT_EQ(inf->files().size(), 1u);
+  EXPECT_EQ(inf->files()[0].name, "Driver/qvramdisk.inf");
+  EXPECT_EQ(text_of(inf->files()[0].contents), "x64 inf");
+
+  // Another architecture's entry of that name is not it; a name the payload lacks keeps nothing
+  // but is no error, and an architecture it lacks is the same error as without `only`.
+  const auto none = qv::read_payload_archive(archive, "x64", "qvramdisk.inf");
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_TRUE(none->files().empty());
+  EXPECT_EQ(qv::read_payload_archive(archive, "x86", "Driver/qvramdisk.inf").error(),
+            "the installer carries nothing for x86");
+
+  // A flipped bit in the last body, which is dropped, and which deflate stored as it is.
+  Bytes body(4096);
+  std::uint32_t seed = 11;
+  for (auto& byte : body) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  auto entries = sample_entries();
+  entries.push_back({"x64/zz.bin", body});
+  Bytes flipped = qv::pack::pack_entries(entries);
+  ASSERT_TRUE(qv::read_payload_archive(flipped, "x64", "Driver/qvramdisk.inf"));
+  flipped[flipped.size() - 4 - 100] ^= 0x10;
+  const auto got = qv::read_payload_archive(flipped, "x64", "Driver/qvramdisk.inf");
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), qv::PAYLOAD_DAMAGED);
+}
+
 // The file road hands the stream over in pieces, and a piece may end anywhere: inside the
 // stream, inside the checksum, or not come at all.
 TEST(Payload, StreamInPieces) {

@@ -41,6 +41,23 @@ std::optional<qv::FileSignature> signature_of(const std::string& path, qv::Trust
   return signature ? *signature : std::nullopt;
 }
 
+// This program with its certificate table no longer named in its header.
+bool write_unsigned_copy(const std::string& path) {
+  if (!::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(path).c_str(), FALSE))
+    return false;
+  std::fstream file(std::filesystem::path(qv::to_wide(path)),
+                    std::ios::binary | std::ios::in | std::ios::out);
+  std::uint32_t pe = 0;
+  file.seekg(0x3C);
+  file.read(reinterpret_cast<char*>(&pe), 4);
+  // The security entry of a PE32+ optional header's data directories, after the signature and
+  // the file header.
+  file.seekp(pe + 4 + 20 + 112 + 4 * 8);
+  const char none[8] = {};
+  file.write(none, 8);
+  return static_cast<bool>(file);
+}
+
 TEST(FileSignature, CountsWhateverRootsTheMachineTrusts) {
   const std::string own = qv::test::own_program();
   const std::optional<qv::FileSignature> trusted = signature_of(own, qv::windows_trust_verifier());
@@ -77,22 +94,8 @@ TEST(FileSignature, AChangedOrUnsignedFileHasNone) {
     file.seekp(0x1000);
     file.put('\x5A');
   }
-  // The same program with its certificate table no longer named in its header.
   const std::string unsigned_copy = scratch / "unsigned.exe";
-  ASSERT_TRUE(
-      ::CopyFileW(qv::to_wide(qv::test::own_program()).c_str(), qv::to_wide(unsigned_copy).c_str(), FALSE));
-  {
-    std::fstream file(std::filesystem::path(qv::to_wide(unsigned_copy)),
-                      std::ios::binary | std::ios::in | std::ios::out);
-    std::uint32_t pe = 0;
-    file.seekg(0x3C);
-    file.read(reinterpret_cast<char*>(&pe), 4);
-    // The security entry of a PE32+ optional header's data directories, after the signature and
-    // the file header.
-    file.seekp(pe + 4 + 20 + 112 + 4 * 8);
-    const char none[8] = {};
-    file.write(none, 8);
-  }
+  ASSERT_TRUE(write_unsigned_copy(unsigned_copy));
   const std::string text = scratch / "text.exe";
   qv::test::write_file(text, "not a program");
   for (const std::string& path : {changed, unsigned_copy, text, scratch / "missing.exe"}) {
@@ -104,6 +107,30 @@ TEST(FileSignature, AChangedOrUnsignedFileHasNone) {
   }
   // The verification state is closed on those paths: the file can be deleted at once.
   EXPECT_TRUE(::DeleteFileW(qv::to_wide(unsigned_copy).c_str()));
+}
+
+// The running program's signer, read from its signature alone: the same certificate as the full
+// check finds, and none where there is no signature to read.
+TEST(EmbeddedSignature, IsTheSignerTheFullCheckFinds) {
+  const std::string own = qv::test::own_program();
+  const auto embedded = qv::embedded_signature(own);
+  ASSERT_TRUE(embedded) << embedded.error().message;
+  ASSERT_TRUE(*embedded);
+  const std::optional<qv::FileSignature> checked = signature_of(own, qv::windows_trust_verifier());
+  ASSERT_TRUE(checked);
+  EXPECT_EQ((*embedded)->certificate, checked->certificate);
+  EXPECT_EQ((*embedded)->subject, checked->subject);
+
+  qv::test::ScratchFolder scratch("embedded");
+  const std::string text = scratch / "text.exe";
+  qv::test::write_file(text, "not a program");
+  const std::string unsigned_copy = scratch / "unsigned.exe";
+  ASSERT_TRUE(write_unsigned_copy(unsigned_copy));
+  for (const std::string& path : {text, scratch / "missing.exe", unsigned_copy}) {
+    const auto none = qv::embedded_signature(path);
+    ASSERT_TRUE(none) << path << ": " << none.error().message;
+    EXPECT_EQ(*none, std::nullopt) << path;
+  }
 }
 
 }  // namespace
