@@ -33,8 +33,6 @@ class SteadyClock final : public MonotonicClock {
 #endif
 };
 
-constexpr milliseconds RUN_LIMIT{60000};
-constexpr milliseconds STOP_LIMIT{150000};
 constexpr seconds GONE_LIMIT{10};
 
 }  // namespace
@@ -52,7 +50,7 @@ Status wait_until_service_runs(const ServiceStateQuery& query, MonotonicClock& c
       return fail("the RamDisk service stopped as it started; see service.log in its data folder");
     }
     if (state == SERVICE_STATE_RUNNING) return {};
-    if (clock.now() - start > RUN_LIMIT) return fail("the RamDisk service did not start");
+    if (clock.now() - start > SERVICE_RUN_LIMIT) return fail("the RamDisk service did not start");
     clock.sleep(SERVICE_POLL);
   }
 }
@@ -60,7 +58,7 @@ Status wait_until_service_runs(const ServiceStateQuery& query, MonotonicClock& c
 void wait_while_start_pending(const ServiceStateQuery& query, MonotonicClock& clock) {
   const milliseconds start = clock.now();
   while (query() == SERVICE_STATE_START_PENDING) {
-    if (std::chrono::duration_cast<seconds>(clock.now() - start) >= seconds(150)) return;
+    if (clock.now() - start >= SERVICE_START_PENDING_LIMIT) return;
     clock.sleep(SERVICE_POLL);
   }
 }
@@ -69,7 +67,7 @@ Status wait_until_service_stopped(const ServiceStateQuery& query, MonotonicClock
   const milliseconds start = clock.now();
   for (;;) {
     if (query() == SERVICE_STATE_STOPPED) return {};
-    if (clock.now() - start > STOP_LIMIT) return fail("the RamDisk service did not stop");
+    if (clock.now() - start > SERVICE_STOP_LIMIT) return fail("the RamDisk service did not stop");
     clock.sleep(SERVICE_POLL);
   }
 }
@@ -77,7 +75,7 @@ Status wait_until_service_stopped(const ServiceStateQuery& query, MonotonicClock
 Status wait_while_stop_pending(const ServiceStateQuery& query, MonotonicClock& clock) {
   const milliseconds start = clock.now();
   while (query() == SERVICE_STATE_STOP_PENDING) {
-    if (clock.now() - start > STOP_LIMIT) {
+    if (clock.now() - start > SERVICE_STOP_LIMIT) {
       return fail("the RamDisk service is still stopping; it starts with Windows");
     }
     clock.sleep(SERVICE_POLL);

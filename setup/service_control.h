@@ -37,6 +37,10 @@ class MonotonicClock {
 MonotonicClock& steady_clock();
 
 inline constexpr std::chrono::milliseconds SERVICE_POLL{200};
+// How long each wait on the service's state lasts at most.
+inline constexpr std::chrono::milliseconds SERVICE_RUN_LIMIT{60000};
+inline constexpr std::chrono::milliseconds SERVICE_START_PENDING_LIMIT{150000};
+inline constexpr std::chrono::milliseconds SERVICE_STOP_LIMIT{150000};
 
 // A state read: none when the query failed.
 using ServiceStateQuery = std::function<std::optional<std::uint32_t>()>;

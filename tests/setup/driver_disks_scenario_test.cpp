@@ -8,7 +8,7 @@ namespace {
 
 TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
   write_service_scenario("{}");
-  ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+  ASSERT_EQ(run_setup(L"--quiet", test::SCENARIO_LIMIT_MS).exit_code, 0u);
   ASSERT_TRUE(set_installed_driver_version("1.3.0.0"));
   const std::pair<DWORD, std::string> cases[] = {
       {1, "a RAM disk was made while installing; eject it and try again"},
@@ -19,7 +19,7 @@ TEST(DriverDisksScenario, DisksOnlyTheDriverKnowsStopTheUpdate) {
     set_driver_disks(mode);
     const PrefixRecord before = record_prefix();
     remove_log();
-    const test::Run run = run_setup(L"--quiet", 180000);
+    const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
     ASSERT_FALSE(run.timed_out) << read_log();
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();

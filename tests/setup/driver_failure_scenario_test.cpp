@@ -9,7 +9,7 @@ namespace {
 // fails and the machine is left as it was.
 void expect_the_failed_driver_undone(const PrefixRecord& before) {
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
@@ -32,8 +32,8 @@ TEST(InstallScenario, DriverFilesFailingHalfWayUndoesTheFreshInstall) {
   write_service_scenario("{}");
   const PrefixRecord before = record_prefix();
   remove_log();
-  const test::Run run =
-      run_program(program_from_environment("QV_UNWRITABLE_DRIVER_SETUP_EXE"), L"--quiet", 180000);
+  const test::Run run = run_program(program_from_environment("QV_UNWRITABLE_DRIVER_SETUP_EXE"), L"--quiet",
+                                    test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
@@ -52,7 +52,8 @@ TEST(InstallScenario, DriverFilesFailingHalfWayUndoesTheFreshInstall) {
 TEST(InstallScenario, DriverFailingOnAnUpdateLeavesTheDriverOfBefore) {
   write_service_scenario("{}");
   remove_log();
-  const test::Run first = run_program(program_from_environment("QV_SHIPPED_SETUP_EXE"), L"--quiet", 180000);
+  const test::Run first =
+      run_program(program_from_environment("QV_SHIPPED_SETUP_EXE"), L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(first.timed_out);
   ASSERT_EQ(first.exit_code, 0u) << read_log();
   ASSERT_EQ(product_devices(), 1);

@@ -88,7 +88,7 @@ class ForeignInstallLocation : public testing::TestWithParam<Place> {
 TEST_P(ForeignInstallLocation, AnUpdateChangesNothing) {
   const PrefixRecord before = record_prefix();
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();

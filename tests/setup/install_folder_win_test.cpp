@@ -454,7 +454,9 @@ TEST(RunningCopysFolder, OnlyTheAdministratorsOwn) {
   qv::test::ScriptedReport report;
   EXPECT_FALSE(qv::only_administrators_can_change(scratch / "link", report));
   // What Wine itself reports: every folder is the Unix user's.
-  if (qv::test::running_on_wine()) EXPECT_FALSE(qv::only_administrators_can_change(scratch / "real"));
+  if (qv::test::running_on_wine()) {
+    EXPECT_FALSE(qv::only_administrators_can_change(scratch / "real"));
+  }
 }
 
 std::vector<std::string> names_in(const std::string& folder) {

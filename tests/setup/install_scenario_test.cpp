@@ -8,7 +8,7 @@ namespace {
 
 TEST(InstallScenario, QuietFreshInstall) {
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -46,7 +46,7 @@ TEST(InstallScenario, AsideNamesMadeAheadDoNotBlockTheInstall) {
     }
   }
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();

@@ -9,7 +9,7 @@ TEST(InstallScenario, ServiceProgramFailingUndoesTheFreshInstall) {
   const PrefixRecord prefix_before = record_prefix();
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
@@ -31,7 +31,7 @@ TEST(InstallScenario, ShortcutFailingUndoesTheRegistrationsToo) {
   ASSERT_TRUE(::CreateDirectoryW(to_wide(in_the_way).c_str(), nullptr));
   const MachineRecord before = record_machine();
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ::RemoveDirectoryW(to_wide(in_the_way).c_str());
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -58,7 +58,8 @@ TEST(InstallScenario, ARefusedFolderFailsBeforeAnythingIsWritten) {
     SCOPED_TRACE(folder);
     const PrefixRecord before = record_prefix();
     remove_log();
-    const test::Run run = run_setup(L"--quiet --folder=\"" + to_wide(folder) + L"\"", 180000);
+    const test::Run run =
+        run_setup(L"--quiet --folder=\"" + to_wide(folder) + L"\"", test::SCENARIO_LIMIT_MS);
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1603u);
     const std::string log = read_log();
@@ -76,7 +77,7 @@ void expect_refused(const std::string& typed, const std::string& folder, const s
   SCOPED_TRACE(typed.substr(0, 80));
   const PrefixRecord before = record_prefix();
   remove_log();
-  const test::Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", 180000);
+  const test::Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();

@@ -13,14 +13,14 @@ std::wstring older_setup() { return program_from_environment("QV_OLDER_SETUP_EXE
 void remove_after_an_update(bool by_the_older_setup) {
   write_service_scenario("{}");
   remove_log();
-  const test::Run older = run_program(older_setup(), L"--quiet", 180000);
+  const test::Run older = run_program(older_setup(), L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(older.timed_out);
   ASSERT_EQ(older.exit_code, 0u) << read_log();
   const std::string old_file = join_path(install_folder(), "LICENSE-Icons-Old.txt");
   ASSERT_TRUE(exists(old_file));
   ASSERT_FALSE(exists(join_path(install_folder(), "LICENSE-FluentSystemIcons.txt")));
   remove_log();
-  const test::Run newer = run_setup(L"--quiet", 180000);
+  const test::Run newer = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(newer.timed_out);
   ASSERT_EQ(newer.exit_code, 0u) << read_log();
   ASSERT_TRUE(exists(join_path(install_folder(), "LICENSE-FluentSystemIcons.txt")));
@@ -28,8 +28,9 @@ void remove_after_an_update(bool by_the_older_setup) {
   std::ofstream(std::filesystem::path(to_wide(users_file))) << "mine";
 
   remove_log();
-  const test::Run removed = by_the_older_setup ? run_program(older_setup(), L"--uninstall --quiet", 180000)
-                                               : run_setup(L"--uninstall --quiet", 180000);
+  const test::Run removed = by_the_older_setup
+                                ? run_program(older_setup(), L"--uninstall --quiet", test::SCENARIO_LIMIT_MS)
+                                : run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(removed.timed_out);
   EXPECT_EQ(removed.exit_code, 0u);
   std::string log = read_log();
@@ -44,7 +45,7 @@ void remove_after_an_update(bool by_the_older_setup) {
 
   ASSERT_TRUE(::DeleteFileW(to_wide(users_file).c_str()));
   remove_log();
-  const test::Run fresh = run_setup(L"--quiet", 180000);
+  const test::Run fresh = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(fresh.timed_out);
   EXPECT_EQ(fresh.exit_code, 0u) << read_log();
 }

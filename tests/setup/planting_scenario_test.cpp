@@ -84,7 +84,7 @@ TEST(Planting, AQuietInstallLoadsNoneOfThem) {
   // DLLs do neither. Those two stay Wine's here: the setup imports no zlib1, and it looks up
   // uxtheme through the same loader as dwmapi, which the window case watches.
   PlantedFolder planted(setup_exe(), "QuolixRamDiskSetup.exe", {"zlib1", "uxtheme"});
-  const test::Run run = run_program(planted.program(), L"--quiet", 180000);
+  const test::Run run = run_program(planted.program(), L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const LogOnFailure shown(read_log());
   // The whole install ran: the signer check, the driver and the shortcuts loaded their DLLs.

@@ -161,7 +161,7 @@ TEST(UpdateEndedHalfWay, RunAgainItFinishesWithTheProductWhole) {
   ASSERT_TRUE(exists(join_path(aside, "QuolixRamDisk.exe")));
 
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -180,7 +180,7 @@ TEST(UpdateEndedHalfWay, ARemovalThenLeavesNothingOfTheProduct) {
   ASSERT_FALSE(aside.empty());
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);

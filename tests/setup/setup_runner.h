@@ -16,6 +16,8 @@
 #include "common/setup_log.h"
 #include "common/utf.h"
 #include "common/win32.h"
+#include "protocol/service_client.h"
+#include "setup/service_control.h"
 
 namespace qv::test {
 
@@ -34,6 +36,14 @@ inline std::wstring setup_exe() { return program_from_environment("QV_SETUP_EXE"
 // Wine names that user as the owner of every folder, which the shipped program rightly refuses
 // to install below.
 inline std::wstring trusting_setup_exe() { return program_from_environment("QV_TRUSTING_SETUP_EXE"); }
+
+// A run that talks to the service may wait out each of the setup's own bounds on it once (an
+// answer, a start still pending, a stop, a start) and still be right: its limit follows from
+// them, with a minute for the rest, so that only a run past all of them counts as a hang.
+inline constexpr DWORD SCENARIO_LIMIT_MS =
+    static_cast<DWORD>((protocol::SERVICE_ANSWER_LIMIT + SERVICE_START_PENDING_LIMIT + SERVICE_STOP_LIMIT +
+                        SERVICE_RUN_LIMIT + std::chrono::minutes(1))
+                           .count());
 
 struct Run {
   std::uint32_t exit_code = 0;

@@ -96,7 +96,7 @@ void expect_refused_and_undone(const std::string& setup) {
   const MachineRecord before = record_machine();
   const PrefixRecord prefix_before = record_prefix();
   remove_log();
-  const test::Run run = run_program(to_wide(setup), L"--quiet", 180000);
+  const test::Run run = run_program(to_wide(setup), L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -119,7 +119,7 @@ TEST(SignerComparison, TheSameSignerPasses) {
   trust_roots({"signer"});
   write_service_scenario("{}");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const LogOnFailure shown(read_log());
   EXPECT_EQ(run.exit_code, 0u);

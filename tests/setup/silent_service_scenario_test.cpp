@@ -60,7 +60,7 @@ TEST(SilentService, ARemovalStopsItThroughTheServiceManagerAndRemovesTheProduct)
   // Nothing of the first service holds the next run up.
   install_quietly();
   write_service_scenario("{}");
-  remove_within(180000, false);
+  remove_within(test::SCENARIO_LIMIT_MS, false);
 }
 
 // The driver still holds a disk that the silent service could not be asked to save: the removal

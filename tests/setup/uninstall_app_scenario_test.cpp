@@ -18,7 +18,7 @@ TEST(UninstallAppScenario, TheRunningAppPutsTheFoldersBackAndQuits) {
   ASSERT_TRUE(app_listens(app.get()));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -45,7 +45,7 @@ TEST(UninstallAppScenario, AnAppThatDoesNotAnswerStopsTheRemoval) {
   ASSERT_TRUE(app_listens(app.get()));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   write_app_scenario("{}");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);

@@ -18,7 +18,7 @@ TEST(UninstallProblemScenario, AnInstallLocationWithATrailingBackslashIsDeletedA
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", install_folder() + "\\"));
   }
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
   EXPECT_FALSE(exists(install_folder()));
@@ -44,7 +44,8 @@ TEST(UninstallProblemScenario, ProblemsAfterTheServiceIsGoneDoNotStopTheRest) {
 
   remove_log();
   const test::Run run =
-      run_setup(trusting_setup() ? L"--uninstall --quiet --remove-data" : L"--uninstall --quiet", 180000);
+      run_setup(trusting_setup() ? L"--uninstall --quiet --remove-data" : L"--uninstall --quiet",
+                test::SCENARIO_LIMIT_MS);
   held_data.reset();
   held_file.reset();
   ASSERT_FALSE(run.timed_out);
@@ -190,7 +191,7 @@ TEST(UninstallProblemScenario, WithoutTheSetupsCopyARemovalFromElsewhereTakesEve
   write_service_scenario("{}");
   ASSERT_TRUE(::DeleteFileW(to_wide(installed_setup()).c_str()));
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
   const std::string log = read_log();
@@ -206,7 +207,7 @@ TEST(UninstallProblemScenario, WithoutTheSetupsCopyAnUpdateWritesItAgain) {
   write_service_scenario("{}");
   ASSERT_TRUE(::DeleteFileW(to_wide(installed_setup()).c_str()));
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
   EXPECT_TRUE(exists(installed_setup()));
@@ -224,7 +225,7 @@ void remove_again_once_free(const std::string& name, bool folder) {
   ASSERT_TRUE(held);
 
   remove_log();
-  const test::Run failed = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run failed = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   held.reset();
   ASSERT_FALSE(failed.timed_out);
   EXPECT_EQ(failed.exit_code, 1603u);
@@ -235,7 +236,7 @@ void remove_again_once_free(const std::string& name, bool folder) {
   }
 
   remove_log();
-  const test::Run again = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run again = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(again.timed_out);
   EXPECT_EQ(again.exit_code, 0u);
   log = read_log();
@@ -263,14 +264,15 @@ TEST(UninstallProblemScenario, TheEmptyFoldersOfAnEndedRemovalGo) {
   const std::vector<std::string> tree = tree_of(install_folder());
   for (auto name = tree.rbegin(); name != tree.rend(); ++name) {
     const std::string path = join_path(install_folder(), *name);
-    if (!(::GetFileAttributesW(to_wide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+    if (!(::GetFileAttributesW(to_wide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
       ASSERT_TRUE(::DeleteFileW(to_wide(path).c_str())) << path;
+    }
   }
   delete_machine_key_tree(UNINSTALL_KEY);
   ASSERT_TRUE(exists(join_path(install_folder(), "Policy\\de-DE")));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
   EXPECT_FALSE(exists(install_folder())) << testing::PrintToString(tree_of(install_folder()));
@@ -288,7 +290,7 @@ TEST(UninstallProblemScenario, AFolderDeletedByHandLeavesNoPathEntry) {
   ASSERT_TRUE(path_holds_folder(machine_path().value_or(""), install_folder()));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -300,7 +302,7 @@ TEST(UninstallProblemScenario, AFolderDeletedByHandLeavesNoPathEntry) {
 // With nothing installed there is no folder to speak of.
 TEST(UninstallProblemScenario, ARemovalWithNothingInstalledSaysNothingOfAFolder) {
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -314,7 +316,7 @@ TEST(UninstallProblemScenario, AReplyThatIsNotUtf8LeavesTheLogUtf8) {
   install_quietly();
   write_service_scenario(R"({"replies":{"status":[34,255]}})");
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
   const std::string log = read_log();
@@ -367,7 +369,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   write_service_scenario(disks + R"(,"errors":{"eject":{"kind":"in-use","message":"Busy.)" + forged +
                          R"("}}})");
   remove_log();
-  const test::Run refused = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run refused = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(refused.timed_out);
   EXPECT_EQ(refused.exit_code, 1603u);
   std::string log = read_log();
@@ -382,7 +384,7 @@ TEST(UninstallProblemScenario, OutsideTextNeverMakesALineOfItsOwn) {
   // Then it goes, and the last line is the setup's own.
   write_service_scenario(disks + "}");
   remove_log();
-  const test::Run removed = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run removed = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(removed.timed_out);
   EXPECT_EQ(removed.exit_code, 0u);
   log = read_log();
@@ -421,7 +423,7 @@ TEST(UninstallProblemScenario, AFolderReachedThroughALinkAboveItIsKept) {
     ASSERT_TRUE(set_registry_string(key->get(), "InstallLocation", "C:\\Apps\\Quolix RamDisk"));
   }
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -452,7 +454,7 @@ TEST(UninstallProblemScenario, AFolderSwappedForALinkAfterItWasJudgedIsNotDelete
 
   remove_log();
   test::Run run;
-  std::thread removal([&] { run = run_setup(L"--uninstall --quiet", 180000); });
+  std::thread removal([&] { run = run_setup(L"--uninstall --quiet", test::SCENARIO_LIMIT_MS); });
   const bool asked = holds_within(
       [&] { return read_text(service_log).find("\"eject\"", asked_before) != std::string::npos; },
       std::chrono::seconds(90));
@@ -524,7 +526,7 @@ open(my $f, '>', "$race/ended"); print $f "$rounds\n"; close $f;
   ASSERT_TRUE(holds_within([&] { return exists(join_path(race, "started")); }, std::chrono::minutes(1)));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   write_file(join_path(race, "stop"), "");
   const bool ended = holds_within([&] { return exists(join_path(race, "ended")); }, std::chrono::minutes(3));
   ASSERT_FALSE(run.timed_out);

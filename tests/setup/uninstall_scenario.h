@@ -12,14 +12,15 @@ namespace qv::test {
 
 inline std::string installed_setup() { return join_path(install_folder(), "QuolixRamDiskSetup.exe"); }
 
-inline Run run_program(const std::string& program, const std::wstring& arguments, DWORD timeout_ms = 180000) {
+inline Run run_program(const std::string& program, const std::wstring& arguments,
+                       DWORD timeout_ms = SCENARIO_LIMIT_MS) {
   return run_program(to_wide(program), arguments, timeout_ms);
 }
 
 // A quiet fresh install by the built setup program.
 inline void install_quietly() {
   remove_log();
-  const Run run = run_setup(L"--quiet", 180000);
+  const Run run = run_setup(L"--quiet", SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   ASSERT_EQ(run.exit_code, 0u) << read_log();
 }
@@ -27,7 +28,7 @@ inline void install_quietly() {
 // A quiet removal by the installed copy, or by the built setup program from elsewhere.
 inline Run remove_quietly(bool by_the_installed_copy) {
   return by_the_installed_copy ? run_program(installed_setup(), L"--uninstall --quiet")
-                               : run_setup(L"--uninstall --quiet", 180000);
+                               : run_setup(L"--uninstall --quiet", SCENARIO_LIMIT_MS);
 }
 
 // True once nothing is at the path, within the time.

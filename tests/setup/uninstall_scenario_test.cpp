@@ -93,7 +93,7 @@ TEST(UninstallScenario, RemovalWithTheDataFromElsewhere) {
   ASSERT_TRUE(exists(service_data_folder()));
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -180,7 +180,7 @@ TEST(UninstallScenario, ARemovalWithTheDataThatFailedOnAHeldDiskIsFinishedByTheS
                                 OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
   remove_log();
-  const test::Run first = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run first = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   held.reset();
   ASSERT_FALSE(first.timed_out);
   {
@@ -196,7 +196,7 @@ TEST(UninstallScenario, ARemovalWithTheDataThatFailedOnAHeldDiskIsFinishedByTheS
   }
 
   remove_log();
-  const test::Run second = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run second = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(second.timed_out);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -231,7 +231,7 @@ TEST(UninstallScenario, WhatAnUpdateSetAsideOfTheDataGoesWithIt) {
   }
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   const LogOnFailure shown(read_log());
   EXPECT_EQ(run.exit_code, 0u);
@@ -255,7 +255,7 @@ TEST(UninstallScenario, RemovalWithTheDataKeepsADataFolderThatCouldNotBeSecured)
   ASSERT_TRUE(held);
 
   remove_log();
-  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", 180000);
+  const test::Run run = run_setup(L"--uninstall --quiet --remove-data", test::SCENARIO_LIMIT_MS);
   held.reset();
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -300,7 +300,7 @@ void install_as_typed_then_remove_by_the_entry(const std::string& typed) {
   const MachineBefore before = record_before();
   write_service_scenario("{}");
   remove_log();
-  const Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", 180000);
+  const Run run = run_setup(L"--quiet \"--folder=" + to_wide(typed) + L"\"", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   ASSERT_EQ(run.exit_code, 0u) << read_log();
   const std::string folder = install_folder(), copy = installed_setup();

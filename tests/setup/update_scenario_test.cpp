@@ -8,14 +8,14 @@ namespace {
 constexpr char SESSION_MANAGER[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
-  ASSERT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+  ASSERT_EQ(run_setup(L"--quiet", test::SCENARIO_LIMIT_MS).exit_code, 0u);
   const auto path_before = machine_path();
   const std::string menu =
       join_path(known_folder_path(FOLDERID_CommonPrograms).value(), "Quolix RamDisk.lnk");
   ASSERT_TRUE(exists(menu));
 
   remove_log();
-  const test::Run run = run_setup(L"--quiet --no-path", 180000);
+  const test::Run run = run_setup(L"--quiet --no-path", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -43,7 +43,7 @@ TEST(UpdateScenario, QuietUpdateKeepsPathAndShortcuts) {
 PrefixRecord installed_product() {
   if (!read_uninstall_value("DisplayVersion") || product_devices() != 1) {
     write_service_scenario("{}");
-    EXPECT_EQ(run_setup(L"--quiet", 180000).exit_code, 0u);
+    EXPECT_EQ(run_setup(L"--quiet", test::SCENARIO_LIMIT_MS).exit_code, 0u);
   }
   EXPECT_EQ(service_state(), SERVICE_STATE_RUNNING);
   return record_prefix();
@@ -59,7 +59,7 @@ TEST(UpdateScenario, ServiceProgramFailingUndoesTheUpdate) {
   const PrefixRecord before = record_prefix();
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   write_service_scenario("{}");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -89,7 +89,7 @@ TEST(UpdateScenario, HeldFolderUndoesTheUpdate) {
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   ASSERT_TRUE(holder);
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   holder.reset();
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -111,7 +111,7 @@ TEST(UpdateScenario, ReplacedDriverCannotBeUndone) {
   const PrefixRecord before = record_prefix();
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   write_service_scenario("{}");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -155,7 +155,7 @@ TEST(UpdateScenario, RunningAppIsClosedAndStartedAgain) {
   ASSERT_TRUE(mapped);
 
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -210,7 +210,7 @@ TEST(UpdateScenario, RamDisksDeferTheDriver) {
   write_service_scenario(R"({"disks":[{"id":"A1","name":"Scratch","size":1073741824,"fileSystem":"ntfs",
     "encrypted":false,"access":"all","mountPoints":["R:\\"],"held":1073741824,"bytesRead":0,"bytesWritten":0}]})");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 3010u);
   const std::string log = read_log();
@@ -237,7 +237,7 @@ TEST(UpdateScenario, SameDriverIsLeftAsItIs) {
   ASSERT_TRUE(::CreateDirectoryW(to_wide(driver_update).c_str(), nullptr));
   std::ofstream(std::filesystem::path(to_wide(join_path(driver_update, "qvramdisk.inf")))) << "left";
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);
   const std::string log = read_log();
@@ -265,7 +265,7 @@ TEST(UpdateScenario, FailedUpdatePutsTheDriverLeftForTheRestartBack) {
   std::ofstream(std::filesystem::path(to_wide(join_path(driver_update, "qvramdisk.inf")))) << "left";
   write_service_scenario(R"({"install": "no room for the service"})");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   write_service_scenario("{}");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1603u);
@@ -294,7 +294,7 @@ TEST(UpdateScenario, PendingDeletionsInTheFolderAreDroppedButNotThoseOfAsideCopi
   }
   write_service_scenario("{}");
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u) << read_log();
   auto key = open_registry_key(RegistryRoot::LocalMachine, SESSION_MANAGER, KEY_READ);
@@ -327,7 +327,7 @@ TEST(UpdateScenario, AHeldAsideCopyPendingDeletionGivesTheNextName) {
   ASSERT_TRUE(old);
 
   remove_log();
-  const test::Run run = run_setup(L"--quiet", 180000);
+  const test::Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   const LogOnFailure shown(read_log());
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0u);

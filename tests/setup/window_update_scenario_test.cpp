@@ -8,7 +8,7 @@ namespace {
 void install_quietly() {
   if (read_uninstall_value("DisplayVersion")) return;
   write_service_scenario("{}");
-  const Run run = run_setup(L"--quiet", 180000);
+  const Run run = run_setup(L"--quiet", test::SCENARIO_LIMIT_MS);
   ASSERT_FALSE(run.timed_out);
   ASSERT_EQ(run.exit_code, 0u) << read_log();
 }
@@ -37,7 +37,7 @@ TEST(WindowUpdate, AnUpdateStartedWithUpdateRunsAndEndsByItself) {
   SetupProcess setup = start_setup(L"--update");
   HWND hwnd = wait_for_window(setup);
   ASSERT_NE(hwnd, nullptr) << read_log();
-  const auto code = wait_exit(setup, 180000);
+  const auto code = wait_exit(setup, test::SCENARIO_LIMIT_MS);
   end_setup(setup);
   const std::string log = read_log();
   const LogOnFailure shown(log);
@@ -170,7 +170,9 @@ TEST(WindowRemoval, TheInstalledCopyAndItsFolderGoOnceTheWindowCloses) {
     const std::string aside = copy + "." + std::to_string(setup.id) + ".removing";
     EXPECT_TRUE(exists(aside));
     // While the window runs its program stays, however long the page is left open.
-    if (done_later) EXPECT_FALSE(holds_within([&] { return !exists(aside); }, 6s));
+    if (done_later) {
+      EXPECT_FALSE(holds_within([&] { return !exists(aside); }, 6s));
+    }
     const auto code = press_done(setup, hwnd);
     const LogOnFailure shown(read_log());
     ASSERT_TRUE(code) << "the window did not close";

@@ -153,7 +153,9 @@ TEST(DeleteFileNow, AReadOnlyFileThatStaysKeepsTheBit) {
   EXPECT_FALSE(exists(first));
   // Wine has no delete that ignores the bit, so the other name loses it there, as on Windows
   // before 1809.
-  if (!qv::test::running_on_wine()) EXPECT_TRUE(read_only(second));
+  if (!qv::test::running_on_wine()) {
+    EXPECT_TRUE(read_only(second));
+  }
   ::SetFileAttributesW(qv::to_wide(held_path).c_str(), FILE_ATTRIBUTE_NORMAL);
   ::SetFileAttributesW(qv::to_wide(second).c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -90,7 +90,9 @@ TEST(HeldFolder, ALinkPutInItsPlaceLeadsNothingAstray) {
   EXPECT_EQ(read_all(users + "\\EULA.txt"), "mine");
   // Wine deletes a file by the name it was opened by, and only while that name still leads to
   // it: the held folder's file stays there too. Windows deletes it from the held folder.
-  if (!qv::test::running_on_wine()) EXPECT_FALSE(exists(moved + "\\EULA.txt"));
+  if (!qv::test::running_on_wine()) {
+    EXPECT_FALSE(exists(moved + "\\EULA.txt"));
+  }
   // A link at the path is not held at all.
   const auto at_link = qv::HeldFolder::open(f);
   ASSERT_FALSE(at_link);
