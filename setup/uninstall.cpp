@@ -61,8 +61,13 @@ namespace {
 constexpr char RUN_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char RUN_VALUE[] = "Quolix RamDisk";
 
+// Both paths in the same form already: compared as text, with no look at the disk.
+bool is_same_long_path(std::string_view a, std::string_view b) {
+  return path_is_within(a, b, names_equal) && path_is_within(b, a, names_equal);
+}
+
 bool is_same_path(std::string_view a, std::string_view b) {
-  return long_path_within(a, b) && long_path_within(b, a);
+  return is_same_long_path(long_path(a), long_path(b));
 }
 
 // The entry itself, never what a link leads to: its attributes and reparse tag (0 when it has
@@ -427,12 +432,9 @@ class UninstallJob {
     const auto long_of_listed = [&](const std::string& path) {
       return join_path(long_folder, name_below(folder, path));
     };
-    const auto same = [](std::string_view a, std::string_view b) {
-      return path_is_within(a, b, names_equal) && path_is_within(b, a, names_equal);
-    };
     const std::string long_program = runs_from_it ? long_path(*program) : std::string();
     const auto is_program = [&](const std::string& path) {
-      return runs_from_it && same(long_of_listed(path), long_program);
+      return runs_from_it && is_same_long_path(long_of_listed(path), long_program);
     };
     // The program that marks the folder as the product's, and the setup's copy, go last and
     // only once all else went: a removal that fails, or is ended, half-way leaves the folder
@@ -442,7 +444,8 @@ class UninstallJob {
     const std::string long_setup_copy = join_path(long_folder, SETUP_FILE_NAME);
     const auto goes_last = [&](const std::string& path) {
       const std::string listed = long_of_listed(path);
-      return (long_mark && same(listed, *long_mark)) || same(listed, long_setup_copy);
+      return (long_mark && is_same_long_path(listed, *long_mark)) ||
+             is_same_long_path(listed, long_setup_copy);
     };
     // Run from elsewhere, what cannot go now is named; run from the folder, its files may be in
     // use by this very removal and go at the next restart, and one that cannot be looked at is
@@ -451,7 +454,7 @@ class UninstallJob {
     const std::string app = join_path(folder, APP_PROGRAM);
     const std::string long_app = join_path(long_folder, APP_PROGRAM);
     const auto is_kept = [&](const std::string& path) {
-      return keep_app_ && same(long_of_listed(path), long_app);
+      return keep_app_ && is_same_long_path(long_of_listed(path), long_app);
     };
     if (keep_app_)
       write_log(fill("{} stays until it has forgotten the user's data", escape_control_characters(app)));
