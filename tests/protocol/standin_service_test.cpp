@@ -180,8 +180,9 @@ DWORD settled_state(SC_HANDLE service, std::chrono::milliseconds limit) {
 }
 
 // A stop that comes as one client has gone and before the next pipe instance listens, or while
-// a client waits for an answer the service holds back, ends the service all the same.
-TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
+// a client waits for an answer the service holds back, ends the service all the same. Both holds
+// last an hour, so a stop that waited for either would not end within the minute allowed.
+TEST_F(StandinService, StopsWhateverItsPipeLoopIsDoing) {
   using std::chrono::milliseconds;
   UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   UniqueServiceHandle service(
@@ -190,7 +191,7 @@ TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     const bool held_answer = round % 3 == 2;
-    const char* scenarios[] = {SCENARIO, R"({"pipe_gap":300})", R"({"delays":{"status":3600000}})"};
+    const char* scenarios[] = {SCENARIO, R"({"pipe_gap":3600000})", R"({"delays":{"status":3600000}})"};
     write_scenario(scenarios[round % 3]);
     if (settled_state(service.get(), milliseconds(10000)) != SERVICE_RUNNING) {
       ASSERT_TRUE(::StartServiceW(service.get(), 0, nullptr));
@@ -208,14 +209,11 @@ TEST_F(StandinService, StopsWithinASecondWhateverItsPipeLoopIsDoing) {
       ASSERT_TRUE(status) << status.error().message;
     }
     SERVICE_STATUS status{};
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(::ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
-    const DWORD state = settled_state(service.get(), milliseconds(5000));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const DWORD state = settled_state(service.get(), milliseconds(60000));
     if (waiting.joinable()) waiting.join();
     ::DeleteFileW((standin_folder() / L"ramdisk-service.log").c_str());
     ASSERT_EQ(state, static_cast<DWORD>(SERVICE_STOPPED));
-    EXPECT_LT(took, milliseconds(1000));
   }
 }
 

@@ -273,8 +273,8 @@ void serve_pipe() {
   bool first = true;
   while (!stopping()) {
     // The scenario may hold the loop between one client and the next instance, the place where
-    // a stop finds no instance listening.
-    if (!first) ::Sleep(load_scenario().value("pipe_gap", 0u));
+    // a stop finds no instance listening; the stop ends the hold.
+    if (!first) ::WaitForSingleObject(g_stop, load_scenario().value("pipe_gap", 0u));
     HANDLE pipe = ::CreateNamedPipeW(
         PIPE_NAME, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
