@@ -92,6 +92,9 @@ if(QV_WINDOWS AND BUILD_TESTING)
   # The tests that share the prefix keep its wineserver running (wine-run.sh); it goes at the end.
   add_test(NAME wine_prefix_stop COMMAND sh -c "WINEPREFIX='${QV_WINEPREFIX}' wineserver -k 2>/dev/null; true")
   set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
+  add_test(NAME wine_prefix_shared_unchanged
+           COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/wine_prefix_shared_test.sh" "${QV_WINEPREFIX}")
+  set_tests_properties(wine_prefix_shared_unchanged PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 endif()
 
 # qv_test_cases(<variable> <sources...>)

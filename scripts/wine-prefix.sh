@@ -16,11 +16,26 @@ copy_debian_fonts() {
   done
   return 0
 }
+# Wine's own libraries, programs and fonts, nine tenths of the prefix and written by no program:
+# a test's copy of the prefix shares them by hard links (wine-run.sh), and the suite's end checks
+# that none of them changed (tests/scripts/wine_prefix_shared_test.sh). One line each: the path
+# in the prefix, its modification time and its size, parted by tabs.
+list_shared() {
+  (cd "$prefix" && find . -path ./drive_c/windows/system32/drivers -prune -o -path './drive_c/windows/*' -type f \
+    \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.ocx' -o -iname '*.drv' -o -iname '*.cpl' -o -iname '*.acm' \
+    -o -iname '*.tlb' -o -iname '*.com' -o -iname '*.nls' -o -iname '*.ttf' -o -iname '*.ttc' \) \
+    -printf '%P\t%T@\t%s\n') >"$prefix.shared.new"
+  mv "$prefix.shared.new" "$prefix.shared"
+}
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-[ -f "$prefix/.qv-ready" ] && copy_debian_fonts && exit 0
-rm -rf "$prefix"
+if [ -f "$prefix/.qv-ready" ]; then
+  copy_debian_fonts
+  [ -s "$prefix.shared" ] || list_shared
+  exit 0
+fi
+rm -rf "$prefix" "$prefix.shared"
 # The menu builder writes .desktop files and icons into the Linux home folder: off from the start.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 unset DISPLAY
@@ -37,4 +52,5 @@ find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
   mkdir "$link"
 done
 copy_debian_fonts
+list_shared
 touch "$prefix/.qv-ready"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for CTest. The prefix comes from WINEPREFIX, else from
 # QV_DEFAULT_WINEPREFIX (the build folder's own); with QV_FRESH_PREFIX=1 the program gets a
-# copy of that prefix, removed afterwards. Wine's background processes would inherit our output
+# copy of that prefix, removed afterwards, which shares Wine's own libraries and fonts with it
+# by hard links (the list wine-prefix.sh makes) and has copies of everything else. Wine's background processes would inherit our output
 # and keep CTest waiting, so they are started first with their output elsewhere.
 set -u
 here=$(dirname "$(readlink -f "$0")")
@@ -12,14 +13,22 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   base=$WINEPREFIX
   WINEPREFIX=$(mktemp -d "$(dirname "$base")/fresh-prefix.XXXXXX")
-  cp -a "$base/." "$WINEPREFIX/"
+  if [ -s "$base.shared" ]; then
+    cp -al "$base/." "$WINEPREFIX/" &&
+      (cd "$base" && find . -type f -printf '%P\n' | grep -vxF -f <(cut -f1 "$base.shared") | tr '\n' '\0' |
+        xargs -0 -r cp -a --remove-destination --parents -t "$WINEPREFIX")
+  else
+    cp -a "$base/." "$WINEPREFIX/"
+  fi || { echo "cannot copy the Wine prefix $base" >&2; exit 1; }
+  # The copy is a made prefix, its list of shared files that of the prefix it came from.
+  [ ! -s "$base.shared" ] || cp "$base.shared" "$WINEPREFIX.shared"
   export WINEPREFIX
   unset QV_FRESH_PREFIX
   "$here/wine-run.sh" "$@"
   rc=$?
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$WINEPREFIX.shared"
   exit $rc
 fi
 export WINEPREFIX

@@ -98,7 +98,11 @@ std::optional<std::string> link_target(HKEY key) {
   return wide_text(target, size / sizeof(wchar_t));
 }
 
-void record_key(HKEY key, const std::string& name, PrefixRecord& record) {
+bool record_saved_branch(HKEY key, const std::string& name, PrefixRecord& record);
+
+// The key's values and subkeys by walking them; with `save_subkeys`, each subkey that Wine can
+// save in one piece is taken so.
+void record_key(HKEY key, const std::string& name, PrefixRecord& record, bool save_subkeys = false) {
   record.entries[name] = "key";
   DWORD subkeys = 0, values = 0, longest_subkey = 0, longest_name = 0, longest_data = 0;
   if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest_subkey, nullptr, &values,
@@ -152,11 +156,253 @@ void record_key(HKEY key, const std::string& name, PrefixRecord& record) {
       record.entries[child] = "link to " + *target;
       continue;
     }
-    record_key(owned.get(), child, record);
+    if (!save_subkeys || !record_saved_branch(owned.get(), child, record))
+      record_key(owned.get(), child, record);
   }
 }
 
-void record_registry(PrefixRecord& record) {
+// --- Wine's saved branches -------------------------------------------------------------------
+// Walking Wine's registry takes a server request for every key and value, tens of thousands for a
+// prefix and seconds of processor time for each record; Wine saves a whole branch in one request,
+// as text. Windows saves a binary hive instead, which is not read: the walk takes the branch then.
+
+// The text's reader, failing on anything it does not know rather than guessing.
+class SavedBranchReader {
+ public:
+  explicit SavedBranchReader(std::string_view text) : text_(text) {}
+
+  bool read(const std::string& root, PrefixRecord& record) {
+    if (!take_line_starting("WINE REGISTRY Version 2")) return false;
+    std::string key;  // the current key's entry name; empty before the first key
+    bool link = false;
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '\n') {
+        ++at_;
+      } else if (c == ';' || c == '#') {
+        // Comments and the writer's notes (#arch, #time, #class), but #link makes a link key.
+        const std::size_t end = line_end();
+        if (text_.substr(at_, end - at_) == "#link") link = true;
+        at_ = end;
+      } else if (c == '[') {
+        if (!key.empty() && !finish_key(key, link, record)) return false;
+        ++at_;
+        std::u16string path;
+        if (!unescape(']', path)) return false;
+        key = root;
+        if (!path.empty()) key += "\\" + utf16_to_wtf8(path);
+        add_key_and_parents(root, key, record);
+        link = false;
+        link_target_.reset();
+        at_ = line_end();
+      } else if (c == '@' || c == '"') {
+        if (key.empty() || !read_value()) return false;
+      } else {
+        return false;
+      }
+    }
+    return key.empty() || finish_key(key, link, record);
+  }
+
+ private:
+  std::size_t line_end() const {
+    const std::size_t end = text_.find('\n', at_);
+    return end == std::string_view::npos ? text_.size() : end;
+  }
+
+  bool take_line_starting(std::string_view start) {
+    if (text_.substr(at_, start.size()) != start) return false;
+    at_ = line_end();
+    return true;
+  }
+
+  // The walk records every key by itself; the text leaves out keys with nothing but subkeys.
+  static void add_key_and_parents(const std::string& root, const std::string& key, PrefixRecord& record) {
+    for (std::size_t end = key.size(); end > root.size(); end = key.rfind('\\', end - 1)) {
+      if (!record.entries.emplace(key.substr(0, end), "key").second) break;
+    }
+  }
+
+  // A link key is recorded as its target, as the walk does, and its values are not.
+  bool finish_key(const std::string& key, bool link, PrefixRecord& record) {
+    if (!link) {
+      for (auto& [name, text] : values_) record.entries[key + " > " + name] = std::move(text);
+    } else {
+      if (!link_target_) return false;
+      record.entries[key] = "link to " + *link_target_;
+    }
+    values_.clear();
+    return true;
+  }
+
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // A quoted or bracketed name or string up to its unescaped end, which is taken too.
+  bool unescape(char end, std::u16string& out) {
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == end) return true;
+      if (c == '\n' || static_cast<unsigned char>(c) >= 0x80) return false;
+      if (c != '\\') {
+        out += static_cast<char16_t>(c);
+        continue;
+      }
+      if (at_ >= text_.size()) return false;
+      const char e = text_[at_++];
+      static constexpr std::string_view CONTROLS = "a\ab\bt\tn\nv\vf\fr\re\x1b";
+      if (e == 'x') {
+        unsigned value = 0;
+        int digits = 0;
+        for (; digits < 4 && at_ < text_.size() && hex_digit(text_[at_]) >= 0; ++digits)
+          value = value * 16 + static_cast<unsigned>(hex_digit(text_[at_++]));
+        if (digits == 0) return false;
+        out += static_cast<char16_t>(value);
+      } else if (e >= '0' && e <= '7') {
+        unsigned value = static_cast<unsigned>(e - '0');
+        for (int digits = 1; digits < 3 && at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '7';
+             ++digits)
+          value = value * 8 + static_cast<unsigned>(text_[at_++] - '0');
+        out += static_cast<char16_t>(value);
+      } else if (const std::size_t found = CONTROLS.find(e);
+                 found != std::string_view::npos && found % 2 == 0) {
+        out += static_cast<char16_t>(CONTROLS[found + 1]);
+      } else {
+        out += static_cast<char16_t>(e);
+      }
+    }
+    return false;
+  }
+
+  bool take(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  // "name"=... or @=... with the data as a string, a dword or bytes ("hex:" binary, "hex(N):").
+  bool read_value() {
+    std::u16string name;
+    if (text_[at_] == '@') {
+      ++at_;
+    } else if (++at_; !unescape('"', name)) {
+      return false;
+    }
+    if (!take("=")) return false;
+    DWORD type = REG_SZ;
+    std::vector<BYTE> data;
+    auto hex_type = [&]() -> bool {
+      unsigned long long value = 0;
+      int digits = 0;
+      for (; at_ < text_.size() && hex_digit(text_[at_]) >= 0 && digits < 9; ++digits)
+        value = value * 16 + static_cast<unsigned>(hex_digit(text_[at_++]));
+      if (digits == 0 || digits > 8 || !take("):")) return false;
+      type = static_cast<DWORD>(value);
+      return true;
+    };
+    if (take("\"") || (take("str(") && hex_type() && take("\""))) {
+      std::u16string units;
+      if (!unescape('"', units)) return false;
+      units += u'\0';
+      const auto* bytes = reinterpret_cast<const BYTE*>(units.data());
+      data.assign(bytes, bytes + units.size() * sizeof(char16_t));
+    } else if (take("dword:")) {
+      type = REG_DWORD;
+      DWORD value = 0;
+      int digits = 0;
+      for (; digits < 8 && at_ < text_.size() && hex_digit(text_[at_]) >= 0; ++digits)
+        value = value * 16 + static_cast<DWORD>(hex_digit(text_[at_++]));
+      if (digits != 8) return false;
+      const auto* bytes = reinterpret_cast<const BYTE*>(&value);
+      data.assign(bytes, bytes + sizeof value);
+    } else if (take("hex:") || (take("hex(") && hex_type())) {
+      if (text_.substr(at_ - 4, 4) == "hex:") type = REG_BINARY;
+      // Bytes parted by commas, a line ending in a backslash going on with the next.
+      while (at_ < text_.size() && text_[at_] != '\n') {
+        if (take("\\\n")) {
+          while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+          continue;
+        }
+        if (at_ + 1 >= text_.size() || hex_digit(text_[at_]) < 0 || hex_digit(text_[at_ + 1]) < 0)
+          return false;
+        data.push_back(static_cast<BYTE>(hex_digit(text_[at_]) * 16 + hex_digit(text_[at_ + 1])));
+        at_ += 2;
+        if (at_ < text_.size() && text_[at_] == ',') ++at_;
+      }
+    } else {
+      return false;
+    }
+    if (at_ < text_.size() && text_[at_] != '\n') return false;
+    const std::wstring wide(name.begin(), name.end());
+    if (type == REG_LINK && wide == L"SymbolicLinkValue") {
+      link_target_ = wide_text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+    }
+    values_.emplace_back(wide.empty() ? "@" : wide_text(wide.data(), wide.size()), value_text(type, data));
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::vector<std::pair<std::string, std::string>> values_;  // of the current key
+  std::optional<std::string> link_target_;
+};
+
+// Saving needs the backup privilege, which the administrators hold but have not switched on.
+bool backup_privilege_on() {
+  static const bool on = [] {
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &raw)) return false;
+    UniqueHandle token(raw);
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    return ::LookupPrivilegeValueW(nullptr, L"SeBackupPrivilege", &privileges.Privileges[0].Luid) &&
+           ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr) &&
+           ::GetLastError() == ERROR_SUCCESS;
+  }();
+  return on;
+}
+
+// The branch under `key` from Wine's saved text; false (and nothing recorded) when it cannot be
+// saved or read so.
+bool record_saved_branch(HKEY key, const std::string& name, PrefixRecord& record) {
+  if (!backup_privilege_on()) return false;
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || !::GetTempFileNameW(folder, L"reg", 0, path)) return false;
+  // The file must not be there yet.
+  ::DeleteFileW(path);
+  const bool saved = ::RegSaveKeyExW(key, path, nullptr, REG_LATEST_FORMAT) == ERROR_SUCCESS;
+  std::string text;
+  if (saved) {
+    UniqueFile file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    if (file && ::GetFileSizeEx(file.get(), &size) && size.QuadPart < (1ll << 30)) {
+      text.resize(static_cast<std::size_t>(size.QuadPart));
+      DWORD read = 0;
+      if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr) ||
+          read != text.size()) {
+        text.clear();
+      }
+    }
+  }
+  ::DeleteFileW(path);
+  if (text.empty()) return false;
+  PrefixRecord branch;
+  branch.entries[name] = "key";
+  if (!SavedBranchReader(text).read(name, branch)) return false;
+  record.entries.merge(branch.entries);
+  ++record.saved_branches;
+  return true;
+}
+
+void record_registry(PrefixRecord& record, RegistryReading reading) {
+  const bool save = reading == RegistryReading::SavedWhereWineCan;
   struct Root {
     HKEY key;
     const wchar_t* subkey;
@@ -168,7 +414,12 @@ void record_registry(PrefixRecord& record) {
     HKEY raw = nullptr;
     if (::RegOpenKeyExW(root.key, root.subkey, 0, KEY_READ, &raw) != ERROR_SUCCESS) continue;
     UniqueKey key(raw);
-    record_key(key.get(), root.name, record);
+    // The users' hives are saved one by one: HKU itself is no branch of its own.
+    if (root.subkey == nullptr) {
+      record_key(key.get(), root.name, record, save);
+    } else if (!save || !record_saved_branch(key.get(), root.name, record)) {
+      record_key(key.get(), root.name, record);
+    }
   }
 }
 
@@ -335,11 +586,15 @@ bool matches_any(std::span<const std::string_view> patterns, std::string_view na
   return false;
 }
 
-constexpr std::array<std::string_view, 8> WINE_CHURN{
+constexpr std::array<std::string_view, 10> WINE_CHURN{
     // The service manager's count of services started (Windows keeps one as well).
     "HKLM\\SYSTEM\\*\\Control\\ServiceCurrent > @",
     // A device class's own key, made when its first device is registered; Windows has them all.
     "HKLM\\SYSTEM\\*\\Control\\Class\\{*}",
+    // The display adapters' and monitors' classes, which Wine's desktop writes again each time it
+    // starts (the adapter's driver date is that time).
+    "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}*",
+    "HKLM\\SYSTEM\\*\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}*",
     // Made by the signature check on its first use.
     "HKU\\*\\Software\\Microsoft\\Windows\\CurrentVersion\\Wintrust*",
     // The certificate stores, made when a signature is first verified, the machine's roots filled
@@ -356,9 +611,9 @@ constexpr std::array<std::string_view, 8> WINE_CHURN{
 
 }  // namespace
 
-PrefixRecord record_prefix() {
+PrefixRecord record_prefix(RegistryReading reading) {
   PrefixRecord record;
-  record_registry(record);
+  record_registry(record, reading);
   record_files(record);
   record_services(record);
   return record;

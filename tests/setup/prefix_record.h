@@ -29,9 +29,13 @@ struct PrefixRecord {
   //   "service QuolixRamDiskService"                  (type, start type, program, display name)
   //   "service QuolixRamDiskService state"            ("running", "stopped", ...)
   std::map<std::string, std::string> entries;
+  int saved_branches = 0;  // registry branches read from Wine's saved text, not walked
 };
 
-PrefixRecord record_prefix();
+// Wine saves a registry branch as text in one request, where a walk takes one for every key and
+// value (seconds for each record); both give the same entries.
+enum class RegistryReading { SavedWhereWineCan, Walked };
+PrefixRecord record_prefix(RegistryReading reading = RegistryReading::SavedWhereWineCan);
 
 struct PrefixDifference {
   std::string name;
