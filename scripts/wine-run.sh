@@ -13,13 +13,24 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   base=$WINEPREFIX
   WINEPREFIX=$(mktemp -d "$(dirname "$base")/fresh-prefix.XXXXXX")
-  if [ -s "$base.shared" ]; then
-    cp -al "$base/." "$WINEPREFIX/" &&
-      (cd "$base" && find . -type f -printf '%P\n' | grep -vxF -f <(cut -f1 "$base.shared") | tr '\n' '\0' |
-        xargs -0 -r cp -a --remove-destination --parents -t "$WINEPREFIX")
-  else
-    cp -a "$base/." "$WINEPREFIX/"
-  fi || { echo "cannot copy the Wine prefix $base" >&2; exit 1; }
+  # The prefix's wineserver may be saving the registry meanwhile, through a file reg<hex>.tmp
+  # that it renames: that file may go while it is copied, and is not copied.
+  copied=$(
+    if [ -s "$base.shared" ]; then
+      cp -al "$base/." "$WINEPREFIX/" 2>&1
+      rm -f "$WINEPREFIX"/reg*.tmp
+      cd "$base" && find . -type f ! -path './reg*.tmp' -printf '%P\n' | grep -vxF -f <(cut -f1 "$base.shared") |
+        tr '\n' '\0' | xargs -0 -r cp -a --remove-destination --parents -t "$WINEPREFIX" 2>&1
+    else
+      cp -a "$base/." "$WINEPREFIX/" 2>&1
+    fi
+  )
+  copied=$(printf '%s\n' "$copied" | grep -vE "/reg[0-9a-f]+\.tmp'?: No such file or directory$" | grep .)
+  if [ -n "$copied" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "cannot copy the Wine prefix $base: $copied" >&2
+    rm -rf "$WINEPREFIX"
+    exit 1
+  fi
   # The copy is a made prefix, its list of shared files that of the prefix it came from.
   [ ! -s "$base.shared" ] || cp "$base.shared" "$WINEPREFIX.shared"
   export WINEPREFIX
