@@ -151,7 +151,7 @@ void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instru
   } catch (const std::future_error&) {
     wait = DeclineWait{};  // the client went away without telling
   }
-  state->wait(wait, std::chrono::steady_clock::now() + std::chrono::seconds(3));
+  state->wait(wait, std::chrono::steady_clock::now() + helpers.wait_limit);
   table->Revoke(cookie);
 }
 

@@ -4,6 +4,7 @@
 // declines for the product's RAM disks only.
 #ifdef _WIN32
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ struct DeclinerHelpers {
   // True when the path lies on one of the product's RAM disks; never fails.
   bool (*is_ram_disk_path)(std::string_view path) = nullptr;
   bool elevated = false;
+  // How long the thread waits, from the instruction's arrival, before it withdraws regardless.
+  std::chrono::milliseconds wait_limit = std::chrono::seconds(3);
 };
 
 // Declined paths, upper-cased with ASCII rules; shared by the thread and the COM object.
@@ -35,7 +38,7 @@ std::shared_ptr<DeclinerState> make_decliner_state();
 std::vector<std::string> declined_paths(const DeclinerState& state);
 
 // The thread's body: reports once whether it registered, then receives one instruction, waits
-// for it (at most 3 s from its arrival) and withdraws the registration.
+// for it (at most the helpers' wait limit from its arrival) and withdraws the registration.
 void autoplay_decliner(std::promise<bool> ready, std::future<DeclineWait> instruction,
                        DeclinerHelpers helpers);
 

@@ -163,11 +163,11 @@ TEST(CallService, AReplyIsWaitedForUpToTheLimit) {
     SCOPED_TRACE(c.what);
     remove_setup_log();
     // The server takes the request and answers after the span, or, without one, holds the
-    // connection unanswered until the call has ended.
+    // connection unanswered until the call has ended (two minutes at most, far past the limit).
     UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const std::string pipe = PipeServer::unique_name();
     PipeServer server(pipe, R"({"version":2,"response":"done"})", [&] {
-      ::WaitForSingleObject(release.get(), c.answer_after.count() < 0 ? 30000 : c.answer_after.count());
+      ::WaitForSingleObject(release.get(), c.answer_after.count() < 0 ? 120000 : c.answer_after.count());
     });
     ServiceCallOptions options = served_by_this_process(pipe);
     options.answer_limit = c.limit;
@@ -186,7 +186,7 @@ TEST(CallService, AReplyIsWaitedForUpToTheLimit) {
     EXPECT_EQ(r.error().message, c.error);
     EXPECT_TRUE(no_answer(r.error()));
     EXPECT_GE(took, c.limit);
-    EXPECT_LT(took, c.limit + milliseconds(3000));
+    EXPECT_LT(took, c.limit + std::chrono::minutes(1));
     EXPECT_THAT(setup_log(), HasSubstr("  the RamDisk service did not answer \"status\" within 500 ms\n"));
   }
 }
@@ -359,6 +359,8 @@ TEST(CallService, DeclinesAutoplayOnlyAroundRequestsThatMakeAVolume) {
     PipeServer server(pipe, c.reply, [&] { during = shell_asks(L"R:\\"); });
     ServiceCallOptions options = served_by_this_process(pipe);
     options.autoplay.is_ram_disk_path = on_ram_disk;
+    // A decliner that waited for the folder mount point would take the two minutes.
+    options.autoplay.wait_limit = std::chrono::minutes(2);
     auto start = std::chrono::steady_clock::now();
     auto r = call_service(c.request, options);
     auto took = std::chrono::steady_clock::now() - start;
@@ -366,7 +368,7 @@ TEST(CallService, DeclinesAutoplayOnlyAroundRequestsThatMakeAVolume) {
     ASSERT_TRUE(r) << c.what << ": " << r.error().message;
     EXPECT_EQ(during, c.declines ? S_FALSE : E_NOINTERFACE) << c.what;
     // R:\ was declined during the exchange, and the folder mount point is not waited for.
-    EXPECT_LT(took, std::chrono::milliseconds(2000)) << c.what;
+    EXPECT_LT(took, std::chrono::minutes(1)) << c.what;
     EXPECT_EQ(shell_asks(L"R:\\"), E_NOINTERFACE) << c.what << ": still registered after the call";
   }
 }

@@ -117,8 +117,8 @@ TEST(SilentService, AnUnansweredEjectEndsTheRemovalAtTheFirstDisk) {
   expect_in_order(log, {"  ejecting Alpha\n", "  the RamDisk service did not answer \"eject\" within 61 s\n",
                         "  failed: ejecting Alpha: talking to the service: no answer within 61 s\n"});
   EXPECT_EQ(log.find("ejecting Beta"), std::string::npos);
-  // One limit of 61 s, not three.
-  EXPECT_LT(took, std::chrono::seconds(120));
+  // One limit of 61 s, not three (183 s).
+  EXPECT_LT(took, std::chrono::seconds(150));
   EXPECT_TRUE(read_uninstall_value("DisplayVersion"));
 }
 

@@ -20,6 +20,9 @@ bool on_ram_disk(std::string_view path) {
 }
 
 constexpr DeclinerHelpers HELPERS{on_ram_disk, false};
+// A decliner that would wait two minutes: one that ends within a minute did not wait for its
+// limit, however loaded the machine.
+constexpr DeclinerHelpers WAITING_LONG{on_ram_disk, false, std::chrono::minutes(2)};
 
 TEST(AllowAutoplay, DeclinesOnlyRamDisksAndKeepsTheirPathsUpperCased) {
   auto state = make_decliner_state();
@@ -38,10 +41,10 @@ class Decliner : public ::testing::Test {
     ::CoUninitialize();
   }
 
-  bool start() {
+  bool start(const DeclinerHelpers& helpers = WAITING_LONG) {
     std::promise<bool> ready;
     auto reported = ready.get_future();
-    thread_ = std::thread(autoplay_decliner, std::move(ready), instruction_.get_future(), HELPERS);
+    thread_ = std::thread(autoplay_decliner, std::move(ready), instruction_.get_future(), helpers);
     return reported.get();
   }
 
@@ -84,7 +87,7 @@ TEST_F(Decliner, RegistersDeclinesAndWithdraws) {
   EXPECT_EQ(shell_asks(L"r:\\"), S_FALSE);
   EXPECT_EQ(shell_asks(L"E:\\"), S_OK);
   // The root was declined already: the thread ends at once.
-  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Roots, {"R:\\"}}), 1000ms);
+  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Roots, {"R:\\"}}), 1min);
   EXPECT_EQ(shell_asks(L"r:\\"), E_NOINTERFACE);  // withdrawn
 }
 
@@ -99,21 +102,21 @@ TEST_F(Decliner, WaitsForTheRootsUntilTheyAreDeclined) {
   auto took = finish(DeclineWait{DeclineWait::Kind::Roots, {"r:\\"}});
   shell.join();
   EXPECT_GE(took, 250ms);
-  EXPECT_LT(took, 2500ms);
+  EXPECT_LT(took, 1min);
 }
 
 TEST_F(Decliner, NothingToWaitForEndsAtOnce) {
   ASSERT_TRUE(start());
-  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Nothing, {}}), 1000ms);
+  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Nothing, {}}), 1min);
 }
 
 TEST_F(Decliner, NoDriveLettersEndsAtOnce) {
   ASSERT_TRUE(start());
-  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Roots, {}}), 1000ms);
+  EXPECT_LT(finish(DeclineWait{DeclineWait::Kind::Roots, {}}), 1min);
 }
 
 TEST_F(Decliner, NoRequestWithdrawsAfterThreeSeconds) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start(HELPERS));
   auto took = finish(DeclineWait{DeclineWait::Kind::AnyDeclined, {}});
   EXPECT_GE(took, 2900ms);
   EXPECT_LT(took, 5000ms);
@@ -124,7 +127,7 @@ TEST_F(Decliner, AClientThatGoesAwayCountsAsNothing) {
   auto start_time = std::chrono::steady_clock::now();
   instruction_ = std::promise<DeclineWait>();  // the first promise is dropped unkept
   thread_.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 1000ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 1min);
 }
 
 }  // namespace
