@@ -13,8 +13,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   base=$WINEPREFIX
   WINEPREFIX=$(mktemp -d "$(dirname "$base")/fresh-prefix.XXXXXX")
-  # The prefix's wineserver may be saving the registry meanwhile, through a file reg<hex>.tmp
-  # that it renames: that file may go while it is copied, and is not copied.
+  # Tests that run in the prefix itself may be using it meanwhile: its wineserver saves the
+  # registry through a file reg<hex>.tmp that it renames (not copied), and a program's temporary
+  # file may go while the copy is made, which is then a file the copy does not need either.
   copied=$(
     if [ -s "$base.shared" ]; then
       cp -al "$base/." "$WINEPREFIX/" 2>&1
@@ -25,7 +26,8 @@ if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
       cp -a "$base/." "$WINEPREFIX/" 2>&1
     fi
   )
-  copied=$(printf '%s\n' "$copied" | grep -vE "/reg[0-9a-f]+\.tmp'?: No such file or directory$" | grep .)
+  copied=$(printf '%s\n' "$copied" | grep -vE "^cp: cannot (stat|open) '[^']*'( for reading)?: No such file or directory$" |
+    grep .)
   if [ -n "$copied" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "cannot copy the Wine prefix $base: $copied" >&2
     rm -rf "$WINEPREFIX"
