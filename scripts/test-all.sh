@@ -31,8 +31,16 @@ phase "windows build" cmake --build --preset windows -j "$jobs"
 # Every scenario case runs in a prefix of its own; a failure is a fault to find, not to retry.
 # At least four run at once.
 windows_log=build/windows/test-all-suite.log
-windows_began=$SECONDS
-ctest --preset windows -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure >"$windows_log" 2>&1 &
+# The suite notes its own time: the run waits for it only once the work beside it is done.
+(
+  began=$SECONDS status=0
+  ctest --preset windows -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure >"$windows_log" 2>&1 &
+  suite=$!
+  trap 'kill "$suite" 2>/dev/null' TERM
+  wait "$suite" || status=$?
+  echo $((SECONDS - began)) >"$windows_log.seconds"
+  exit $status
+) &
 windows_suite=$!
 # The suite goes with the run when the run stops early.
 trap 'kill "$windows_suite" 2>/dev/null || true' EXIT
@@ -57,7 +65,7 @@ suite_status=0
 wait "$windows_suite" || suite_status=$?
 trap - EXIT
 cat "$windows_log"
-printf '  %-22s %5d s\n' "windows suite" $((SECONDS - windows_began)) "whole run" $((SECONDS - start))
+printf '  %-22s %5d s\n' "windows suite" "$(cat "$windows_log.seconds" 2>/dev/null || echo 0)" "whole run" $((SECONDS - start))
 [ "$suite_status" = 0 ] || { echo "test-all: the Windows suite failed (above)" >&2; exit 1; }
 [ "$status" = 0 ] || { echo "test-all: a host build, suite, fuzzer or the lint failed (above)" >&2; exit 1; }
 echo "test-all: everything passed"
