@@ -319,8 +319,8 @@ class SavedBranchReader {
       if (digits != 8) return false;
       const auto* bytes = reinterpret_cast<const BYTE*>(&value);
       data.assign(bytes, bytes + sizeof value);
-    } else if (take("hex:") || (take("hex(") && hex_type())) {
-      if (text_.substr(at_ - 4, 4) == "hex:") type = REG_BINARY;
+    } else if (const bool binary = take("hex:"); binary || (take("hex(") && hex_type())) {
+      if (binary) type = REG_BINARY;
       // Bytes parted by commas, a line ending in a backslash going on with the next.
       while (at_ < text_.size() && text_[at_] != '\n') {
         if (take("\\\n")) {
