@@ -15,7 +15,8 @@ if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
   WINEPREFIX=$(mktemp -d "$(dirname "$base")/fresh-prefix.XXXXXX")
   # Tests that run in the prefix itself may be using it meanwhile: its wineserver saves the
   # registry through a file reg<hex>.tmp that it renames (not copied), and a program's temporary
-  # file may go while the copy is made, which is then a file the copy does not need either.
+  # file or folder may go while the copy is made, which is then one the copy does not need
+  # either: whatever cp says of a path that is no longer there is no failure of the copy.
   copied=$(
     if [ -s "$base.shared" ]; then
       cp -al "$base/." "$WINEPREFIX/" 2>&1
@@ -26,7 +27,7 @@ if [ "${QV_FRESH_PREFIX:-0}" = 1 ]; then
       cp -a "$base/." "$WINEPREFIX/" 2>&1
     fi
   )
-  copied=$(printf '%s\n' "$copied" | grep -vE "^cp: cannot (stat|open) '[^']*'( for reading)?: No such file or directory$" |
+  copied=$(printf '%s\n' "$copied" | grep -vE "^cp: .*: No such file or directory$" |
     grep .)
   if [ -n "$copied" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "cannot copy the Wine prefix $base: $copied" >&2
