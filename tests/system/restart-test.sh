@@ -10,15 +10,15 @@ here=$(dirname "$(readlink -f "$0")")
 ready=$1 copy=$2 runner=$3 program=$4
 shift 4
 "$(dirname "$runner")/wine-prefix.sh" "$ready" >/dev/null 2>&1 || { echo "no Wine prefix" >&2; exit 1; }
-copy=$(mktemp -d "$copy.XXXXXX") || exit 1
-export WINEPREFIX=$copy WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+. "$here/../../scripts/wine-copy.sh"
+copy_prefix "$ready" "$copy" || exit 1
+export WINEPREFIX=$prefix_copy WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 finish() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
-  rm -rf "$copy" "$copy.lock"
+  remove_prefix_copy
 }
 trap finish EXIT
-cp -a "$ready/." "$copy/" || exit 1
 "$runner" "$program" "$@" || exit 1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
