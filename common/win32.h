@@ -63,6 +63,8 @@ std::string os_error_code_text(std::uint32_t code);
 std::string os_error_text(std::uint32_t code);
 Error os_error(std::uint32_t code);
 Error last_os_error();
+// Whether the error says that a name leads nowhere: the file, or a folder on its way, is not there.
+inline bool is_not_found(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace qv
 

@@ -71,12 +71,13 @@ for dir in "$gcc/include/c++" "$gcc/include/c++/x86_64-w64-mingw32" "$gcc/includ
   mingw+=("--extra-arg=-isystem$dir")
 done
 
-# Each batch's findings are printed together, not mixed with those of the batches beside it.
+# A few sources of one target at a time in one unit (lint_units.py), each unit's findings printed
+# together. The units are files outside the tree: the tree's configuration is named.
 tidy() {
   local database=$1
   shift
-  xargs -r -P "$jobs" -n 4 bash -c 'out=$("$0" "$@" 2>/dev/null) && exit 0; printf "%s\n" "$out"; exit 1' \
-    clang-tidy-16 -p "$database" "${common[@]}" "$@"
+  python3 "$root/scripts/lint_units.py" "$database" "$database-units" "$jobs" 6 clang-tidy-16 "${common[@]}" \
+    "--config-file=$root/.clang-tidy" "$@"
 }
 status=0
 printf '%s\n' "${windows_sources[@]}" | tidy "$databases/windows" "${mingw[@]}" || status=1

@@ -35,8 +35,6 @@ std::string choose_aside_path(std::string_view path, const std::function<bool(co
 
 namespace {
 
-bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 // The folder made on a file's way, each journalled as it is made: emptied by the undo of what
 // was written into it, then removed.
 Status create_folders_journalled(std::string_view folder, UndoJournal& journal) {
@@ -54,7 +52,7 @@ Lookup look_up(const std::wstring& path, DWORD& code) {
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (handle) return Lookup::Present;
   code = ::GetLastError();
-  if (!not_there(code)) {
+  if (!is_not_found(code)) {
     // Some files cannot be opened even for nothing (a paging file); their attributes tell.
     if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return Lookup::Present;
     return Lookup::Failed;
@@ -69,9 +67,9 @@ Lookup look_up(const std::wstring& path, DWORD& code) {
 // closes, and a rename onto it fails.
 bool free_aside_name(const std::string& candidate) {
   const std::wstring wide = to_wide(candidate);
-  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return not_there(::GetLastError());
+  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return is_not_found(::GetLastError());
   if (!::DeleteFileW(wide.c_str())) return false;
-  return ::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES && not_there(::GetLastError());
+  return ::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES && is_not_found(::GetLastError());
 }
 
 Status write_all(HANDLE file, std::span<const std::uint8_t> bytes) {

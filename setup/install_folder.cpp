@@ -108,8 +108,6 @@ constexpr auto NOT_LOCAL = FolderProblem::NotLocalNtfs;
 constexpr auto NOT_EMPTY = FolderProblem::NotEmpty;
 constexpr auto LEADS_ELSEWHERE = FolderProblem::LeadsElsewhere;
 
-bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 // More UTF-16 units than any path Windows takes, even in the "\\?\" form: never handed to the
 // path functions, which are not made for it.
 bool longer_than_any_path(std::string_view path) {
@@ -307,7 +305,7 @@ std::optional<FolderProblem> check_install_folder(std::string_view typed,
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring wide = to_wide(folder);
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    if (not_there(::GetLastError())) return std::nullopt;
+    if (is_not_found(::GetLastError())) return std::nullopt;
     return NOT_LOCAL;
   }
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||

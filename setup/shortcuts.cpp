@@ -16,6 +16,7 @@
 #include "common/fill.h"
 #include "common/setup_log.h"
 #include "common/system_library.h"
+#include "common/win32.h"
 #include "setup/registrations.h"
 #include "system/com.h"
 #include "system/desktop_user.h"
@@ -41,8 +42,6 @@ std::vector<std::string> split_shortcuts_list(std::u16string_view units) {
 #ifdef _WIN32
 
 namespace {
-
-bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // UTF-8 that may hold lone surrogates in their three-byte form (as the recorded list keeps
 // them) back to UTF-16 units.
@@ -81,7 +80,7 @@ std::string_view file_name_of(std::string_view path) {
 // may not read, counts as a shortcut that is there.
 bool nothing_at(std::string_view path) {
   if (::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  return not_there(::GetLastError());
+  return is_not_found(::GetLastError());
 }
 
 // PropVariantChangeType of propsys.dll: the import libraries also offer ole32's, which Wine

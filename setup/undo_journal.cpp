@@ -6,6 +6,7 @@
 #include "common/setup_constants.h"
 #include "common/setup_log.h"
 #include "common/utf.h"
+#include "common/win32.h"
 #include "setup/app_handoff.h"
 #include "setup/driver_package.h"
 #include "setup/registrations.h"
@@ -18,8 +19,6 @@ namespace qv {
 namespace {
 
 DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(to_wide(path).c_str()); }
-
-bool is_not_found(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 Status as_status(const Result<bool>& result) {
   if (!result) return forward(result);

@@ -22,8 +22,6 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
-bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 // The attributes of a process start that let the child inherit this one handle and no other
 // inheritable handle the process may hold at that moment.
 class InheritOnly {
@@ -76,11 +74,11 @@ Result<bool> remove_or_schedule(std::string_view path) {
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!through_links) {
       const DWORD code = ::GetLastError();
-      if (not_there(code)) return true;
+      if (is_not_found(code)) return true;
       // Some files cannot be opened even for nothing (a paging file); their attributes tell.
       if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD again = ::GetLastError();
-        if (not_there(again)) return true;
+        if (is_not_found(again)) return true;
         return fail(qv::fill("looking at {}: {}", path, os_error_text(code)), code);
       }
     }

@@ -9,6 +9,7 @@
 #include "common/setup_log.h"
 #include "common/system_library.h"
 #include "common/utf.h"
+#include "common/win32.h"
 #include "system/files_in_use.h"
 #include "system/paths.h"
 
@@ -121,8 +122,6 @@ Status mark_for_deletion(HANDLE handle) {
   return {};
 }
 
-bool not_there(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 struct Listed {
   std::wstring name;
   DWORD attributes = 0;
@@ -208,7 +207,7 @@ class TreeWalk {
     Result<UniqueFile> top = open_by_path(path, FOLDER_ACCESS);
     if (!top) {
       const DWORD code = top.error().os_code;
-      if (!not_there(code)) left(path, top.error(), code == ERROR_SHARING_VIOLATION);
+      if (!is_not_found(code)) left(path, top.error(), code == ERROR_SHARING_VIOLATION);
       return;
     }
     // A link goes by its name, which removes the link itself; where opening follows a link
@@ -219,7 +218,7 @@ class TreeWalk {
       top->reset();
       if (!::RemoveDirectoryW(wide.c_str()) && !::DeleteFileW(wide.c_str())) {
         const DWORD code = ::GetLastError();
-        if (!not_there(code)) left(path, os_error(code), false);
+        if (!is_not_found(code)) left(path, os_error(code), false);
       }
       return;
     }
@@ -257,7 +256,7 @@ class TreeWalk {
     Result<UniqueFile> deleting = for_deleting();
     if (!deleting) {
       const DWORD code = deleting.error().os_code;
-      if (not_there(code)) return false;
+      if (is_not_found(code)) return false;
       const bool stays_held = holds_held || code == ERROR_SHARING_VIOLATION;
       left(path, deleting.error(), stays_held);
       return stays_held;
@@ -282,7 +281,7 @@ class TreeWalk {
         open_beneath(parent, entry.name, listed == Kind::Folder ? FOLDER_ACCESS : DELETE_ACCESS, options);
     if (!opened) {
       const DWORD code = opened.error().os_code;
-      if (not_there(code)) return false;
+      if (is_not_found(code)) return false;
       const bool held = code == ERROR_SHARING_VIOLATION;
       left(path, opened.error(), held);
       return held;

@@ -164,7 +164,7 @@ class Node {
     return *this;
   }
   ~Node() {
-    if (node_) Api::get().node_release(node_);
+    if (node_ && Api::get().node_release) Api::get().node_release(node_);
   }
   explicit operator bool() const { return node_ != nullptr; }
   HUIANODE get() const { return node_; }
@@ -185,7 +185,10 @@ class Node {
     UiaCacheRequest request{&everything, 1, nullptr, 0, nullptr, 0, 1};
     SAFEARRAY* data = nullptr;
     BSTR structure = nullptr;
-    HRESULT r = Api::get().navigate(node_, direction, &everything, &request, &data, &structure);
+    const Api& api = Api::get();
+    HRESULT r = api.navigate && api.node_from_variant
+                    ? api.navigate(node_, direction, &everything, &request, &data, &structure)
+                    : E_NOTIMPL;
     if (hr) *hr = r;
     if (structure) SysFreeString(structure);
     if (FAILED(r) || !data) return {};
@@ -195,7 +198,7 @@ class Node {
     VariantInit(&v);
     if (SUCCEEDED(SafeArrayGetElement(data, at, &v))) {
       HUIANODE node = nullptr;
-      if (SUCCEEDED(Api::get().node_from_variant(&v, &node)))
+      if (SUCCEEDED(api.node_from_variant(&v, &node)))
         found = Node(node);
       else
         VariantClear(&v);
@@ -207,7 +210,8 @@ class Node {
   std::optional<int> int_property(PROPERTYID id) const {
     VARIANT v;
     VariantInit(&v);
-    if (FAILED(Api::get().get_property_value(node_, id, &v))) return std::nullopt;
+    const auto get_value = Api::get().get_property_value;
+    if (!get_value || FAILED(get_value(node_, id, &v))) return std::nullopt;
     std::optional<int> out;
     if (v.vt == VT_I4) out = v.lVal;
     VariantClear(&v);
@@ -216,8 +220,8 @@ class Node {
   std::optional<bool> bool_property(PROPERTYID id) const {
     VARIANT v;
     VariantInit(&v);
-    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a Node is made only once the DLL has loaded
-    if (FAILED(Api::get().get_property_value(node_, id, &v))) return std::nullopt;
+    const auto get_value = Api::get().get_property_value;
+    if (!get_value || FAILED(get_value(node_, id, &v))) return std::nullopt;
     std::optional<bool> out;
     if (v.vt == VT_BOOL) out = v.boolVal != VARIANT_FALSE;
     VariantClear(&v);
@@ -226,7 +230,8 @@ class Node {
   std::optional<std::string> text_property(PROPERTYID id) const {
     VARIANT v;
     VariantInit(&v);
-    if (FAILED(Api::get().get_property_value(node_, id, &v))) return std::nullopt;
+    const auto get_value = Api::get().get_property_value;
+    if (!get_value || FAILED(get_value(node_, id, &v))) return std::nullopt;
     std::optional<std::string> out;
     if (v.vt == VT_BSTR) out = from_wide(std::wstring(v.bstrVal ? v.bstrVal : L""));
     VariantClear(&v);
@@ -236,7 +241,7 @@ class Node {
   // Runs a pattern's action through the core library (InvokePattern_Invoke, TogglePattern_Toggle).
   HRESULT run_pattern(PATTERNID pattern) const {
     const Api& api = Api::get();
-    if (!api.get_pattern_provider) return E_NOTIMPL;
+    if (!api.get_pattern_provider || !api.invoke || !api.toggle || !api.pattern_release) return E_NOTIMPL;
     HUIAPATTERNOBJECT object = nullptr;
     HRESULT hr = api.get_pattern_provider(node_, pattern, &object);
     if (FAILED(hr)) return hr;
