@@ -13,7 +13,7 @@ copy_prefix() {
   # gets that number: its programs would run in that other prefix's registry. Such a folder
   # stays aside, unused, until the copy is removed, and another is made.
   while :; do
-    prefix_copy=$(mktemp -d "$template.XXXXXX") || return 1
+    prefix_copy=$(mktemp -d "$template.XXXXXX") || { rm -rf "${prefix_aside[@]}"; return 1; }
     server=$(stat -c 'server-%D-' "$prefix_copy")$(printf '%x' "$(stat -c %i "$prefix_copy")")
     compgen -G "/tmp/wine-*/$server/socket" >/dev/null ||
       compgen -G "/tmp/.wine-$(id -u)/$server/socket" >/dev/null || break
@@ -27,19 +27,19 @@ copy_prefix() {
     if [ -s "$base.shared" ]; then
       cp -al "$base/." "$prefix_copy/" 2>&1
       rm -f "$prefix_copy"/reg*.tmp
-      cd "$base" && find . -type f ! -path './reg*.tmp' -printf '%P\n' | grep -vxF -f <(cut -f1 "$base.shared") |
+      cd "$base" 2>&1 && find . -type f ! -path './reg*.tmp' -printf '%P\n' 2>&1 | grep -vxF -f <(cut -f1 "$base.shared") |
         tr '\n' '\0' | xargs -0 -r cp -a --remove-destination --parents -t "$prefix_copy" 2>&1
     else
       cp -a "$base/." "$prefix_copy/" 2>&1
     fi
   )
-  copied=$(printf '%s\n' "$copied" | grep -vE "^cp: .*: No such file or directory$" | grep .)
+  copied=$(printf '%s\n' "$copied" | grep -vE "^(cp|find): .*: No such file or directory$" | grep .)
   if [ -n "$copied" ] || [ ! -f "$prefix_copy/system.reg" ]; then
     echo "cannot copy the Wine prefix $base: $copied" >&2
     remove_prefix_copy
     return 1
   fi
-  [ ! -s "$base.shared" ] || cp "$base.shared" "$prefix_copy.shared"
+  [ ! -s "$base.shared" ] || cp "$base.shared" "$prefix_copy.shared" || { remove_prefix_copy; return 1; }
 }
 
 remove_prefix_copy() {

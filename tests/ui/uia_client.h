@@ -241,12 +241,13 @@ class Node {
   // Runs a pattern's action through the core library (InvokePattern_Invoke, TogglePattern_Toggle).
   HRESULT run_pattern(PATTERNID pattern) const {
     const Api& api = Api::get();
-    if (!api.get_pattern_provider || !api.invoke || !api.toggle || !api.pattern_release) return E_NOTIMPL;
+    const auto action = pattern == UIA_InvokePatternId ? api.invoke : api.toggle;
+    if (!api.get_pattern_provider || !action || !api.pattern_release) return E_NOTIMPL;
     HUIAPATTERNOBJECT object = nullptr;
     HRESULT hr = api.get_pattern_provider(node_, pattern, &object);
     if (FAILED(hr)) return hr;
     if (!object) return E_NOINTERFACE;
-    hr = pattern == UIA_InvokePatternId ? api.invoke(object) : api.toggle(object);
+    hr = action(object);
     api.pattern_release(object);
     return hr;
   }
