@@ -71,8 +71,9 @@ for dir in "$gcc/include/c++" "$gcc/include/c++/x86_64-w64-mingw32" "$gcc/includ
   mingw+=("--extra-arg=-isystem$dir")
 done
 
-# A few sources of one target at a time in one unit (lint_units.py), each unit's findings printed
-# together. The units are files outside the tree: the tree's configuration is named.
+# The matching checks over a few sources of one command line at a time in one unit, the analyzer
+# over each source alone (lint_units.py). The units are files outside the tree: the tree's
+# configuration is named.
 tidy() {
   local database=$1
   shift

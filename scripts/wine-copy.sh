@@ -23,11 +23,13 @@ copy_prefix() {
   # registry through a file reg<hex>.tmp that it renames (not copied), and a program's
   # temporary file or folder may go while the copy is made, which is then one the copy does
   # not need either: whatever cp says of a path that is no longer there is no failure.
+  # find's own errors go to the captured text (fd 3), not into its list of files to copy.
   copied=$(
+    exec 3>&1
     if [ -s "$base.shared" ]; then
       cp -al "$base/." "$prefix_copy/" 2>&1
       rm -f "$prefix_copy"/reg*.tmp
-      cd "$base" 2>&1 && find . -type f ! -path './reg*.tmp' -printf '%P\n' 2>&1 | grep -vxF -f <(cut -f1 "$base.shared") |
+      cd "$base" 2>&1 && find . -type f ! -path './reg*.tmp' -printf '%P\n' 2>&3 | grep -vxF -f <(cut -f1 "$base.shared") |
         tr '\n' '\0' | xargs -0 -r cp -a --remove-destination --parents -t "$prefix_copy" 2>&1
     else
       cp -a "$base/." "$prefix_copy/" 2>&1
